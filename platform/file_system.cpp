@@ -1,0 +1,164 @@
+#include "file_system.h"
+
+#include "io_error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <memory>
+#include <unistd.h>
+
+namespace platform {
+
+std::string JoinPath(std::string_view folder, std::string_view name)
+{
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder);
+    path.push_back('/');
+    path.append(name);
+    return path;
+}
+
+void CheckPathText(std::string_view path)
+{
+    if (path.find('\0') != std::string_view::npos)
+        throw IoError(kInvalidFilename);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `folder` equal to `name` but for letter case, first in byte
+// order; empty when there is none.
+std::string FindIgnoringCase(const std::string& folder, std::string_view name)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
+    if (!dir)
+        return {};
+    std::string best;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        std::string_view candidate(entry->d_name);
+        if (EqualsIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best))
+            best.assign(candidate);
+    }
+    return best;
+}
+
+} // namespace
+
+std::string ResolvePath(std::string_view path)
+{
+    std::string whole(path);
+    if (whole.find('\0') != std::string::npos || Exists(whole))
+        return whole;
+
+    std::string resolved;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string_view::npos)
+            slash = path.size();
+        std::string_view part = path.substr(pos, slash - pos);
+        if (!part.empty() && part != "." && part != "..") {
+            std::string candidate = resolved + std::string(part);
+            if (!Exists(candidate)) {
+                std::string found = FindIgnoringCase(resolved, part);
+                if (found.empty()) {
+                    // Not there in any case: keep the rest as written.
+                    resolved.append(path.substr(pos));
+                    return resolved;
+                }
+                candidate = resolved + found;
+            }
+            resolved = std::move(candidate);
+        } else {
+            resolved.append(part);
+        }
+        if (slash < path.size())
+            resolved.push_back('/');
+        pos = slash + 1;
+    }
+    return resolved;
+}
+
+bool FileExists(std::string_view path)
+{
+    if (path.find('\0') != std::string_view::npos)
+        return false;
+    struct stat st {};
+    return ::stat(ResolvePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool LessIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = static_cast<unsigned char>(LowerAscii(a[i]));
+        const unsigned char y = static_cast<unsigned char>(LowerAscii(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+
+std::vector<std::string> ListFiles(std::string_view folder)
+{
+    CheckPathText(folder);
+    const std::string resolved = ResolvePath(folder);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(resolved.c_str()), ::closedir);
+    if (!dir)
+        ThrowErrno(errno, resolved);
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name(entry->d_name);
+        if (name.empty() || name[0] == '.')
+            continue;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat st {};
+            const std::string full = JoinPath(resolved, name);
+            regular = ::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular)
+            names.emplace_back(name);
+    }
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return LessIgnoringAsciiCase(a, b); });
+    return names;
+}
+
+void EraseFile(std::string_view path)
+{
+    CheckPathText(path);
+    const std::string resolved = ResolvePath(path);
+    struct stat st {};
+    if (::lstat(resolved.c_str(), &st) != 0)
+        ThrowErrno(errno, resolved);
+    if (S_ISDIR(st.st_mode))
+        throw IoError(kAccessDenied);
+    if (!S_ISLNK(st.st_mode) && IsReadOnly(st))
+        throw IoError(kAccessDenied);
+    if (::unlink(resolved.c_str()) != 0)
+        ThrowErrno(errno, resolved);
+}
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+namespace platform {
+
+// Joins a folder and a file name the way the program's paths are built:
+// folder, separator, name. The root "/" gives "//name", which the system accepts.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// Throws "Invalid filename" for a path that holds a NUL byte, which the
+// system would otherwise cut short there.
+void CheckPathText(std::string_view path);
+
+// Finds a path as Windows does, ignoring ASCII letter case in each part:
+// where a part does not exist as written, a name in that folder equal to it
+// but for letter case is used (the first in byte order among several).
+// Parts that cannot be found at all are kept as written.
+std::string ResolvePath(std::string_view path);
+
+// True when the path, looked up ignoring letter case, names an existing
+// entry that is not a folder.
+bool FileExists(std::string_view path);
+
+// The read-only attribute of Windows: no write permission bit set at all.
+// It holds for every user, root too.
+inline bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
+// Deletes a file; a read-only file gives "File access denied" and stays.
+void EraseFile(std::string_view path);
+
+// The ordinary files of a folder as a file list shows them: no folders, no
+// hidden files (names beginning with "."), bare names as the system gives
+// them, ordered ignoring ASCII letter case. Raises the I/O error of a folder
+// that cannot be read.
+std::vector<std::string> ListFiles(std::string_view folder);
+
+// Orders names ignoring ASCII letter case; byte order breaks ties.
+bool LessIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// ASCII-only case mapping; every other byte is kept.
+inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+} // namespace platform

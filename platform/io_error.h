@@ -1,0 +1,49 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The run-time library's I/O error: a classic error code and its text.
+// Codes follow the old DOS numbering that users of such tools know:
+// 2 "File not found", 3 "Invalid filename", 4 "Too many open files",
+// 5 "File access denied", and "I/O error %d" for every other number.
+class IoError : public std::runtime_error {
+public:
+    explicit IoError(int code);
+    int code() const noexcept { return code_; }
+
+    static std::string TextFor(int code);
+
+private:
+    int code_;
+};
+
+// Codes the program raises itself, apart from the errno mapping.
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kInvalidFilename = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kSharingViolation = 32;
+inline constexpr int kFileNotOpen = 103;
+inline constexpr int kNotOpenForInput = 104;
+
+// Reading a list entry that does not exist: "List index out of bounds (%d)".
+class ListIndexError : public std::out_of_range {
+public:
+    explicit ListIndexError(int index);
+    int index() const noexcept { return index_; }
+
+private:
+    int index_;
+};
+
+// Maps a POSIX errno, raised by an operation on `path`, to the classic code.
+// ENOENT is "Invalid filename" when a folder on the path is missing.
+int CodeForErrno(int err, std::string_view path);
+
+[[noreturn]] void ThrowErrno(int err, std::string_view path);
+
+} // namespace platform

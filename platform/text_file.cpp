@@ -1,0 +1,167 @@
+#include "text_file.h"
+
+#include "file_system.h"
+#include "io_error.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kBufferSize = 256 * 1024;
+
+std::map<std::pair<dev_t, ino_t>, int>& HeldFiles()
+{
+    static std::map<std::pair<dev_t, ino_t>, int> held;
+    return held;
+}
+
+} // namespace
+
+bool IsHeldForReading(dev_t dev, ino_t ino)
+{
+    return HeldFiles().count({dev, ino}) != 0;
+}
+
+TextFileReader::~TextFileReader()
+{
+    if (fd_ >= 0) {
+        try {
+            Close();
+        } catch (...) {
+        }
+    }
+}
+
+void TextFileReader::Open(std::string_view path)
+{
+    if (fd_ >= 0)
+        Close();
+    CheckPathText(path);
+    std::string resolved = ResolvePath(path);
+    const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        ThrowErrno(errno, resolved);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ThrowErrno(err, resolved);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw IoError(kAccessDenied);
+    }
+    fd_ = fd;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+    ++HeldFiles()[{dev_, ino_}];
+    path_ = std::move(resolved);
+    buffer_.resize(kBufferSize);
+    pos_ = end_ = 0;
+    drained_ = false;
+}
+
+void TextFileReader::Close()
+{
+    if (fd_ < 0)
+        throw IoError(kFileNotOpen);
+    auto& held = HeldFiles();
+    auto it = held.find({dev_, ino_});
+    if (it != held.end() && --it->second == 0)
+        held.erase(it);
+    const int fd = fd_;
+    fd_ = -1;
+    pos_ = end_ = 0;
+    if (::close(fd) != 0)
+        ThrowErrno(errno, path_);
+}
+
+void TextFileReader::RequireOpen() const
+{
+    if (fd_ < 0)
+        throw IoError(kNotOpenForInput);
+}
+
+// Refills the buffer when it is used up; false when no byte is left.
+bool TextFileReader::Fill()
+{
+    if (pos_ < end_)
+        return true;
+    if (drained_)
+        return false;
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowErrno(errno, path_);
+        }
+        pos_ = 0;
+        end_ = static_cast<size_t>(got);
+        if (got == 0)
+            drained_ = true;
+        return got > 0;
+    }
+}
+
+bool TextFileReader::Eof()
+{
+    RequireOpen();
+    return !Fill() || buffer_[pos_] == kCtrlZ;
+}
+
+void TextFileReader::ReadLine(std::string& line)
+{
+    RequireOpen();
+    line.clear();
+    while (Fill()) {
+        const char* start = buffer_.data() + pos_;
+        const size_t avail = end_ - pos_;
+        // The line ends at the first CR or Ctrl-Z, whichever comes first.
+        const char* cr = static_cast<const char*>(std::memchr(start, '\r', avail));
+        const size_t span = cr ? size_t(cr - start) : avail;
+        const char* ctrlZ = static_cast<const char*>(std::memchr(start, kCtrlZ, span));
+        if (ctrlZ) {
+            line.append(start, size_t(ctrlZ - start));
+            pos_ += size_t(ctrlZ - start); // the Ctrl-Z stays unread
+            return;
+        }
+        line.append(start, span);
+        pos_ += span;
+        if (cr) {
+            ++pos_; // the CR
+            if (Fill() && buffer_[pos_] == '\n')
+                ++pos_;
+            return;
+        }
+    }
+}
+
+std::string TextFileReader::ReadLine()
+{
+    std::string line;
+    ReadLine(line);
+    return line;
+}
+
+std::vector<std::string> ReadAllLines(std::string_view path)
+{
+    TextFileReader reader;
+    reader.Open(path);
+    std::vector<std::string> lines;
+    do {
+        lines.emplace_back();
+        reader.ReadLine(lines.back());
+    } while (!reader.Eof());
+    reader.Close();
+    return lines;
+}
+
+} // namespace platform

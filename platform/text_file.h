@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace platform {
+
+inline constexpr char kCtrlZ = '\x1A';
+
+// A classic text file opened for reading. A line ends at a CR, and an LF
+// right after that CR is part of the line end; any other LF is an ordinary
+// byte. A Ctrl-Z ends the file and is never consumed. Bytes are never
+// converted. While a reader holds a file open, that file cannot be opened
+// for writing (see IsHeldForReading).
+class TextFileReader {
+public:
+    TextFileReader() = default;
+    ~TextFileReader();
+    TextFileReader(const TextFileReader&) = delete;
+    TextFileReader& operator=(const TextFileReader&) = delete;
+
+    // Opens `path` (found ignoring letter case) at its first line.
+    void Open(std::string_view path);
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& Path() const { return path_; }
+
+    // True when no byte is left or the next byte is a Ctrl-Z. Line ends are
+    // not skipped. Raises "I/O error 104" when no file is open.
+    bool Eof();
+
+    // Reads the next line into `line` (its end not included). At the end of
+    // the file it gives the empty text. Raises "I/O error 104" when no file
+    // is open.
+    void ReadLine(std::string& line);
+    std::string ReadLine();
+
+    void Close();
+
+private:
+    bool Fill();
+    void RequireOpen() const;
+
+    int fd_ = -1;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    std::string path_;
+    std::vector<char> buffer_;
+    size_t pos_ = 0;
+    size_t end_ = 0;
+    bool drained_ = false; // the descriptor has no more bytes
+};
+
+// Reads a whole file by the classic loop: read a line, add it, stop at the
+// end. An empty file gives one empty line.
+std::vector<std::string> ReadAllLines(std::string_view path);
+
+// True while some reader of this process holds the file (device and inode)
+// open; used to refuse opening it for writing, as Windows sharing does.
+bool IsHeldForReading(dev_t dev, ino_t ino);
+
+} // namespace platform

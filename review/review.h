@@ -1,0 +1,32 @@
+#pragma once
+
+#include "review/review_state.h"
+
+// The operations of a review run. Each runs to its end on the calling
+// (user-interface) thread; failures are raised as platform::IoError or
+// platform::ListIndexError and are for the caller's error handler to show.
+namespace review {
+
+inline constexpr std::string_view kNoSourceDirectory = "No source directory set!";
+inline constexpr std::string_view kAllFilesChecked = "All files checked!";
+inline constexpr std::string_view kAllFilesCheckedCaption = "Informacja";
+inline constexpr std::string_view kNoReviewMarker = "The selected line has no review marker.";
+
+// Start: begins the walk over the folder window's file list.
+void Start(ReviewState& state, const ViewSurfaces& view);
+// Next NIL_: goes on to the next NIL record.
+void NextNil(ReviewState& state, const ViewSurfaces& view);
+// Opens the next entry of the file list that names a log, or reports
+// completion when none is left.
+void OpenNextLog(ReviewState& state, const ViewSurfaces& view);
+// Reads on to the next NIL record and shows it with its correspondent log.
+void FindNextNil(ReviewState& state, const ViewSurfaces& view);
+// Change: re-marks the selected QSO of the shown log with the chosen code,
+// rewrites that log and corrects the missed list.
+void ChangeDescription(ReviewState& state, const ViewSurfaces& view);
+
+// True when a file-list entry names a log: ".cbr" or ".log" anywhere in its
+// lower-cased name.
+bool NamesLog(std::string_view entry);
+
+} // namespace review

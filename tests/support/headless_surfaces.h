@@ -1,0 +1,126 @@
+#pragma once
+
+#include "review/review_state.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The view surfaces without any window, for the engine's tests.
+namespace testing_support {
+
+class HeadlessTextLine : public review::TextLineSurface {
+public:
+    std::string Text() const override { return text_; }
+    void SetText(std::string text) override { text_ = std::move(text); }
+    bool IsEmpty() const override { return text_.empty(); }
+
+private:
+    std::string text_;
+};
+
+class HeadlessLineList : public review::LineListSurface {
+public:
+    int Count() const override { return int(lines_.size()); }
+    const std::string& At(int index) const override;
+    void Append(std::string line) override { lines_.push_back(std::move(line)); }
+    void Insert(int index, std::string line) override;
+    void Delete(int index) override;
+    void Clear() override;
+    void Assign(std::vector<std::string>&& lines) override;
+    int SelectedIndex() const override { return selected_; }
+    void SetSelectedIndex(int index) override;
+    int IndexOfIgnoringCase(std::string_view text) const override;
+
+    const std::vector<std::string>& lines() const { return lines_; }
+
+private:
+    std::vector<std::string> lines_;
+    int selected_ = -1;
+};
+
+class HeadlessProgress : public review::ProgressSurface {
+public:
+    void SetRange(int minimum, int maximum) override { min_ = minimum, max_ = maximum; }
+    void SetPosition(int position) override { pos_ = position; }
+    int Minimum() const override { return min_; }
+    int Maximum() const override { return max_; }
+    int Position() const override { return pos_; }
+
+private:
+    int min_ = 0, max_ = 100, pos_ = 0;
+};
+
+class HeadlessCodeChoice : public review::CodeChoiceSurface {
+public:
+    HeadlessCodeChoice();
+    int Count() const override;
+    int SelectedIndex() const override { return selected_; }
+    void SetSelectedIndex(int index) override { selected_ = index; }
+    std::string EntryAt(int index) const override;
+
+private:
+    int selected_;
+};
+
+// A box the engine showed: kind "information" or "error".
+struct ShownMessage {
+    std::string kind;
+    std::string text;
+    std::string caption;
+    bool operator==(const ShownMessage&) const = default;
+};
+
+class HeadlessMessages : public review::MessageSurface {
+public:
+    void Information(std::string_view text, std::string_view caption) override;
+    void Error(std::string_view text) override;
+
+    std::vector<ShownMessage> shown;
+    // What the view looked like when the last box was shown (see HeadlessView).
+    std::function<void()> onShow;
+};
+
+class HeadlessWindow : public review::WindowSurface {
+public:
+    void RepaintNow() override { ++repaints; }
+    int repaints = 0;
+};
+
+class HeadlessDirectory : public review::DirectorySurface {
+public:
+    std::string Path() const override { return path; }
+    std::string path;
+};
+
+class HeadlessFileList : public review::FileListSurface {
+public:
+    int Count() const override { return int(names.size()); }
+    std::string At(int index) const override;
+    std::vector<std::string> names;
+};
+
+// All surfaces of both windows, wired together.
+struct HeadlessView {
+    HeadlessView();
+
+    // Points the folder window at `folder`: directory view, file list (read
+    // from the disk as the real file list does) and path text.
+    void ShowFolder(const std::string& folder);
+
+    review::ViewSurfaces surfaces() const { return view; }
+
+    HeadlessTextLine topLine;
+    HeadlessLineList logList;
+    HeadlessProgress progress;
+    HeadlessCodeChoice codeChoice;
+    HeadlessLineList scratchList;
+    HeadlessMessages messages;
+    HeadlessWindow window;
+    HeadlessTextLine pathText;
+    HeadlessDirectory directory;
+    HeadlessFileList fileList;
+    review::ViewSurfaces view;
+};
+
+} // namespace testing_support
