@@ -1,0 +1,77 @@
+// The search for the next NIL record and the loading of its correspondent log.
+
+#include "review/review.h"
+
+#include "platform/file_system.h"
+#include "review/completion.h"
+#include "review/log_line.h"
+#include "review/positioning.h"
+
+namespace review {
+
+namespace {
+
+// The correspondent's log: ".cbr" preferred, else ".log" whether it exists
+// or not; names are found ignoring letter case.
+std::string CorrespondentLog(const std::string& folder, const std::string& call)
+{
+    const std::string cbr = platform::JoinPath(folder, call + ".cbr");
+    if (platform::FileExists(cbr))
+        return platform::ResolvePath(cbr);
+    return platform::ResolvePath(platform::JoinPath(folder, call + ".log"));
+}
+
+void ShowRecord(ReviewState& state, const ViewSurfaces& view)
+{
+    view.topLine->SetText(state.CurrentLine);
+    state.CorrCall = CallToFileName(ExtractWorkedCall(state.CurrentLine));
+    state.CorrLog = CorrespondentLog(state.SourceDir, state.CorrCall);
+
+    // Read whole before the list is touched: when the log cannot be read,
+    // the list keeps the log it showed.
+    std::vector<std::string> lines = platform::ReadAllLines(state.CorrLog);
+    const int selected = FirstQsoAfter(lines, ExtractQsoDay(state.CurrentLine), ExtractQsoTime(state.CurrentLine));
+    view.logList->Assign(std::move(lines));
+    state.ShownLog = state.CorrLog;
+    state.ShownCall = state.CorrCall;
+    view.logList->SetSelectedIndex(selected);
+}
+
+} // namespace
+
+void FindNextNil(ReviewState& state, const ViewSurfaces& view)
+{
+    for (;;) {
+        // After completion the run is over until the next Start.
+        if (state.Completed) {
+            ReportCompletion(state, view);
+            return;
+        }
+        if (!state.CheckedLog.IsOpen() && state.FileIndex > view.fileList->Count() - 1) {
+            OpenNextLog(state, view);
+            return;
+        }
+
+        // Reading with no log open fails here with "I/O error 104".
+        bool found = false;
+        do {
+            state.CheckedLog.ReadLine(state.CurrentLine);
+            UpperCaseInPlace(state.CurrentLine);
+            found = IsNilRecord(state.CurrentLine);
+        } while (!found && !state.CheckedLog.Eof());
+
+        if (found) {
+            ShowRecord(state, view);
+            return;
+        }
+
+        state.CheckedLog.Close();
+        OpenNextLog(state, view);
+        // Before the first record of a run is shown, each search stops at
+        // the first log boundary it crosses.
+        if (view.topLine->IsEmpty())
+            return;
+    }
+}
+
+} // namespace review

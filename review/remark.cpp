@@ -1,0 +1,73 @@
+// Change: re-marking a QSO of the shown log and correcting the missed list.
+
+#include "review/review.h"
+
+#include "platform/file_system.h"
+#include "platform/safe_rewrite.h"
+#include "platform/text_file.h"
+#include "review/log_line.h"
+
+namespace review {
+
+namespace {
+
+void RewriteFromList(const std::string& path, const LineListSurface& list)
+{
+    platform::RewriteTextFile(path, size_t(list.Count()),
+                              [&list](size_t i) { return std::string_view(list.At(int(i))); });
+}
+
+} // namespace
+
+std::string MissedListPath(std::string_view folder, std::string_view call)
+{
+    return platform::JoinPath(platform::JoinPath(folder, "missed"), CallToFileName(call) + ".err");
+}
+
+void ChangeDescription(ReviewState& state, const ViewSurfaces& view)
+{
+    LineListSurface& list = *view.logList;
+    const int k = list.SelectedIndex();
+    const std::string& old = list.At(k);
+
+    const size_t marker = MarkerPosition(old);
+    if (marker == 0) {
+        // A header or a line never annotated: nothing to re-mark.
+        view.messages->Error(kNoReviewMarker);
+        return;
+    }
+    const std::string code = view.codeChoice->EntryAt(view.codeChoice->SelectedIndex());
+
+    std::string changed;
+    changed.reserve(marker - 1 + kMarkerWritten.size() + code.size());
+    changed.append(old, 0, marker - 1);
+    changed.append(kMarkerWritten);
+    changed.append(code);
+    list.Insert(k, std::move(changed));
+    list.Delete(k + 1);
+    list.SetSelectedIndex(k);
+    view.window->RepaintNow();
+
+    // The list is written back to the file it was read from, whatever the
+    // last search found.
+    RewriteFromList(state.ShownLog, list);
+
+    const std::string missed = MissedListPath(state.SourceDir, ExtractWorkedCall(list.At(k)));
+    std::vector<std::string> entries = platform::ReadAllLines(missed);
+    LineListSurface& scratch = *view.scratchList;
+    scratch.Clear();
+    for (std::string& entry : entries) {
+        UpperCaseInPlace(entry);
+        scratch.Append(std::move(entry));
+    }
+    for (int at = scratch.IndexOfIgnoringCase(state.ShownCall); at >= 0;
+         at = scratch.IndexOfIgnoringCase(state.ShownCall))
+        scratch.Delete(at);
+
+    if (scratch.Count() == 0)
+        platform::EraseFile(missed);
+    else
+        RewriteFromList(missed, scratch);
+}
+
+} // namespace review

@@ -29,4 +29,7 @@ void ChangeDescription(ReviewState& state, const ViewSurfaces& view);
 // lower-cased name.
 bool NamesLog(std::string_view entry);
 
+// The missed list of `call` in the folder's `missed` subfolder.
+std::string MissedListPath(std::string_view folder, std::string_view call);
+
 } // namespace review
