@@ -124,8 +124,13 @@ std::vector<std::string> ListFiles(std::string_view folder)
     CheckPathText(folder);
     const std::string resolved = ResolvePath(folder);
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(resolved.c_str()), ::closedir);
-    if (!dir)
+    if (!dir) {
+        // The folder listed is itself a folder on the path: when it is
+        // missing, that is "Invalid filename", not "File not found".
+        if (errno == ENOENT)
+            throw IoError(kInvalidFilename);
         ThrowErrno(errno, resolved);
+    }
     std::vector<std::string> names;
     errno = 0;
     while (const dirent* entry = ::readdir(dir.get())) {

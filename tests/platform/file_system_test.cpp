@@ -1,0 +1,314 @@
+#include "child_process.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+#include "platform/safe_rewrite.h"
+#include "platform/text_file.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+using platform::IoError;
+using testing_support::ReadBytes;
+using testing_support::TempFolder;
+using Lines = std::vector<std::string>;
+
+// --- Error texts and the errno mapping ----------------------------------------
+
+TEST(IoError, TextsOfTheClassicCodes)
+{
+    const std::pair<int, const char*> table[] = {
+        {2, "File not found"}, {3, "Invalid filename"}, {4, "Too many open files"}, {5, "File access denied"},
+        {28, "I/O error 28"},  {32, "I/O error 32"},    {104, "I/O error 104"},     {1, "I/O error 1"},
+    };
+    for (const auto& [code, text] : table) {
+        const IoError e(code);
+        EXPECT_EQ(e.code(), code);
+        EXPECT_STREQ(e.what(), text);
+    }
+}
+
+TEST(IoError, ListIndexErrorIsItsOwnType)
+{
+    const platform::ListIndexError e(1);
+    EXPECT_STREQ(e.what(), "List index out of bounds (1)");
+    EXPECT_EQ(e.index(), 1);
+    EXPECT_STREQ(platform::ListIndexError(-1).what(), "List index out of bounds (-1)");
+    const std::exception* base = &e;
+    EXPECT_EQ(dynamic_cast<const IoError*>(base), nullptr);
+}
+
+TEST(IoError, ErrnoMapping)
+{
+    TempFolder folder;
+    const std::string inFolder = folder / "x";
+    const std::string inMissingFolder = folder / "nofolder/x";
+    const struct {
+        int err;
+        std::string path;
+        int code;
+    } table[] = {
+        {ENOENT, inFolder, 2},    {ENOENT, inMissingFolder, 3}, {ENOENT, "relative", 2},
+        {ENOTDIR, inFolder, 3},   {ENAMETOOLONG, inFolder, 3},  {EMFILE, inFolder, 4},
+        {ENFILE, inFolder, 4},    {EACCES, inFolder, 5},        {EPERM, inFolder, 5},
+        {EROFS, inFolder, 5},     {EISDIR, inFolder, 5},        {ENOSPC, inFolder, 28},
+        {EDQUOT, inFolder, EDQUOT}, {EBUSY, inFolder, EBUSY},   {ELOOP, inFolder, ELOOP},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(platform::CodeForErrno(row.err, row.path), row.code) << "errno " << row.err << " " << row.path;
+}
+
+// --- Errors from real states of the file system ------------------------------
+
+enum class Op { OpenForReading, ReadAll, Rewrite, Erase, ListFiles };
+
+const char* OpName(Op op)
+{
+    switch (op) {
+    case Op::OpenForReading: return "OpenForReading";
+    case Op::ReadAll: return "ReadAll";
+    case Op::Rewrite: return "Rewrite";
+    case Op::Erase: return "Erase";
+    case Op::ListFiles: return "ListFiles";
+    }
+    return "?";
+}
+
+void RunOp(Op op, const std::string& path)
+{
+    switch (op) {
+    case Op::OpenForReading: {
+        platform::TextFileReader reader;
+        reader.Open(path);
+        return;
+    }
+    case Op::ReadAll: platform::ReadAllLines(path); return;
+    case Op::Rewrite: platform::RewriteTextFile(path, Lines{"NEW"}); return;
+    case Op::Erase: platform::EraseFile(path); return;
+    case Op::ListFiles: platform::ListFiles(path); return;
+    }
+}
+
+// The folder holds "log.cbr" ("OLD" CR LF), "sub/" and "ro.cbr" (no write
+// bit); each case names a path in it and the error the operation must give.
+struct ErrorCase {
+    const char* label;
+    Op op;
+    std::string name; // joined to the folder
+    int code;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.label << '_' << OpName(c.op); }
+
+class RealErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(RealErrors, RaiseTheirCodeAndLeaveFilesAlone)
+{
+    const ErrorCase& c = GetParam();
+    TempFolder folder;
+    folder.Write("log.cbr", "OLD\r\n");
+    folder.Write("ro.cbr", "OLD\r\n");
+    ASSERT_EQ(::chmod((folder / "ro.cbr").c_str(), 0444), 0);
+    folder.MakeFolder("sub");
+    const Lines before = testing_support::ListFolder(folder.path());
+
+    try {
+        RunOp(c.op, folder / c.name);
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.code(), c.code);
+        EXPECT_EQ(e.what(), IoError::TextFor(c.code));
+    }
+    EXPECT_EQ(testing_support::ListFolder(folder.path()), before);
+    EXPECT_EQ(ReadBytes(folder / "log.cbr"), "OLD\r\n");
+    EXPECT_EQ(ReadBytes(folder / "ro.cbr"), "OLD\r\n");
+    EXPECT_TRUE(testing_support::ListFolder(folder / "sub").empty());
+}
+
+const std::string kNul = "log.cbr\0.junk"s;
+const std::string kLongName = std::string(300, 'n') + ".cbr";
+
+INSTANTIATE_TEST_SUITE_P(
+    States, RealErrors,
+    testing::Values(ErrorCase{"MissingFile", Op::OpenForReading, "none.cbr", 2},
+                    ErrorCase{"MissingFile", Op::ReadAll, "none.cbr", 2},
+                    ErrorCase{"MissingFile", Op::Erase, "none.cbr", 2},
+                    ErrorCase{"MissingFolder", Op::OpenForReading, "missed/q1ab.err", 3},
+                    ErrorCase{"MissingFolder", Op::Rewrite, "missed/q1ab.err", 3},
+                    ErrorCase{"MissingFolder", Op::Erase, "missed/q1ab.err", 3},
+                    ErrorCase{"MissingFolder", Op::ListFiles, "missed", 3},
+                    ErrorCase{"MissingFolders", Op::Rewrite, "a/b/c.cbr", 3},
+                    ErrorCase{"FileAsFolder", Op::OpenForReading, "log.cbr/x", 3},
+                    ErrorCase{"FileAsFolder", Op::Rewrite, "log.cbr/x", 3},
+                    ErrorCase{"FileAsFolder", Op::Erase, "log.cbr/x", 3},
+                    ErrorCase{"ReadOnly", Op::Rewrite, "ro.cbr", 5},
+                    ErrorCase{"ReadOnlyOtherCase", Op::Rewrite, "RO.CBR", 5},
+                    ErrorCase{"ReadOnly", Op::Erase, "ro.cbr", 5},
+                    ErrorCase{"Folder", Op::OpenForReading, "sub", 5},
+                    ErrorCase{"Folder", Op::Rewrite, "sub", 5},
+                    ErrorCase{"Folder", Op::Erase, "sub", 5},
+                    ErrorCase{"NulByte", Op::OpenForReading, kNul, 3},
+                    ErrorCase{"NulByte", Op::ReadAll, kNul, 3},
+                    ErrorCase{"NulByte", Op::Rewrite, kNul, 3},
+                    ErrorCase{"NulByte", Op::Erase, kNul, 3},
+                    ErrorCase{"NulByte", Op::ListFiles, "sub\0x"s, 3},
+                    ErrorCase{"NameTooLong", Op::OpenForReading, kLongName, 3},
+                    ErrorCase{"NameTooLong", Op::Rewrite, kLongName, 3}),
+    [](const testing::TestParamInfo<ErrorCase>& info) {
+        return std::string(info.param.label) + "_" + OpName(info.param.op);
+    });
+
+TEST(RealErrors, NulByteIsNeverCutShort)
+{
+    TempFolder folder;
+    folder.Write("log.cbr", "OLD");
+    EXPECT_TRUE(platform::FileExists(folder / "log.cbr"));
+    EXPECT_FALSE(platform::FileExists(folder / kNul));
+    EXPECT_FALSE(platform::FileExists(folder / "log.cbr\0"s));
+}
+
+TEST(RealErrors, TooManyOpenFiles)
+{
+    TempFolder folder;
+    const std::string path = folder.Write("log.cbr", "A\r\n");
+    const int code = testing_support::RunInChild([&] {
+        const rlimit limit{32, 32};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return 10;
+        std::vector<std::unique_ptr<platform::TextFileReader>> readers;
+        try {
+            for (int i = 0; i < 64; ++i) {
+                readers.push_back(std::make_unique<platform::TextFileReader>());
+                readers.back()->Open(path);
+            }
+        } catch (const IoError& e) {
+            if (e.code() != 4 || std::string(e.what()) != "Too many open files")
+                return 12;
+            // Once a reader lets go, opening works again.
+            readers.front()->Close();
+            platform::TextFileReader again;
+            again.Open(path);
+            return again.ReadLine() == "A" ? 0 : 13;
+        }
+        return 11;
+    });
+    EXPECT_EQ(code, 0) << "10 setrlimit, 11 no error, 12 wrong error, 13 no recovery";
+}
+
+// --- Names looked up ignoring letter case ------------------------------------
+
+TEST(CaseInsensitiveLookup, ExactNameFirstThenFirstInByteOrder)
+{
+    TempFolder folder;
+    folder.Write("log.cbr", "lower");
+    folder.Write("Log.cbr", "mixed");
+    folder.Write("LOG.cbr", "upper");
+    EXPECT_EQ(platform::ResolvePath(folder / "log.cbr"), folder / "log.cbr");
+    EXPECT_EQ(platform::ResolvePath(folder / "Log.cbr"), folder / "Log.cbr");
+    EXPECT_EQ(platform::ResolvePath(folder / "lOG.CBR"), folder / "LOG.cbr");
+    EXPECT_EQ(platform::ReadAllLines(folder / "LoG.CbR"), Lines{"upper"});
+    EXPECT_EQ(platform::ReadAllLines(folder / "Log.cbr"), Lines{"mixed"});
+}
+
+TEST(CaseInsensitiveLookup, FolderPartsToo)
+{
+    TempFolder folder;
+    folder.Write("MISSED/Q1AB.ERR", "Q2BB\r\n");
+    folder.Write("Logs/Sub/q2bb.cbr", "X");
+    const std::string wanted = folder / "missed/q1ab.err";
+
+    EXPECT_EQ(platform::ResolvePath(wanted), folder / "MISSED/Q1AB.ERR");
+    EXPECT_TRUE(platform::FileExists(wanted));
+    EXPECT_TRUE(platform::FileExists(folder / "LOGS/SUB/Q2BB.CBR"));
+    EXPECT_FALSE(platform::FileExists(folder / "missed")); // a folder is no file
+    EXPECT_FALSE(platform::FileExists(folder / "missed/q1ac.err"));
+
+    platform::TextFileReader reader;
+    reader.Open(wanted);
+    EXPECT_EQ(reader.Path(), folder / "MISSED/Q1AB.ERR");
+    EXPECT_EQ(reader.ReadLine(), "Q2BB");
+    reader.Close();
+
+    // What cannot be found in any case is kept as written, so the error
+    // tells a missing file from a missing folder.
+    EXPECT_EQ(platform::ResolvePath(folder / "missed/q1ac.err"), folder / "MISSED/q1ac.err");
+    EXPECT_EQ(platform::ResolvePath(folder / "gone/Q1AB.ERR"), folder / "gone/Q1AB.ERR");
+    try {
+        reader.Open(folder / "missed/q1ac.err");
+        ADD_FAILURE();
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.code(), 2);
+    }
+
+    // Writing and deleting reach the existing file and make no second one.
+    platform::RewriteTextFile(folder / "missed/Q1ab.Err", Lines{"Q3CC"});
+    EXPECT_EQ(testing_support::ListFolder(folder / "MISSED"), Lines{"Q1AB.ERR"});
+    EXPECT_EQ(ReadBytes(folder / "MISSED/Q1AB.ERR"), "Q3CC\r\n");
+    platform::EraseFile(folder / "missed/q1ab.err");
+    EXPECT_TRUE(testing_support::ListFolder(folder / "MISSED").empty());
+}
+
+TEST(CaseInsensitiveLookup, RootJoinedGivesDoubleSlashThatWorks)
+{
+    EXPECT_EQ(platform::JoinPath("/", "tmp"), "//tmp");
+    EXPECT_EQ(platform::JoinPath("/a", "b.cbr"), "/a/b.cbr");
+    TempFolder folder;
+    folder.Write("Log.cbr", "A\r\nB");
+    ASSERT_EQ(folder.path()[0], '/');
+    const std::string viaRoot = platform::JoinPath("/", folder.path().substr(1) + "/log.cbr");
+    EXPECT_TRUE(platform::FileExists(viaRoot));
+    EXPECT_EQ(platform::ReadAllLines(viaRoot), (Lines{"A", "B"}));
+}
+
+// --- File lists ----------------------------------------------------------------
+
+TEST(ListFiles, OrdinaryFilesOrderedIgnoringCase)
+{
+    TempFolder folder;
+    for (const char* name : {"b.log", "A.cbr", "a.cbr", "alpha", "c.CBR", "Zeta", ".hidden.cbr", "_x.log",
+                             "\xB9\xE6.cbr", "1.log"})
+        folder.Write(name, "x");
+    folder.MakeFolder("sub.cbr");
+    folder.MakeFolder(".hiddenfolder");
+    ASSERT_EQ(::symlink("A.cbr", (folder / "link.log").c_str()), 0);
+    ASSERT_EQ(::symlink("sub.cbr", (folder / "dirlink.log").c_str()), 0);
+
+    // Hidden files, folders and links to folders are left out; names are
+    // the system's bytes. "_" (0x5F) comes before every letter once case is
+    // ignored; bytes from 0x80 up come after them.
+    EXPECT_EQ(platform::ListFiles(folder.path()), (Lines{"1.log", "_x.log", "A.cbr", "a.cbr", "alpha", "b.log", "c.CBR", "link.log", "Zeta",
+                          "\xB9\xE6.cbr"}));
+    // The folder itself is found ignoring case as well.
+    folder.Write("Logs/Q1AA.CBR", "x");
+    EXPECT_EQ(platform::ListFiles(folder / "logs"), Lines{"Q1AA.CBR"});
+    EXPECT_TRUE(platform::ListFiles(folder / "sub.cbr").empty());
+}
+
+TEST(ListFiles, OrderIgnoringCase)
+{
+    using platform::LessIgnoringAsciiCase;
+    EXPECT_TRUE(LessIgnoringAsciiCase("a", "B"));
+    EXPECT_TRUE(LessIgnoringAsciiCase("B", "c"));
+    EXPECT_TRUE(LessIgnoringAsciiCase("A", "a")); // byte order breaks the tie
+    EXPECT_FALSE(LessIgnoringAsciiCase("a", "A"));
+    EXPECT_TRUE(LessIgnoringAsciiCase("ab", "ABC"));
+    EXPECT_TRUE(LessIgnoringAsciiCase("z", "\xB9"));
+    EXPECT_TRUE(LessIgnoringAsciiCase("\xC6", "\xE6")); // no case outside ASCII
+    EXPECT_FALSE(LessIgnoringAsciiCase("x", "x"));
+    EXPECT_TRUE(platform::EqualsIgnoringAsciiCase("Q2bb/P", "q2BB/p"));
+    EXPECT_FALSE(platform::EqualsIgnoringAsciiCase("\xC6", "\xE6"));
+    EXPECT_FALSE(platform::EqualsIgnoringAsciiCase("ab", "abc"));
+}
+
+} // namespace
