@@ -1,0 +1,245 @@
+#include "Unit1.h"
+
+#include "Unit2.h"
+#include "combo_box_codes.h"
+#include "fixed_row_delegate.h"
+#include "platform/io_error.h"
+#include "cp1250_text.h"
+#include "default_error_handler.h"
+#include "info_text.h"
+#include "line_edit_text.h"
+#include "list_view_lines.h"
+#include "message_boxes.h"
+#include "progress_bar_range.h"
+#include "review/log_line.h"
+#include "review/review.h"
+#include "ui_Unit1.h"
+
+#include <QAbstractItemView>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+
+// Entry heights of the lists, in pixels.
+constexpr int kLogListRowHeight = 15;
+constexpr int kCodeChoiceRowHeight = 13;
+// Widths of the status bar's two panels.
+constexpr int kStatusPanelWidths[] = {226, 50};
+// The window colour: the classic active-border grey.
+const QColor kWindowColour(212, 208, 200);
+
+// The form names the faces of the old system. Where they are missing, a sans
+// face and a fixed-pitch face of the same pixel height stand in, so that the
+// columns of a log still line up.
+QFont WithFallback(const QFont& designed, int pixelHeight)
+{
+    QFont font(designed);
+    const QString face = designed.family();
+    const bool fixedPitch = face.compare(QLatin1String("Fixedsys"), Qt::CaseInsensitive) == 0;
+    QStringList families{face};
+    if (fixedPitch) {
+        families << QStringLiteral("Fixedsys Excelsior") << QStringLiteral("DejaVu Sans Mono")
+                 << QStringLiteral("Liberation Mono") << QStringLiteral("Courier New") << QStringLiteral("monospace");
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+    } else {
+        families << QStringLiteral("Microsoft Sans Serif") << QStringLiteral("DejaVu Sans")
+                 << QStringLiteral("Liberation Sans") << QStringLiteral("Arial") << QStringLiteral("sans-serif");
+        font.setStyleHint(QFont::SansSerif);
+    }
+    font.setFamilies(families);
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+} // namespace
+
+// Draws the main window at once.
+struct TForm1::WindowRepaint : review::WindowSurface {
+    explicit WindowRepaint(QWidget* window) : window(window) {}
+    void RepaintNow() override { window->repaint(); }
+    QWidget* window;
+};
+
+// What the engine sees before a folder window exists, or after it has gone:
+// an empty path text, no folder, no files.
+struct TForm1::NoFolderWindow {
+    struct EmptyText : review::TextLineSurface {
+        std::string Text() const override { return {}; }
+        void SetText(std::string) override {}
+        bool IsEmpty() const override { return true; }
+    } pathText;
+    struct Directory : review::DirectorySurface {
+        std::string Path() const override { return {}; }
+    } directory;
+    struct Files : review::FileListSurface {
+        int Count() const override { return 0; }
+        std::string At(int index) const override { throw platform::ListIndexError(index); }
+    } fileList;
+};
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      ui_(std::make_unique<Ui::TForm1>()), noFolderWindow_(std::make_unique<NoFolderWindow>())
+{
+    ui_->setupUi(this);
+    setFixedSize(size());
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, kWindowColour);
+    setPalette(colours);
+    setAutoFillBackground(true);
+    ApplyFonts();
+
+    // Start only ever runs through its click; the scratch list is never seen.
+    ui_->Button1->hide();
+    ui_->ListBox2->hide();
+
+    for (const int width : kStatusPanelWidths) {
+        auto* panel = new QLabel(ui_->StatusBar1);
+        panel->setFixedWidth(width);
+        ui_->StatusBar1->addWidget(panel);
+    }
+
+    topLine_ = std::make_unique<windows::LineEditText>(ui_->Edit1);
+    logList_ = std::make_unique<windows::ListViewLines>(ui_->ListBox1, kLogListRowHeight);
+    progress_ = std::make_unique<windows::ProgressBarRange>(ui_->ProgressBar1);
+    codeChoice_ = std::make_unique<windows::ComboBoxCodes>(ui_->ComboBox1);
+    scratchList_ = std::make_unique<windows::ListViewLines>(ui_->ListBox2, kLogListRowHeight);
+    messages_ = std::make_unique<windows::MessageBoxes>(this);
+    repaint_ = std::make_unique<WindowRepaint>(this);
+    SetFolderSurfaces(nullptr, nullptr, nullptr);
+
+    ui_->ComboBox1->view()->setItemDelegate(new windows::FixedRowDelegate(kCodeChoiceRowHeight, ui_->ComboBox1));
+
+    connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(ui_->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(ui_->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(ui_->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(ui_->Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::ApplyFonts()
+{
+    // Pixel heights of the window font and of the fixed-pitch lines.
+    constexpr int kWindowFont = 8;
+    constexpr int kLineFont = 12;
+    setFont(WithFallback(font(), kWindowFont));
+    for (QPushButton* button : {ui_->Button2, ui_->Button3, ui_->Button4, ui_->Button5, ui_->Button6})
+        button->setFont(WithFallback(button->font(), kWindowFont));
+    ui_->Edit1->setFont(WithFallback(ui_->Edit1->font(), kLineFont));
+    ui_->ListBox1->setFont(WithFallback(ui_->ListBox1->font(), kLineFont));
+}
+
+void TForm1::SetFolderWindow(TForm2* folderWindow)
+{
+    folderWindow_ = folderWindow;
+    pathText_ = nullptr;
+    directory_ = nullptr;
+    fileList_ = nullptr;
+}
+
+void TForm1::SetFolderSurfaces(review::TextLineSurface* pathText, review::DirectorySurface* directory,
+                               review::FileListSurface* fileList)
+{
+    folderWindow_ = nullptr;
+    pathText_ = pathText ? pathText : &noFolderWindow_->pathText;
+    directory_ = directory ? directory : &noFolderWindow_->directory;
+    fileList_ = fileList ? fileList : &noFolderWindow_->fileList;
+}
+
+void TForm1::ClickStart()
+{
+    ui_->Button1->click();
+}
+
+review::ViewSurfaces TForm1::Surfaces()
+{
+    review::ViewSurfaces view;
+    view.topLine = topLine_.get();
+    view.logList = logList_.get();
+    view.progress = progress_.get();
+    view.codeChoice = codeChoice_.get();
+    view.scratchList = scratchList_.get();
+    view.messages = messages_.get();
+    view.window = repaint_.get();
+    if (folderWindow_) {
+        view.pathText = &folderWindow_->PathText();
+        view.directory = &folderWindow_->Directory();
+        view.fileList = &folderWindow_->FileList();
+    } else {
+        view.pathText = pathText_ ? pathText_ : &noFolderWindow_->pathText;
+        view.directory = directory_ ? directory_ : &noFolderWindow_->directory;
+        view.fileList = fileList_ ? fileList_ : &noFolderWindow_->fileList;
+    }
+    return view;
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shownBefore_)
+        return;
+    shownBefore_ = true;
+    if (const QScreen* shownOn = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(shownOn->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // Closing the main window ends the program, as Exit does, whatever other
+    // window is still open.
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+void TForm1::FormCreate()
+{
+    state_.FileIndex = 0;
+    codeChoice_->SetSelectedIndex(review::kDefaultCodeIndex);
+    topLine_->Clear();
+}
+
+void TForm1::Button1Click()
+{
+    windows::RunGuarded(this, [this] { review::Start(state_, Surfaces()); });
+}
+
+void TForm1::Button2Click()
+{
+    windows::RunGuarded(this, [this] {
+        messages_->Information(windows::kInfoText, windows::kInfoCaption);
+    });
+}
+
+void TForm1::Button3Click()
+{
+    QCoreApplication::exit(0);
+}
+
+void TForm1::Button4Click()
+{
+    if (folderWindow_)
+        folderWindow_->ShowOrRaise();
+}
+
+void TForm1::Button5Click()
+{
+    windows::RunGuarded(this, [this] { review::ChangeDescription(state_, Surfaces()); });
+}
+
+void TForm1::Button6Click()
+{
+    windows::RunGuarded(this, [this] { review::NextNil(state_, Surfaces()); });
+}

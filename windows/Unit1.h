@@ -1,0 +1,81 @@
+#pragma once
+
+// The main window (Form1): the top line, the log list, the review-code
+// choice, the buttons and the progress bar; the engine reaches them through
+// the view surfaces below.
+
+#include "review/review_state.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+class TForm2;
+
+namespace windows {
+class ComboBoxCodes;
+class LineEditText;
+class ListViewLines;
+class MessageBoxes;
+class ProgressBarRange;
+} // namespace windows
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The folder window, created after this one (its surfaces are read live).
+    void SetFolderWindow(TForm2* folderWindow);
+    // Folder surfaces to read in place of a folder window's (for tests).
+    void SetFolderSurfaces(review::TextLineSurface* pathText, review::DirectorySurface* directory,
+                           review::FileListSurface* fileList);
+
+    // Clicks the hidden Start button: the folder window's Select does this.
+    void ClickStart();
+
+    // The surfaces of both windows, and the review state they serve.
+    review::ViewSurfaces Surfaces();
+    review::ReviewState& State() { return state_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct WindowRepaint;
+    struct NoFolderWindow;
+
+    void FormCreate();
+    void Button1Click();  // Start
+    void Button2Click();  // Info
+    void Button3Click();  // Exit
+    void Button4Click();  // Select
+    void Button5Click();  // Change
+    void Button6Click();  // Next NIL_
+    void ApplyFonts();
+
+    std::unique_ptr<Ui::TForm1> ui_;
+    review::ReviewState state_;
+
+    std::unique_ptr<windows::LineEditText> topLine_;
+    std::unique_ptr<windows::ListViewLines> logList_;
+    std::unique_ptr<windows::ProgressBarRange> progress_;
+    std::unique_ptr<windows::ComboBoxCodes> codeChoice_;
+    std::unique_ptr<windows::ListViewLines> scratchList_;
+    std::unique_ptr<windows::MessageBoxes> messages_;
+    std::unique_ptr<WindowRepaint> repaint_;
+    std::unique_ptr<NoFolderWindow> noFolderWindow_;
+
+    QPointer<TForm2> folderWindow_;
+    review::TextLineSurface* pathText_ = nullptr;
+    review::DirectorySurface* directory_ = nullptr;
+    review::FileListSurface* fileList_ = nullptr;
+
+    bool shownBefore_ = false;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace windows {
+
+// What the Info button shows: how to use the program, the version and where
+// to write. Lines are separated by LF; no LF after the last one.
+extern const std::string_view kInfoText;
+inline constexpr std::string_view kInfoCaption = "Information";
+
+} // namespace windows

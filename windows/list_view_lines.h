@@ -1,0 +1,38 @@
+#pragma once
+
+#include "review/review_state.h"
+
+class QListView;
+
+namespace windows {
+
+class LogListModel;
+
+// A list box of the main window as the engine sees it: raw-byte lines over
+// a list view. The view's own single selection is the selected entry, so what
+// the operator clicks is what the engine reads.
+class ListViewLines : public review::LineListSurface {
+public:
+    // Gives `view` its model; `rowHeight` is the entry height in pixels.
+    ListViewLines(QListView* view, int rowHeight);
+
+    int Count() const override;
+    const std::string& At(int index) const override;
+    void Append(std::string line) override;
+    void Insert(int index, std::string line) override;
+    void Delete(int index) override;
+    void Clear() override;
+    void Assign(std::vector<std::string>&& lines) override;
+    int SelectedIndex() const override;
+    void SetSelectedIndex(int index) override;
+    int IndexOfIgnoringCase(std::string_view text) const override;
+
+    QListView* View() const { return view_; }
+    LogListModel* Model() const { return model_; }
+
+private:
+    QListView* view_;
+    LogListModel* model_;
+};
+
+} // namespace windows

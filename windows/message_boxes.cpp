@@ -1,0 +1,61 @@
+#include "message_boxes.h"
+
+#include "cp1250_text.h"
+#include "error_dialog.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace windows {
+
+namespace {
+
+// The window that is active, so that the box comes back to it; the given
+// owner when the program has none active.
+QWidget* OwnerFor(QWidget* owner)
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return owner;
+}
+
+void ShowMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text, const QString& caption)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, OwnerFor(owner));
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+void ShowInformationBox(QWidget* owner, const QString& text, const QString& caption)
+{
+    ShowMessageBox(owner, QMessageBox::Information, text, caption);
+}
+
+void ShowErrorDialog(QWidget* owner, const QString& text)
+{
+    ErrorDialog dialog(text, OwnerFor(owner));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.exec();
+}
+
+void ShowErrorBox(QWidget* owner, const QString& text)
+{
+    ShowMessageBox(owner, QMessageBox::Critical, text, QCoreApplication::applicationName());
+}
+
+void MessageBoxes::Information(std::string_view text, std::string_view caption)
+{
+    ShowInformationBox(owner_, DecodeCp1250(text), DecodeCp1250(caption));
+}
+
+void MessageBoxes::Error(std::string_view text)
+{
+    ShowErrorDialog(owner_, DecodeCp1250(text));
+}
+
+} // namespace windows

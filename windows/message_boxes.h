@@ -1,0 +1,31 @@
+#pragma once
+
+#include "review/review_state.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace windows {
+
+// The program's modal boxes. Each returns once the operator has closed it.
+// Information box: the given caption, the information icon and OK.
+void ShowInformationBox(QWidget* owner, const QString& text, const QString& caption);
+// Error dialog: see ErrorDialog.
+void ShowErrorDialog(QWidget* owner, const QString& text);
+// The default error handler's box: the application's title as caption, the
+// error icon and OK.
+void ShowErrorBox(QWidget* owner, const QString& text);
+
+// The boxes as the engine sees them; texts are Central European bytes.
+class MessageBoxes : public review::MessageSurface {
+public:
+    explicit MessageBoxes(QWidget* owner) : owner_(owner) {}
+    void Information(std::string_view text, std::string_view caption) override;
+    void Error(std::string_view text) override;
+
+private:
+    QWidget* owner_;
+};
+
+} // namespace windows

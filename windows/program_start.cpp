@@ -1,0 +1,37 @@
+#include "program_start.h"
+
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QApplication>
+
+namespace windows {
+
+void PrepareApplication(QApplication& application)
+{
+    application.setApplicationName(QString::fromLatin1(kApplicationTitle));
+    // Closing the main window ends the program, even with the folder window
+    // open (see TForm1::closeEvent); the folder window alone never does.
+    application.setQuitOnLastWindowClosed(false);
+}
+
+ProgramWindows::ProgramWindows() = default;
+ProgramWindows::ProgramWindows(ProgramWindows&&) noexcept = default;
+ProgramWindows& ProgramWindows::operator=(ProgramWindows&&) noexcept = default;
+
+ProgramWindows::~ProgramWindows()
+{
+    delete folder.data();
+}
+
+ProgramWindows CreateProgramWindows()
+{
+    ProgramWindows windows;
+    windows.main = std::make_unique<TForm1>();
+    windows.folder = new TForm2(windows.main.get());
+    windows.folder->hide();
+    windows.main->SetFolderWindow(windows.folder);
+    return windows;
+}
+
+} // namespace windows
