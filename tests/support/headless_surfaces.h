@@ -83,8 +83,15 @@ public:
 
 class HeadlessWindow : public review::WindowSurface {
 public:
-    void RepaintNow() override { ++repaints; }
+    void RepaintNow() override
+    {
+        ++repaints;
+        if (onRepaint)
+            onRepaint();
+    }
     int repaints = 0;
+    // Runs at each repaint: lets a test look at the files at that moment.
+    std::function<void()> onRepaint;
 };
 
 class HeadlessDirectory : public review::DirectorySurface {
