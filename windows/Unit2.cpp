@@ -1,25 +1,218 @@
 #include "Unit2.h"
 
-// Placeholder: empty path text, no folder, no files.
-struct TForm2::Surfaces {
-    struct Text : review::TextLineSurface {
-        std::string text;
-        std::string Text() const override { return text; }
-        void SetText(std::string t) override { text = std::move(t); }
-        bool IsEmpty() const override { return text.empty(); }
-    } path;
-    struct Dir : review::DirectorySurface {
-        std::string Path() const override { return {}; }
-    } dir;
-    struct Files : review::FileListSurface {
-        int Count() const override { return 0; }
-        std::string At(int) const override { return {}; }
-    } files;
+#include "folder_directory_view.h"
+#include "folder_drive_choice.h"
+#include "folder_drives.h"
+#include "folder_file_list.h"
+#include "folder_names.h"
+#include "ui_Unit2.h"
+
+#include "Unit1.h"
+#include "default_error_handler.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+
+#include <climits>
+#include <unistd.h>
+
+namespace {
+
+std::string CurrentFolder()
+{
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer))
+        return buffer;
+    return "/";
+}
+
+std::string WithoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The form's face, "MS Sans Serif", with faces of the same pixel height to
+// stand in where it is missing.
+QFont WindowFont(const QFont& designed)
+{
+    constexpr int kCharacterHeight = 11;
+    QFont font(designed);
+    font.setFamilies({designed.family(), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("sans-serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(kCharacterHeight);
+    return font;
+}
+
+} // namespace
+
+// The path text over Edit1. It keeps the raw bytes of the path it was given,
+// so a folder whose name is not valid UTF-8 reads back as it is; text the
+// operator types is read as UTF-8.
+struct TForm2::PathTextLine : review::TextLineSurface {
+    explicit PathTextLine(QLineEdit* edit) : edit(edit) {}
+
+    std::string Text() const override
+    {
+        if (edit->text() == shown)
+            return raw;
+        return edit->text().toStdString();
+    }
+    void SetText(std::string text) override
+    {
+        raw = std::move(text);
+        shown = ShownName(raw);
+        edit->setText(shown);
+    }
+    bool IsEmpty() const override { return edit->text().isEmpty(); }
+
+    QLineEdit* edit;
+    std::string raw;
+    QString shown;
 };
 
-TForm2::TForm2(TForm1* mainForm, QWidget* parent) : QWidget(parent), mainForm_(mainForm), surfaces_(new Surfaces) {}
-TForm2::~TForm2() { delete surfaces_; }
-void TForm2::ShowOrRaise() { show(); raise(); activateWindow(); }
-review::TextLineSurface& TForm2::PathText() { return surfaces_->path; }
-review::DirectorySurface& TForm2::Directory() { return surfaces_->dir; }
-review::FileListSurface& TForm2::FileList() { return surfaces_->files; }
+TForm2::TForm2(TForm1* mainForm, QWidget* parent) : TForm2(mainForm, FolderWindowSources{}, parent) {}
+
+TForm2::TForm2(TForm1* mainForm, FolderWindowSources sources, QWidget* parent)
+    : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::TForm2>()), mainForm_(mainForm),
+      sources_(std::move(sources))
+{
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(449, 332);
+    setFont(WindowFont(font()));
+    // The labels take the size of their captions, from the form's places.
+    for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4})
+        label->adjustSize();
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    startFolder_ = WithoutTrailingSlash(sources_.startFolder.empty() ? CurrentFolder() : sources_.startFolder);
+    pathText_ = std::make_unique<PathTextLine>(ui_->Edit1);
+
+    ui_->DriveComboBox2->onChange = [this] { Run([this] { DriveComboBox2Change(); }); };
+    ui_->DirectoryListBox1->onChange = [this] { DirectoryListBox1Change(); };
+    ui_->DirectoryListBox1->onEnter = [this](const std::string& folder) {
+        Run([this, folder] { ui_->DirectoryListBox1->SetDirectory(folder); });
+    };
+    connect(ui_->Button1, &QPushButton::clicked, this, [this] { Run([this] { Button1Click(); }); });
+    connect(ui_->Button2, &QPushButton::clicked, this, [this] { Run([this] { Button2Click(); }); });
+
+    FormCreate();
+}
+
+TForm2::~TForm2() = default;
+
+QLineEdit* TForm2::Edit1() const { return ui_->Edit1; }
+FolderDirectoryView* TForm2::DirectoryListBox1() const { return ui_->DirectoryListBox1; }
+FolderFileList* TForm2::FileListBox1() const { return ui_->FileListBox1; }
+FolderDriveChoice* TForm2::DriveComboBox2() const { return ui_->DriveComboBox2; }
+
+review::TextLineSurface& TForm2::PathText() { return *pathText_; }
+review::DirectorySurface& TForm2::Directory() { return *ui_->DirectoryListBox1; }
+review::FileListSurface& TForm2::FileList() { return *ui_->FileListBox1; }
+
+void TForm2::Run(const std::function<void()>& handler)
+{
+    windows::RunGuarded(this, handler);
+}
+
+void TForm2::ShowOrRaise()
+{
+    if (!shownBefore_) {
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    } else if (isHidden()) {
+        move(leftAt_);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    shownBefore_ = true;
+    if (!viewsCreated_) {
+        viewsCreated_ = true;
+        CreateViews();
+    }
+}
+
+void TForm2::hideEvent(QHideEvent* event)
+{
+    leftAt_ = pos();
+    QWidget::hideEvent(event);
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->ignore();
+}
+
+void TForm2::CreateViews()
+{
+    std::vector<folder_drives::Volume> volumes = folder_drives::ReadVolumes(sources_.mountTable);
+    int start = folder_drives::VolumeIndexOf(volumes, startFolder_);
+    if (start < 0) {
+        // No mount table to go by: the whole tree is one volume.
+        volumes.insert(volumes.begin(), folder_drives::Volume{"/", {}, {}, folder_drives::VolumeKind::Disk});
+        start = folder_drives::VolumeIndexOf(volumes, startFolder_);
+    }
+    const std::string drive = volumes[size_t(start)].root;
+    ui_->DriveComboBox2->Create(std::move(volumes), start);
+    Run([&] { ui_->DirectoryListBox1->Create(drive, startFolder_); });
+    Run([&] { ui_->FileListBox1->SetDirectory(startFolder_); });
+    // The drive choice's window is made now, and it raises its change event.
+    Run([this] { DriveComboBox2Change(); });
+}
+
+void TForm2::FormCreate()
+{
+    pathText_->Clear();
+}
+
+void TForm2::DriveComboBox2Change()
+{
+    FolderDirectoryView* view = ui_->DirectoryListBox1;
+    view->SetDrive(ui_->DriveComboBox2->Drive());
+    view->Update();
+    ui_->FileListBox1->SetDirectory(view->Folder());
+}
+
+void TForm2::DirectoryListBox1Change()
+{
+    FolderDirectoryView* view = ui_->DirectoryListBox1;
+    ui_->FileListBox1->SetDirectory(view->Folder());
+    pathText_->SetText(view->Path());
+}
+
+void TForm2::Button1Click()
+{
+    hide();
+    if (mainForm_)
+        mainForm_->ClickStart();
+}
+
+void TForm2::Button2Click()
+{
+    hide();
+}
+
+void TForm2::FormClose()
+{
+    // Closing from the title bar only hides the window, so that the main
+    // window's Select and the review go on finding its views as they were.
+    hide();
+}

@@ -1,18 +1,42 @@
 #pragma once
 
-// Placeholder of the folder window: the interface the main window and the
-// program's start rely on. The real window replaces the body.
+// The folder window: where the operator chooses the folder of logs. Its
+// drive choice, directory view and file list show the machine's volumes and
+// folders; its Select hides it and starts the review on the main window.
 
 #include "review/review_state.h"
 
+#include <QPoint>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <string>
+
 class TForm1;
+class QLineEdit;
+class FolderDirectoryView;
+class FolderFileList;
+class FolderDriveChoice;
+
+namespace Ui {
+class TForm2;
+}
+
+// Where the folder window's views start and where it learns the volumes.
+struct FolderWindowSources {
+    // The folder the views start in; empty for the process's current folder.
+    std::string startFolder;
+    // The kernel's mount table.
+    std::string mountTable = "/proc/self/mounts";
+};
 
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
+    // Captures the process's current folder as the start folder.
     explicit TForm2(TForm1* mainForm, QWidget* parent = nullptr);
+    TForm2(TForm1* mainForm, FolderWindowSources sources, QWidget* parent = nullptr);
     ~TForm2() override;
 
     // Shows the window without making it modal, or brings it to the front.
@@ -23,8 +47,41 @@ public:
     review::DirectorySurface& Directory();
     review::FileListSurface& FileList();
 
+    // The handlers.
+    void FormCreate();
+    void DriveComboBox2Change();
+    void DirectoryListBox1Change();
+    void Button1Click();
+    void Button2Click();
+    void FormClose();
+
+    const std::string& StartFolder() const { return startFolder_; }
+
+    // The controls, by their names.
+    QLineEdit* Edit1() const;
+    FolderDirectoryView* DirectoryListBox1() const;
+    FolderFileList* FileListBox1() const;
+    FolderDriveChoice* DriveComboBox2() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
-    struct Surfaces;
+    struct PathTextLine;
+
+    // Makes and fills the views the first time the window is shown.
+    void CreateViews();
+    // Runs a handler; what it raises goes to the application's error handler.
+    void Run(const std::function<void()>& handler);
+
+    std::unique_ptr<Ui::TForm2> ui_;
+    std::unique_ptr<PathTextLine> pathText_;
     TForm1* mainForm_;
-    Surfaces* surfaces_;
+    FolderWindowSources sources_;
+    std::string startFolder_;
+    bool shownBefore_ = false;
+    bool viewsCreated_ = false;
+    QPoint leftAt_;
 };

@@ -1,0 +1,595 @@
+// The folder window driven through its real widgets on temporary folders.
+
+#include "Unit2.h"
+#include "folder_directory_view.h"
+#include "folder_drive_choice.h"
+#include "folder_file_list.h"
+#include "platform/file_system.h"
+#include "support/temp_folder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using testing_support::TempFolder;
+
+namespace {
+
+// Answers the modal boxes the window shows and records them.
+class BoxCatcher {
+public:
+    struct Box {
+        QString caption;
+        QString text;
+        QMessageBox::Icon icon;
+    };
+
+    BoxCatcher()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+            box->accept();
+        });
+        timer_.start(10);
+    }
+
+    std::vector<Box> boxes;
+
+private:
+    QTimer timer_;
+};
+
+QStringList Entries(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+int RowOf(const QListWidget* list, const QString& text)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == text)
+            return i;
+    return -1;
+}
+
+// A contest folder: logs in mixed case, a hidden file, a folder of its own
+// that the file list leaves out, and hidden and ordinary subfolders.
+void MakeContest(const TempFolder& temp, const std::string& under)
+{
+    const std::string base = under.empty() ? "" : under + "/";
+    temp.Write(base + "Zulu.log", "z\r\n");
+    temp.Write(base + "alpha.cbr", "a\r\n");
+    temp.Write(base + "Bravo.LOG", "b\r\n");
+    temp.Write(base + "notes.txt", "n\r\n");
+    temp.Write(base + ".hidden.log", "h\r\n");
+    temp.MakeFolder(base + "missed");
+    temp.MakeFolder(base + "Archive");
+    temp.MakeFolder(base + ".git");
+    temp.Write(base + "missed/q1aa.err", "Q2BB\r\n");
+    temp.Write(base + "Archive/old.log", "o\r\n");
+}
+
+// A mount table with the temporary folder's volumes and some the window
+// must leave out.
+std::string MountTable(const TempFolder& temp, const std::vector<std::string>& lines)
+{
+    std::string text = "proc /proc proc rw 0 0\nsysfs /sys sysfs rw 0 0\ntmpfs /dev/shm tmpfs rw 0 0\n"
+                       "/dev/vda / ext4 rw 0 0\n";
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return temp.Write(".mounts", text);
+}
+
+void DoubleClick(QListWidget* list, int row)
+{
+    QVERIFY(row >= 0);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+void SavePicture(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("QUELLNOR_PICTURES");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QVERIFY(window->grab().save(folder + "/" + name));
+}
+
+QString Q(const std::string& bytes)
+{
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+} // namespace
+
+class FolderWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layoutAndCaptions();
+    void viewsAreEmptyUntilFirstShowing();
+    void firstShowingFillsViewsWithStartFolder();
+    void startFolderIsTheProcessCurrentFolder();
+    void enteringFolders_data();
+    void enteringFolders();
+    void goingUpTheWay();
+    void drivePathEndsInSlash_data();
+    void drivePathEndsInSlash();
+    void drivesOfTheMountTable();
+    void driveThatCannotBeEntered();
+    void folderThatCannotBeEntered();
+    void fileNamesKeepTheirBytes();
+    void foldersDifferingInCaseAreTwo();
+    void typedPathTextDoesNotMoveTheView();
+    void exitHidesAndKeepsEverything();
+    void closingFromTitleBarAndShowingAgain();
+};
+
+void FolderWindowTest::layoutAndCaptions()
+{
+    TempFolder temp;
+    MakeContest(temp, "");
+    TForm2 form(nullptr, FolderWindowSources{temp.path(), MountTable(temp, {})});
+    form.ShowOrRaise();
+
+    QCOMPARE(form.windowTitle(), QString::fromUtf8("Wybór katalogu - stacje polskie"));
+    QCOMPARE(form.size(), QSize(449, 332));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    struct Place {
+        const char* name;
+        QRect rect;
+        QString caption;
+    };
+    const Place places[] = {
+        {"Label1", {8, 8, 74, 13}, "Selected folder:"},
+        {"Edit1", {8, 24, 433, 21}, {}},
+        {"Label2", {8, 56, 34, 13}, "Folders"},
+        {"DirectoryListBox1", {8, 72, 225, 209}, {}},
+        {"Label3", {240, 56, 24, 13}, "Files:"},
+        {"FileListBox1", {240, 72, 201, 217}, {}},
+        {"Label4", {8, 288, 25, 13}, "Drive"},
+        {"DriveComboBox2", {8, 304, 225, 19}, {}},
+        {"Button1", {240, 296, 97, 28}, "Select"},
+        {"Button2", {344, 296, 99, 28}, "Exit"},
+    };
+    for (const Place& place : places) {
+        auto* widget = form.findChild<QWidget*>(place.name);
+        QVERIFY2(widget, place.name);
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            // Labels size themselves to their captions, none cut short.
+            QCOMPARE(label->pos(), place.rect.topLeft());
+            QCOMPARE(label->text(), place.caption);
+            QVERIFY(label->width() >= label->sizeHint().width());
+            continue;
+        }
+        QCOMPARE(widget->geometry(), place.rect);
+        if (auto* button = qobject_cast<QPushButton*>(widget))
+            QCOMPARE(button->text(), place.caption);
+    }
+
+    // Tab order: directory view, drive, Select, Exit, file list, path text.
+    const QStringList order = {"DirectoryListBox1", "DriveComboBox2", "Button1", "Button2", "FileListBox1", "Edit1"};
+    for (int i = 0; i < order.size(); ++i) {
+        QWidget* next = form.findChild<QWidget*>(order[i])->nextInFocusChain();
+        while (!order.contains(next->objectName()))
+            next = next->nextInFocusChain();
+        QCOMPARE(next->objectName(), order[(i + 1) % order.size()]);
+    }
+    for (const char* label : {"Label1", "Label2", "Label3", "Label4"})
+        QCOMPARE(form.findChild<QWidget*>(label)->focusPolicy(), Qt::NoFocus);
+
+    QCOMPARE(form.font().pixelSize(), 11);
+    QCOMPARE(form.FileListBox1()->font().pixelSize(), 11);
+
+    // Grey file names.
+    const QColor text = form.FileListBox1()->palette().color(QPalette::Text);
+    QCOMPARE(text, QColor(Qt::gray));
+
+    // Centred on the desktop the first time.
+    const QRect area = form.screen()->availableGeometry();
+    // (The frame is not known before the first showing: a few pixels' leeway.)
+    QVERIFY(qAbs(form.frameGeometry().center().x() - area.center().x()) <= 4);
+    QVERIFY(qAbs(form.frameGeometry().center().y() - area.center().y()) <= 4);
+
+    SavePicture(&form, "folder_window.png");
+}
+
+void FolderWindowTest::viewsAreEmptyUntilFirstShowing()
+{
+    TempFolder temp;
+    MakeContest(temp, "");
+    TForm2 form(nullptr, FolderWindowSources{temp.path(), MountTable(temp, {})});
+
+    // The form's own text is cleared at creation; nothing is read yet.
+    QVERIFY(form.PathText().IsEmpty());
+    QCOMPARE(form.Edit1()->text(), QString());
+    QCOMPARE(form.FileList().Count(), 0);
+    QCOMPARE(form.DirectoryListBox1()->count(), 0);
+    QCOMPARE(form.DriveComboBox2()->count(), 0);
+    QVERIFY_THROWS_EXCEPTION(platform::ListIndexError, form.FileList().At(0));
+}
+
+void FolderWindowTest::firstShowingFillsViewsWithStartFolder()
+{
+    TempFolder temp;
+    MakeContest(temp, "contest");
+    const std::string start = temp / "contest";
+    TForm2 form(nullptr, FolderWindowSources{start, MountTable(temp, {})});
+    form.ShowOrRaise();
+
+    QCOMPARE(form.PathText().Text(), start);
+    QCOMPARE(form.Edit1()->text(), Q(start));
+    QCOMPARE(form.Directory().Path(), start);
+
+    // Ordinary files only, hidden ones left out, ordered ignoring case.
+    const std::vector<std::string> files = {"alpha.cbr", "Bravo.LOG", "notes.txt", "Zulu.log"};
+    QCOMPARE(form.FileListBox1()->Names(), files);
+    QCOMPARE(form.FileList().Count(), 4);
+    QCOMPARE(form.FileList().At(1), "Bravo.LOG");
+    QVERIFY_THROWS_EXCEPTION(platform::ListIndexError, form.FileList().At(4));
+    QCOMPARE(Entries(form.FileListBox1()), QStringList({"alpha.cbr", "Bravo.LOG", "notes.txt", "Zulu.log"}));
+
+    // The directory view: "/", the folders on the way, the current folder
+    // selected, then its subfolders without hidden ones, ignoring case.
+    const FolderDirectoryView* view = form.DirectoryListBox1();
+    QStringList expected = {"/"};
+    for (const QString& part : Q(start).split('/', Qt::SkipEmptyParts))
+        expected << part;
+    const int current = int(expected.size()) - 1;
+    expected << "Archive" << "missed";
+    QCOMPARE(Entries(view), expected);
+    QCOMPARE(view->currentRow(), current);
+    QCOMPARE(view->EntryFolder(current), start);
+    QCOMPARE(view->EntryFolder(current + 1), start + "/Archive");
+    QCOMPARE(view->EntryFolder(0), "/");
+
+    // The drive choice shows the start folder's volume.
+    QCOMPARE(form.DriveComboBox2()->Drive(), "/");
+}
+
+void FolderWindowTest::startFolderIsTheProcessCurrentFolder()
+{
+    TempFolder temp;
+    MakeContest(temp, "");
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(Q(temp.path())));
+    TForm2 form(nullptr);
+    QVERIFY(QDir::setCurrent(before));
+
+    // Captured at creation: changing the current folder later changes nothing.
+    QCOMPARE(form.StartFolder(), temp.path());
+    form.ShowOrRaise();
+    QCOMPARE(form.PathText().Text(), temp.path());
+    QCOMPARE(form.FileList().Count(), 4);
+}
+
+void FolderWindowTest::enteringFolders_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("enters");
+    QTest::newRow("single click selects only") << "click" << false;
+    QTest::newRow("double-click enters") << "double-click" << true;
+    QTest::newRow("Enter enters") << "enter" << true;
+    QTest::newRow("keypad Enter enters") << "keypad-enter" << true;
+}
+
+void FolderWindowTest::enteringFolders()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, enters);
+
+    TempFolder temp;
+    MakeContest(temp, "");
+    TForm2 form(nullptr, FolderWindowSources{temp.path(), MountTable(temp, {})});
+    form.ShowOrRaise();
+    FolderDirectoryView* view = form.DirectoryListBox1();
+    const int row = RowOf(view, "Archive");
+    QVERIFY(row > 0);
+
+    if (how == "click") {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->item(row)).center());
+        QCOMPARE(view->currentRow(), row);
+    } else if (how == "double-click") {
+        DoubleClick(view, row);
+    } else {
+        view->setFocus();
+        view->setCurrentRow(row);
+        if (how == "keypad-enter")
+            QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+        else
+            QTest::keyClick(view, Qt::Key_Return);
+    }
+
+    const std::string archive = temp / "Archive";
+    if (enters) {
+        QCOMPARE(form.PathText().Text(), archive);
+        QCOMPARE(form.Directory().Path(), archive);
+        QCOMPARE(form.FileListBox1()->Names(), std::vector<std::string>{"old.log"});
+        QCOMPARE(Entries(view).last(), QString("Archive")); // no subfolders below
+        QCOMPARE(view->currentRow(), view->count() - 1);
+    } else {
+        QCOMPARE(form.PathText().Text(), temp.path());
+        QCOMPARE(form.Directory().Path(), temp.path());
+        QCOMPARE(form.FileList().Count(), 4);
+    }
+}
+
+void FolderWindowTest::goingUpTheWay()
+{
+    TempFolder temp;
+    MakeContest(temp, "a/b");
+    TForm2 form(nullptr, FolderWindowSources{temp / "a/b", MountTable(temp, {})});
+    form.ShowOrRaise();
+    FolderDirectoryView* view = form.DirectoryListBox1();
+
+    // Double-clicking a folder on the way down goes up to it.
+    DoubleClick(view, RowOf(view, "a"));
+    QCOMPARE(form.PathText().Text(), temp / "a");
+    QCOMPARE(form.FileList().Count(), 0);
+    QCOMPARE(Entries(view).last(), QString("b"));
+
+    // Double-clicking the current folder changes nothing.
+    const int current = view->currentRow();
+    form.PathText().SetText("typed");
+    DoubleClick(view, current);
+    QCOMPARE(form.PathText().Text(), "typed");
+}
+
+void FolderWindowTest::drivePathEndsInSlash_data()
+{
+    QTest::addColumn<bool>("mountedVolume");
+    QTest::newRow("volume mounted on a folder") << true;
+    QTest::newRow("the system's root") << false;
+}
+
+void FolderWindowTest::drivePathEndsInSlash()
+{
+    QFETCH(bool, mountedVolume);
+
+    TempFolder temp;
+    MakeContest(temp, "vol/logs");
+    temp.Write("vol/root.log", "r\r\n");
+    const std::string volume = temp / "vol";
+    const std::string mounts = MountTable(temp, {"/dev/sdz1 " + volume + " vfat rw 0 0"});
+    TForm2 form(nullptr, FolderWindowSources{volume + "/logs", mountedVolume ? mounts : temp / "no-mount-table"});
+    form.ShowOrRaise();
+    FolderDirectoryView* view = form.DirectoryListBox1();
+
+    // Below the root: no trailing "/".
+    QCOMPARE(form.PathText().Text(), volume + "/logs");
+    QCOMPARE(form.Directory().Path(), volume + "/logs");
+
+    DoubleClick(view, 0);
+    const std::string root = mountedVolume ? volume + "/" : "/";
+    QCOMPARE(form.PathText().Text(), root);
+    QCOMPARE(form.Directory().Path(), root);
+    QCOMPARE(view->currentRow(), 0);
+    QCOMPARE(view->item(0)->text(), mountedVolume ? Q(volume) : QString("/"));
+    if (mountedVolume) {
+        QCOMPARE(form.FileListBox1()->Names(), std::vector<std::string>{"root.log"});
+        // A file joined to the root's path has a doubled "/", which opens.
+        QVERIFY(platform::FileExists(platform::JoinPath(form.Directory().Path(), form.FileList().At(0))));
+    }
+}
+
+void FolderWindowTest::drivesOfTheMountTable()
+{
+    TempFolder temp;
+    MakeContest(temp, "");
+    const std::string usb = temp.MakeFolder("media/usb stick");
+    const std::string disc = temp.MakeFolder("cdrom");
+    const std::string share = temp.MakeFolder("share");
+    temp.Write("resolv.conf", "nameserver\n");
+    const std::string mounts = MountTable(
+        temp, {"/dev/sdz1 " + temp.path() + "/media/usb\\040stick vfat rw 0 0", "/dev/sr0 " + disc + " iso9660 ro 0 0",
+               "server:/export " + share + " nfs4 rw 0 0", "/dev/vda " + temp.path() + "/resolv.conf ext4 rw 0 0",
+               "cgroup2 " + temp.path() + "/cg cgroup2 rw 0 0"});
+    TForm2 form(nullptr, FolderWindowSources{temp.path(), mounts});
+    form.ShowOrRaise();
+
+    // Pseudo file systems, system folders and files bound into place are left out.
+    std::vector<std::string> roots;
+    for (const auto& volume : form.DriveComboBox2()->Volumes())
+        roots.push_back(volume.root);
+    const std::vector<std::string> expected = {"/", disc, usb, share};
+    QCOMPARE(roots, expected);
+    QCOMPARE(form.DriveComboBox2()->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(!form.DriveComboBox2()->itemIcon(i).isNull());
+
+    // Choosing a drive moves every view to its root in one go.
+    QVERIFY(form.DriveComboBox2()->ChooseDrive(usb));
+    QCOMPARE(form.PathText().Text(), usb + "/");
+    QCOMPARE(form.Directory().Path(), usb + "/");
+    QCOMPARE(form.FileList().Count(), 0);
+    QCOMPARE(Entries(form.DirectoryListBox1()), QStringList{Q(usb)});
+
+    // Back to the start folder's drive: its root, not the start folder.
+    QVERIFY(form.DriveComboBox2()->ChooseDrive("/"));
+    QCOMPARE(form.PathText().Text(), "/");
+    QCOMPARE(form.DirectoryListBox1()->currentRow(), 0);
+}
+
+void FolderWindowTest::driveThatCannotBeEntered()
+{
+    TempFolder temp;
+    MakeContest(temp, "");
+    const std::string gone = temp / "gone";
+    const std::string vol = temp.MakeFolder("vol");
+    const std::string mounts = MountTable(temp, {"/dev/sdy1 " + gone + " ext4 rw 0 0", "/dev/sdx1 " + vol + " ext4 rw 0 0"});
+    TForm2 form(nullptr, FolderWindowSources{temp.path(), mounts});
+    form.ShowOrRaise();
+    QCOMPARE(form.DriveComboBox2()->Drive(), "/");
+
+    BoxCatcher catcher;
+    QVERIFY(form.DriveComboBox2()->ChooseDrive(gone));
+    QCOMPARE(catcher.boxes.size(), size_t(1));
+    QCOMPARE(catcher.boxes[0].text, QString("I/O error 2."));
+    QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
+
+    // The drive choice shows the new drive; the views keep the previous folder.
+    QCOMPARE(form.DriveComboBox2()->Drive(), gone);
+    QCOMPARE(form.PathText().Text(), temp.path());
+    QCOMPARE(form.Directory().Path(), temp.path());
+    QCOMPARE(form.FileList().Count(), 4);
+
+    // A readable drive brings them back in line.
+    QVERIFY(form.DriveComboBox2()->ChooseDrive(vol));
+    QCOMPARE(form.PathText().Text(), vol + "/");
+    QCOMPARE(form.FileList().Count(), 0);
+    QCOMPARE(catcher.boxes.size(), size_t(1));
+}
+
+void FolderWindowTest::folderThatCannotBeEntered()
+{
+    TempFolder temp;
+    MakeContest(temp, "");
+    TForm2 form(nullptr, FolderWindowSources{temp.path(), MountTable(temp, {})});
+    form.ShowOrRaise();
+    FolderDirectoryView* view = form.DirectoryListBox1();
+
+    // The folder goes away after the view listed it.
+    std::filesystem::remove_all(temp / "Archive");
+    BoxCatcher catcher;
+    DoubleClick(view, RowOf(view, "Archive"));
+    QCOMPARE(catcher.boxes.size(), size_t(1));
+    QCOMPARE(catcher.boxes[0].text, QString("I/O error 2."));
+    QCOMPARE(form.PathText().Text(), temp.path());
+    QCOMPARE(form.Directory().Path(), temp.path());
+    QCOMPARE(form.FileList().Count(), 4);
+    QVERIFY(RowOf(view, "Archive") > 0);
+}
+
+void FolderWindowTest::fileNamesKeepTheirBytes()
+{
+    TempFolder temp;
+    // "łódź.log" in Windows-1250, which is not UTF-8; then the same in UTF-8.
+    const std::string cp1250 = "\xB3\xF3\x64\x9F.log";
+    const std::string utf8 = "\xC5\x82\xC3\xB3\x64\xC5\xBA.cbr";
+    temp.Write(cp1250, "cp\r\n");
+    temp.Write(utf8, "u8\r\n");
+    temp.MakeFolder("\xB3\xF3\x64\x9F");
+    TForm2 form(nullptr, FolderWindowSources{temp.path(), MountTable(temp, {})});
+    form.ShowOrRaise();
+
+    QCOMPARE(form.FileList().Count(), 2);
+    const std::string first = form.FileList().At(0), second = form.FileList().At(1);
+    const std::string raw = first == cp1250 ? first : second;
+    QCOMPARE(raw, cp1250);
+    // Both shown as "łódź": the one as UTF-8, the other as Central European text.
+    QCOMPARE(Entries(form.FileListBox1()), QStringList({QString::fromUtf8("łódź.log"), QString::fromUtf8("łódź.cbr")}));
+    std::ifstream opened(platform::JoinPath(form.Directory().Path(), raw), std::ios::binary);
+    QVERIFY(opened.is_open());
+
+    // A folder of such a name is entered by its bytes too.
+    FolderDirectoryView* view = form.DirectoryListBox1();
+    QCOMPARE(view->item(view->count() - 1)->text(), QString::fromUtf8("łódź"));
+    DoubleClick(view, view->count() - 1);
+    QCOMPARE(form.Directory().Path(), temp / "\xB3\xF3\x64\x9F");
+    QCOMPARE(form.Edit1()->text(), Q(temp.path()) + QString::fromUtf8("/łódź"));
+    QCOMPARE(form.PathText().Text(), temp / "\xB3\xF3\x64\x9F");
+}
+
+void FolderWindowTest::foldersDifferingInCaseAreTwo()
+{
+    TempFolder temp;
+    temp.Write("Logs/upper.log", "u\r\n");
+    temp.Write("logs/lower.log", "l\r\n");
+    TForm2 form(nullptr, FolderWindowSources{temp / "Logs", MountTable(temp, {})});
+    form.ShowOrRaise();
+    QCOMPARE(form.FileListBox1()->Names(), std::vector<std::string>{"upper.log"});
+
+    // Up, then into the other folder: its own files, read afresh.
+    FolderDirectoryView* view = form.DirectoryListBox1();
+    DoubleClick(view, view->currentRow() - 1);
+    DoubleClick(view, RowOf(view, "logs"));
+    QCOMPARE(form.PathText().Text(), temp / "logs");
+    QCOMPARE(form.FileListBox1()->Names(), std::vector<std::string>{"lower.log"});
+}
+
+void FolderWindowTest::typedPathTextDoesNotMoveTheView()
+{
+    TempFolder temp;
+    MakeContest(temp, "");
+    TForm2 form(nullptr, FolderWindowSources{temp.path(), MountTable(temp, {})});
+    form.ShowOrRaise();
+
+    form.Edit1()->clear();
+    QTest::keyClicks(form.Edit1(), "/elsewhere");
+    QCOMPARE(form.PathText().Text(), "/elsewhere");
+    QCOMPARE(form.Directory().Path(), temp.path());
+
+    // The next change of folder overwrites the typed text.
+    DoubleClick(form.DirectoryListBox1(), RowOf(form.DirectoryListBox1(), "missed"));
+    QCOMPARE(form.PathText().Text(), temp / "missed");
+}
+
+void FolderWindowTest::exitHidesAndKeepsEverything()
+{
+    TempFolder temp;
+    MakeContest(temp, "");
+    TForm2 form(nullptr, FolderWindowSources{temp.path(), MountTable(temp, {})});
+    form.ShowOrRaise();
+    DoubleClick(form.DirectoryListBox1(), RowOf(form.DirectoryListBox1(), "Archive"));
+
+    QTest::mouseClick(form.findChild<QPushButton*>("Button2"), Qt::LeftButton);
+    QVERIFY(form.isHidden());
+    QCOMPARE(form.PathText().Text(), temp / "Archive");
+    QCOMPARE(form.Directory().Path(), temp / "Archive");
+    QCOMPARE(form.FileList().Count(), 1);
+}
+
+void FolderWindowTest::closingFromTitleBarAndShowingAgain()
+{
+    TempFolder temp;
+    MakeContest(temp, "");
+    QPointer<TForm2> form = new TForm2(nullptr, FolderWindowSources{temp.path(), MountTable(temp, {})});
+    std::unique_ptr<TForm2> owner(form.data());
+    form->ShowOrRaise();
+    DoubleClick(form->DirectoryListBox1(), RowOf(form->DirectoryListBox1(), "Archive"));
+    form->move(form->pos() + QPoint(37, 23));
+    const QPoint leftAt = form->pos();
+
+    QVERIFY(form->close() || form->isHidden());
+    QVERIFY(form);
+    QVERIFY(form->isHidden());
+
+    // The engine still reads the views.
+    QCOMPARE(form->PathText().Text(), temp / "Archive");
+    QCOMPARE(form->FileList().At(0), "old.log");
+
+    // Shown again where it was left, with what it held.
+    form->ShowOrRaise();
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->pos(), leftAt);
+    QCOMPARE(form->Directory().Path(), temp / "Archive");
+    QCOMPARE(form->PathText().Text(), temp / "Archive");
+
+    // Showing it while shown changes nothing.
+    form->ShowOrRaise();
+    QCOMPARE(form->pos(), leftAt);
+    QCOMPARE(form->PathText().Text(), temp / "Archive");
+}
+
+QTEST_MAIN(FolderWindowTest)
+#include "folder_window_test.moc"

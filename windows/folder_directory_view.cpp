@@ -1,0 +1,209 @@
+#include "folder_directory_view.h"
+
+#include "folder_names.h"
+#include "folder_pictures.h"
+#include "platform/file_system.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
+
+FolderEntryError::FolderEntryError(int err) : platform::IoError(err), text_("I/O error " + std::to_string(err)) {}
+
+namespace {
+
+constexpr int kFolderRole = Qt::UserRole;
+constexpr int kLevelRole = Qt::UserRole + 1;
+
+// Indents each entry by its level and gives every entry the same height.
+class IndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem indented(option);
+        indented.rect.adjust(index.data(kLevelRole).toInt() * FolderDirectoryView::kIndentPerLevel, 0, 0, 0);
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rwidth() += index.data(kLevelRole).toInt() * FolderDirectoryView::kIndentPerLevel;
+        size.setHeight(FolderDirectoryView::kEntryHeight);
+        return size;
+    }
+};
+
+bool IsFolder(const std::string& parent, const dirent* entry)
+{
+    if (entry->d_type == DT_DIR)
+        return true;
+    if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK)
+        return false;
+    struct stat st {};
+    return ::stat(platform::JoinPath(parent == "/" ? "" : parent, entry->d_name).c_str(), &st) == 0
+        && S_ISDIR(st.st_mode);
+}
+
+std::string Child(const std::string& parent, const std::string& name)
+{
+    return parent == "/" ? "/" + name : parent + "/" + name;
+}
+
+} // namespace
+
+std::vector<std::string> ListSubfolders(const std::string& folder)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        throw FolderEntryError(errno);
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (entry->d_name[0] == '.')
+            continue; // hidden, and "." and ".."
+        if (IsFolder(folder, entry))
+            names.emplace_back(entry->d_name);
+    }
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return platform::LessIgnoringAsciiCase(a, b); });
+    return names;
+}
+
+FolderDirectoryView::FolderDirectoryView(QWidget* parent) : QListWidget(parent)
+{
+    setItemDelegate(new IndentDelegate(this));
+    setIconSize(QSize(16, 16));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void FolderDirectoryView::Build(const std::string& drive, const std::string& folder)
+{
+    const std::vector<std::string> subfolders = ListSubfolders(folder);
+
+    // The way down from the drive's root: the root, then one entry per part.
+    std::vector<std::pair<std::string, std::string>> way; // folder, shown name
+    way.emplace_back(drive, drive);
+    if (folder.size() > drive.size()) {
+        size_t pos = drive == "/" ? 1 : drive.size() + 1;
+        std::string path = drive;
+        while (pos <= folder.size()) {
+            size_t slash = folder.find('/', pos);
+            if (slash == std::string::npos)
+                slash = folder.size();
+            const std::string part = folder.substr(pos, slash - pos);
+            if (!part.empty()) {
+                path = Child(path, part);
+                way.emplace_back(path, part);
+            }
+            pos = slash + 1;
+        }
+    }
+
+    const QSignalBlocker blocker(this);
+    clear();
+    auto add = [this](const std::string& path, const std::string& name, int level, const QPixmap& picture) {
+        auto* item = new QListWidgetItem(QIcon(picture), ShownName(name), this);
+        item->setData(kFolderRole, QByteArray(path.data(), qsizetype(path.size())));
+        item->setData(kLevelRole, level);
+    };
+    for (size_t i = 0; i + 1 < way.size(); ++i)
+        add(way[i].first, way[i].second, int(i), folder_pictures::OpenFolder());
+    const int currentLevel = int(way.size()) - 1;
+    add(way.back().first, way.back().second, currentLevel, folder_pictures::CurrentFolder());
+    for (const std::string& name : subfolders)
+        add(Child(folder, name), name, currentLevel + 1, folder_pictures::ClosedFolder());
+    setCurrentRow(currentLevel);
+    scrollToItem(item(currentLevel));
+
+    drive_ = drive;
+    folder_ = folder;
+}
+
+void FolderDirectoryView::Create(const std::string& drive, const std::string& folder)
+{
+    Build(drive, folder);
+    created_ = true;
+}
+
+void FolderDirectoryView::SetDirectory(const std::string& folder)
+{
+    if (created_ && folder == folder_)
+        return;
+    Build(drive_, folder);
+    created_ = true;
+    if (onChange)
+        onChange();
+}
+
+void FolderDirectoryView::SetDrive(const std::string& root)
+{
+    if (created_ && root == drive_)
+        return;
+    Build(root, root);
+    created_ = true;
+    if (onChange)
+        onChange();
+}
+
+void FolderDirectoryView::Update()
+{
+    Build(drive_, folder_);
+    created_ = true;
+    if (onChange)
+        onChange();
+}
+
+std::string FolderDirectoryView::Path() const
+{
+    if (folder_ == drive_ && folder_ != "/")
+        return folder_ + "/";
+    return folder_;
+}
+
+std::string FolderDirectoryView::EntryFolder(int row) const
+{
+    const QListWidgetItem* entry = item(row);
+    if (!entry)
+        return {};
+    const QByteArray bytes = entry->data(kFolderRole).toByteArray();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+void FolderDirectoryView::RequestEnter(int row)
+{
+    if (row < 0 || row >= count() || !onEnter)
+        return;
+    onEnter(EntryFolder(row));
+}
+
+void FolderDirectoryView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        RequestEnter(currentRow());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void FolderDirectoryView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid()) {
+        setCurrentRow(index.row());
+        RequestEnter(index.row());
+        event->accept();
+        return;
+    }
+    QListWidget::mouseDoubleClickEvent(event);
+}

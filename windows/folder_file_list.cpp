@@ -1,0 +1,56 @@
+#include "folder_file_list.h"
+
+#include "folder_names.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+
+#include <QStyledItemDelegate>
+
+namespace {
+
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(FolderFileList::kEntryHeight);
+        return size;
+    }
+};
+
+} // namespace
+
+FolderFileList::FolderFileList(QWidget* parent) : QListWidget(parent)
+{
+    setItemDelegate(new FixedHeightDelegate(this));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Text, Qt::gray);
+    setPalette(grey);
+}
+
+void FolderFileList::SetDirectory(const std::string& folder)
+{
+    // Folder names are compared as the system does, letter case counting:
+    // "Logs" and "logs" are two folders here.
+    if (read_ && folder == folder_)
+        return;
+    std::vector<std::string> names = platform::ListFiles(folder);
+
+    clear();
+    for (const std::string& name : names)
+        addItem(ShownName(name));
+    names_ = std::move(names);
+    folder_ = folder;
+    read_ = true;
+}
+
+std::string FolderFileList::At(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw platform::ListIndexError(index);
+    return names_[size_t(index)];
+}

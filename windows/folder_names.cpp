@@ -1,0 +1,11 @@
+#include "folder_names.h"
+
+#include "cp1250_text.h"
+
+QString ShownName(std::string_view bytes)
+{
+    const QString utf8 = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    if (utf8.toUtf8() == QByteArrayView(bytes.data(), qsizetype(bytes.size())))
+        return utf8;
+    return windows::DecodeCp1250(bytes);
+}
