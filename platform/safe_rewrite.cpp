@@ -44,18 +44,23 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-// The file a path finally names: symbolic links followed, as far as they lead.
+// The file a path finally names: symbolic links followed, as far as they
+// lead, also to a target that does not exist yet (which is then made there).
 std::string FollowLinks(const std::string& path)
 {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real)
-        return path;
-    std::string target(real);
-    std::free(real);
-    return target;
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::string text(st.st_size > 0 ? size_t(st.st_size) + 1 : size_t(PATH_MAX), '\0');
+        const ssize_t got = ::readlink(current.c_str(), text.data(), text.size());
+        if (got <= 0)
+            return current;
+        text.resize(size_t(got));
+        current = text[0] == '/' ? std::move(text) : FolderOf(current) + "/" + text;
+    }
+    return current; // a loop of links: opening it gives the system's error
 }
 
 // Writes the lines to `fd`, buffered, failing as a test fault asks.
@@ -74,6 +79,13 @@ public:
         }
         buffer_.append(line);
         buffer_.append("\r\n");
+    }
+
+    // Bytes as they are, no line end added.
+    void PutBytes(std::string_view bytes)
+    {
+        Flush();
+        WriteAll(bytes.data(), bytes.size());
     }
 
     void Flush()
@@ -111,11 +123,13 @@ private:
     size_t written_ = 0;
 };
 
-void WriteLines(int fd, const std::string& path, size_t count, const LineAt& lineAt)
+// Puts the new content of a file.
+using ContentWriter = std::function<void(LineWriter&)>;
+
+void WriteContent(int fd, const std::string& path, const ContentWriter& content)
 {
     LineWriter writer(fd, path);
-    for (size_t i = 0; i < count; ++i)
-        writer.Put(lineAt(i));
+    content(writer);
     writer.Flush();
 }
 
@@ -129,13 +143,13 @@ void SyncFile(int fd, const std::string& path)
 }
 
 // Writing in place, for a folder where no temporary file can be made.
-void RewriteInPlace(const std::string& target, size_t count, const LineAt& lineAt)
+void RewriteInPlace(const std::string& target, const ContentWriter& content)
 {
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         ThrowErrno(errno, target);
     try {
-        WriteLines(fd, target, count, lineAt);
+        WriteContent(fd, target, content);
         SyncFile(fd, target);
     } catch (...) {
         ::close(fd);
@@ -145,9 +159,7 @@ void RewriteInPlace(const std::string& target, size_t count, const LineAt& lineA
         ThrowErrno(errno, target);
 }
 
-} // namespace
-
-void RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt)
+void RewriteFile(std::string_view path, const ContentWriter& content)
 {
     CheckPathText(path);
     const std::string target = FollowLinks(ResolvePath(path));
@@ -159,6 +171,11 @@ void RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt)
             throw IoError(kAccessDenied);
         if (IsHeldForReading(old.st_dev, old.st_ino))
             throw IoError(kSharingViolation);
+        // The rename below needs only the folder's write right; the file's
+        // own must be asked for, or a file this user may not write would be
+        // replaced all the same.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            ThrowErrno(errno, target);
     } else if (errno != ENOENT) {
         ThrowErrno(errno, target);
     }
@@ -169,7 +186,7 @@ void RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt)
     if (fd < 0) {
         const int err = errno;
         if (err == EACCES || err == EPERM)
-            return RewriteInPlace(target, count, lineAt);
+            return RewriteInPlace(target, content);
         ThrowErrno(err, target);
     }
 
@@ -180,7 +197,7 @@ void RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt)
             ThrowErrno(errno, target);
         if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
             (void)!::fchown(fd, old.st_uid, old.st_gid); // keeps the owner where allowed
-        WriteLines(fd, target, count, lineAt);
+        WriteContent(fd, target, content);
         SyncFile(fd, target);
         openFd = -1;
         if (::close(fd) != 0)
@@ -207,6 +224,21 @@ void RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt)
         ::fsync(dirFd);
         ::close(dirFd);
     }
+}
+
+} // namespace
+
+void RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt)
+{
+    RewriteFile(path, [count, &lineAt](LineWriter& writer) {
+        for (size_t i = 0; i < count; ++i)
+            writer.Put(lineAt(i));
+    });
+}
+
+void RewriteFileBytes(std::string_view path, std::string_view bytes)
+{
+    RewriteFile(path, [bytes](LineWriter& writer) { writer.PutBytes(bytes); });
 }
 
 void RewriteTextFile(std::string_view path, const std::vector<std::string>& lines)
