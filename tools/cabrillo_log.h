@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// An annotated Cabrillo 3.0 log as the cross-check leaves it, and how it is
+// written: header, QSO lines with the review marker and code, END-OF-LOG:,
+// every line ended by CR LF. Shared by the sample contest and the synthetic
+// contest generator.
+namespace contest {
+
+enum class Mode { CW, SSB };
+
+// How the frequency field opens a QSO line. Both keep the frequency under
+// the characters 7 to 11 that the program's field rules depend on.
+enum class FrequencyLayout {
+    RightAligned, // 'QSO:  3510 CW', 'QSO: 14010 CW', 'QSO:   144 CW' (five columns)
+    SingleBlank,  // 'QSO: 3510 CW', 'QSO: 14010 CW', 'QSO: 144 CW' (needs 3 digits or more)
+};
+
+struct LineStyle {
+    FrequencyLayout frequency = FrequencyLayout::RightAligned;
+    // Calls padded to 13 columns and exchanges to 4, as many loggers write
+    // them; otherwise one blank between fields.
+    bool alignedColumns = true;
+};
+
+struct Qso {
+    int khz = 3510;          // or a band designator such as 144
+    Mode mode = Mode::CW;
+    int day = 1;             // day of the month
+    int minute = 0;          // minute of the day, 0 .. 1439
+    std::string ownCall;
+    std::string sentRst;
+    std::string sentExchange;
+    std::string workedCall;
+    std::string receivedRst;
+    std::string receivedExchange;
+    std::string code = "_OK_"; // review code after the marker
+
+    int When() const { return day * 1440 + minute; }
+};
+
+struct StationHeader {
+    std::string call;
+    std::string location;
+    std::string categoryOperator = "SINGLE-OP";
+    std::string categoryAssisted = "NON-ASSISTED";
+    std::string categoryBand = "ALL";
+    std::string categoryMode = "MIXED";
+    std::string categoryPower = "LOW";
+    std::string categoryStation = "FIXED";
+    std::string categoryTransmitter = "ONE";
+    long claimedScore = 0;
+    std::string club;
+    std::string operators;
+    std::string name;
+    std::vector<std::string> address; // one ADDRESS: line each
+    std::string city;
+    std::string postalCode;
+    std::string country;
+    std::string email;
+    std::string createdBy = "QLOG-CONTEST 2.4";
+    std::vector<std::string> soapbox; // one SOAPBOX: line each; the last header lines
+};
+
+struct LogFile {
+    std::string fileName;     // bare name in the contest folder
+    std::string contest;      // CONTEST: value
+    int year = 2024;
+    int month = 8;
+    StationHeader station;
+    LineStyle style;
+    std::vector<Qso> qsos;
+};
+
+// 'Q5EE/P' -> 'q5ee_p': lower case, "\" and "/" as "_"; the name under which
+// a station's log and missed list are found.
+std::string FileNameOfCall(std::string_view call);
+// The entry that stands for a station in a missed list: its file-name form,
+// upper case ('Q5EE_P'), which is what a Change compares entries with.
+std::string MissedEntryOfCall(std::string_view call);
+// "missed/<file-name form>.err"
+std::string MissedListName(std::string_view call);
+
+std::string FormatDate(int year, int month, int day);
+std::string FormatTime(int minute);
+// One QSO line: 'QSO:  3510 CW 2024-08-03 1204 Q1AA 599 001 Q2BB 599 003 ###  _OK_'.
+std::string FormatQso(const Qso& qso, int year, int month, const LineStyle& style);
+// The header lines, START-OF-LOG: first, SOAPBOX: last.
+std::vector<std::string> HeaderLines(const LogFile& log);
+// Header, QSO lines, END-OF-LOG:.
+std::vector<std::string> LogLines(const LogFile& log);
+// 1-based line of QSO `index` in LogLines(log).
+size_t LineOfQso(const LogFile& log, size_t index);
+
+// Writes the lines, each followed by CR LF, creating or replacing the file.
+// Throws std::runtime_error when the file cannot be written.
+void WriteCrLfFile(const std::string& path, const std::vector<std::string>& lines);
+void WriteLog(const std::string& folder, const LogFile& log);
+// Makes the folder and its parents; no error when it exists.
+void MakeFolders(const std::string& path);
+
+// Frequencies of a few bands, in the plan of the fictional contests.
+struct Band {
+    int cwLow, cwHigh, ssbLow, ssbHigh; // kHz; a designator band has all four equal
+};
+inline constexpr Band kBand80m{3505, 3560, 3700, 3775};
+inline constexpr Band kBand40m{7005, 7035, 7060, 7150};
+inline constexpr Band kBand20m{14005, 14060, 14150, 14300};
+inline constexpr Band kBand15m{21005, 21070, 21200, 21400};
+inline constexpr Band kBand2m{144, 144, 144, 144};
+inline constexpr Band kBand70cm{432, 432, 432, 432};
+
+} // namespace contest
