@@ -1,0 +1,85 @@
+#include "modal_box_catcher.h"
+
+#include "error_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace window_testing {
+
+namespace {
+
+QString WithoutMnemonic(QString caption)
+{
+    return caption.remove(QLatin1Char('&'));
+}
+
+int WidthOfLabelShowing(const QWidget* box, const QString& text)
+{
+    for (const QLabel* label : box->findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == text)
+            return label->width();
+    return 0;
+}
+
+} // namespace
+
+ModalBoxCatcher::ModalBoxCatcher(Answer answer) : answer_(answer)
+{
+    connect(&timer_, &QTimer::timeout, this, &ModalBoxCatcher::Poll);
+    timer_.start(10);
+}
+
+void ModalBoxCatcher::Poll()
+{
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || !box->isVisible())
+        return;
+
+    CaughtBox caught;
+    caught.caption = box->windowTitle();
+    caught.modality = box->windowModality();
+    caught.frame = box->frameGeometry();
+    if (const auto* message = qobject_cast<QMessageBox*>(box)) {
+        caught.icon = message->icon();
+        caught.text = message->text();
+    } else if (const auto* error = qobject_cast<windows::ErrorDialog*>(box)) {
+        caught.icon = error->Icon();
+        caught.text = error->Text();
+    }
+    caught.textWidth = WidthOfLabelShowing(box, caught.text);
+    QAbstractButton* ok = nullptr;
+    for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible())
+            continue;
+        caught.buttons << WithoutMnemonic(button->text());
+        if (WithoutMnemonic(button->text()) == QLatin1String("OK"))
+            ok = button;
+    }
+    boxes << caught;
+
+    QWidget* keyTarget = box->focusWidget() ? box->focusWidget() : box;
+    switch (answer_) {
+    case Answer::ClickOk:
+        if (ok)
+            QTest::mouseClick(ok, Qt::LeftButton);
+        break;
+    case Answer::Enter:
+        QTest::keyClick(keyTarget, Qt::Key_Return);
+        break;
+    case Answer::Escape:
+        QTest::keyClick(keyTarget, Qt::Key_Escape);
+        break;
+    }
+    // A box the answer did not close is closed here, so that the test goes
+    // on and fails on what it recorded instead of hanging.
+    if (box->isVisible()) {
+        boxes.last().buttons << QStringLiteral("(not closed by the answer)");
+        box->close();
+    }
+}
+
+} // namespace window_testing
