@@ -1,0 +1,466 @@
+// Change: re-marking a QSO of the shown log and correcting the missed list,
+// with every file checked on disk.
+
+#include "review_fixture.h"
+
+#include "platform/safe_rewrite.h"
+#include "review/log_line.h"
+
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace review_testing;
+using testing_support::ListFolder;
+using testing_support::PathExists;
+
+// The worked example's line, and the others of the correspondent's log.
+const std::string kExample = "QSO:  3510 CW 2007-08-05 0705 Q2BB 599 010 Q1AB 599 001 ###  ????";
+const std::string kExampleDone = "QSO:  3510 CW 2007-08-05 0705 Q2BB 599 010 Q1AB 599 001 ###  CALL";
+
+// The scanned log q1aa.cbr holds one record of Q1AA with `corr`; the
+// correspondent's log holds `lines` (its third line is selected for that
+// record); the missed list of Q1AB holds Q2BB.
+class Remark : public ReviewRun {
+protected:
+    void TearDown() override { platform::fault::ClearRewriteFault(); }
+
+    void Prepare(const std::string& corr = "Q2BB", std::optional<std::vector<std::string>> lines = std::nullopt,
+                 bool missedFolder = true)
+    {
+        corrName = review::CallToFileName(review::LowerCase(corr)) + ".log";
+        record = Qso("05", "0702", "Q1AA", corr, "NIL_");
+        folder.Write("q1aa.cbr", CrLf({"START-OF-LOG: 3.0", "CALLSIGN: Q1AA", record, "END-OF-LOG:"}));
+        corrLines = lines ? *lines
+                          : std::vector<std::string>{"START-OF-LOG: 3.0", "CALLSIGN: " + corr,
+                                                     Qso("05", "0705", corr, "Q1AB", "????", "010", "001"),
+                                                     Qso("05", "0710", corr, "Q5EE", "_OK_", "011", "002"),
+                                                     "END-OF-LOG:"};
+        corrBytes = CrLf(corrLines);
+        folder.Write(corrName, corrBytes);
+        if (missedFolder) {
+            folder.Write("missed/q1ab.err", "Q2BB\r\n");
+            folder.Write("missed/q5ee.err", "Q3CC\r\nQ2BB\r\n");
+            folder.Write("missed/q1aa.err", "Q2BB\r\n"); // the record's own station: never touched
+        }
+        ShowFolder();
+        Start();
+        ASSERT_EQ(TopLine(), record);
+        ASSERT_EQ(LogList(), corrLines);
+        ASSERT_EQ(Selected(), 2);
+    }
+
+    std::string Missed(const std::string& call) const { return Bytes("missed/" + call + ".err"); }
+    bool MissedExists(const std::string& call) const { return PathExists(folder / ("missed/" + call + ".err")); }
+
+    // No temporary file of the rewrite is left anywhere in the folder.
+    void ExpectNoTemporaryFiles() const
+    {
+        for (const std::string& sub : {folder.path(), folder / "missed"})
+            for (const std::string& name : ListFolder(sub))
+                EXPECT_NE(name.rfind(std::string(platform::kTemporaryPrefix), 0), 0u) << sub << "/" << name;
+    }
+
+    // The run's state is as the search left it.
+    void ExpectSearchStateKept() const
+    {
+        EXPECT_EQ(TopLine(), record);
+        EXPECT_EQ(state.CurrentLine, record);
+        EXPECT_TRUE(state.CheckedLog.IsOpen());
+        EXPECT_EQ(state.CheckedLog.Path(), folder / "q1aa.cbr");
+        EXPECT_EQ(state.FileIndex, 1);
+    }
+
+    std::string record;
+    std::string corrName;
+    std::vector<std::string> corrLines;
+    std::string corrBytes;
+};
+
+// The worked example: the line gets "CALL", the log is rewritten with it,
+// and Q1AB's missed list, whose only entry was Q2BB, is deleted. The list is
+// repainted before any file is touched.
+TEST_F(Remark, WorkedExampleOnDisk)
+{
+    Prepare();
+    ASSERT_EQ(LogList()[2], kExample);
+    std::string logAtRepaint;
+    bool missedAtRepaint = false;
+    std::string listAtRepaint;
+    view.window.onRepaint = [&] {
+        logAtRepaint = Bytes("q2bb.log");
+        missedAtRepaint = MissedExists("q1ab");
+        listAtRepaint = LogList()[2];
+    };
+
+    Change();
+    std::vector<std::string> expected = corrLines;
+    expected[2] = kExampleDone;
+    EXPECT_EQ(LogList(), expected);
+    EXPECT_EQ(Selected(), 2);
+    EXPECT_EQ(view.window.repaints, 1);
+    EXPECT_EQ(listAtRepaint, kExampleDone);
+    EXPECT_EQ(logAtRepaint, corrBytes);
+    EXPECT_TRUE(missedAtRepaint);
+
+    EXPECT_EQ(Bytes("q2bb.log"), CrLf(expected));
+    EXPECT_FALSE(MissedExists("q1ab"));
+    EXPECT_TRUE(PathExists(folder / "missed"));
+    EXPECT_EQ(Missed("q1aa"), "Q2BB\r\n");
+    EXPECT_EQ(Missed("q5ee"), "Q3CC\r\nQ2BB\r\n");
+    EXPECT_EQ(Bytes("q1aa.cbr"), CrLf({"START-OF-LOG: 3.0", "CALLSIGN: Q1AA", record, "END-OF-LOG:"}));
+    EXPECT_TRUE(Shown().empty());
+    ExpectSearchStateKept();
+    EXPECT_EQ(state.CorrCall, "q2bb");
+    EXPECT_EQ(state.CorrLog, folder / "q2bb.log");
+    ExpectNoTemporaryFiles();
+
+    // Change again on another line of the same log: both changes are kept,
+    // and that line's worked call's list loses Q2BB.
+    view.logList.SetSelectedIndex(3);
+    view.codeChoice.SetSelectedIndex(3); // DUPE
+    Change();
+    expected[3] = Qso("05", "0710", "Q2BB", "Q5EE", "DUPE", "011", "002");
+    EXPECT_EQ(LogList(), expected);
+    EXPECT_EQ(Selected(), 3);
+    EXPECT_EQ(Bytes("q2bb.log"), CrLf(expected));
+    EXPECT_EQ(Missed("q5ee"), "Q3CC\r\n");
+
+    // And Next NIL_ goes on where the search stopped.
+    NextNil();
+    EXPECT_EQ(Shown(), (std::vector<ShownMessage>{kAllFilesCheckedBox}));
+}
+
+// --- The new line ------------------------------------------------------------------
+
+struct LineCase {
+    const char* label;
+    std::string old;
+    int code; // index in the review-code choice, -1 for none
+    std::string changed;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.label; }
+
+class NewLine : public Remark, public testing::WithParamInterface<LineCase> {};
+
+const std::string kQsoPart = "QSO:  3510 CW 2007-08-05 0705 Q2BB 599 010 Q1AB 599 001";
+
+TEST_P(NewLine, KeepsTheQsoPartAndWritesTheMarkerWithTwoBlanksAndTheCode)
+{
+    const LineCase& c = GetParam();
+    Prepare("Q2BB", std::vector<std::string>{"START-OF-LOG: 3.0", "CALLSIGN: Q2BB", c.old, "END-OF-LOG:"});
+    view.codeChoice.SetSelectedIndex(c.code);
+    Change();
+    const std::vector<std::string> expected{"START-OF-LOG: 3.0", "CALLSIGN: Q2BB", c.changed, "END-OF-LOG:"};
+    EXPECT_EQ(LogList(), expected);
+    EXPECT_EQ(Bytes("q2bb.log"), CrLf(expected));
+    EXPECT_FALSE(MissedExists("q1ab"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NewLine,
+    testing::Values(LineCase{"worked example", kExample, 2, kExampleDone},
+                    LineCase{"one blank after the marker", kQsoPart + " ### ????", 2, kQsoPart + " ###  CALL"},
+                    LineCase{"three blanks after the marker", kQsoPart + " ###   ????", 8, kQsoPart + " ###  TIME"},
+                    LineCase{"text after the old code dropped", kQsoPart + " ###  ???? see Q1AA log ###", 1,
+                             kQsoPart + " ###  _OK_"},
+                    LineCase{"no code selected", kExample, -1, kQsoPart + " ###  "},
+                    LineCase{"blanks before the marker kept", kQsoPart + "    ###  ????", 0, kQsoPart + "    ###  ????"},
+                    LineCase{"marker right after the exchange", kQsoPart + "### ????", 4, kQsoPart + "###  ERR_"},
+                    LineCase{"first marker counts", kQsoPart + " ###  ???? ### NIL_", 5, kQsoPart + " ###  NIL_"},
+                    LineCase{"four number signs", kQsoPart + " #### ????", 2, kQsoPart + " ####  CALL"},
+                    LineCase{"raw bytes of the QSO part kept",
+                             std::string("QSO:  3510 CW 2007-08-05 0705 Q2BB 599 010 Q1AB 599 0\xE6\xFF\t\x01 ###  ????"),
+                             7, std::string("QSO:  3510 CW 2007-08-05 0705 Q2BB 599 010 Q1AB 599 0\xE6\xFF\t\x01 ###  RPRT")}),
+    LabelName());
+
+// The same code chosen again: the file then differs only in its line ends
+// (every line ends in CR LF) and in what stood after a Ctrl-Z.
+TEST_F(Remark, SameCodeAgainChangesOnlyLineEndsAndTheTailAfterCtrlZ)
+{
+    Prepare();
+    const std::string done = Qso("05", "0705", "Q2BB", "Q1AB", "CALL", "010", "001");
+    const std::string original = std::string("START-OF-LOG: 3.0\rCALLSIGN: Q2BB\n  \r") + done + "\r\n" +
+                                 "END-OF-LOG: \t\x80\xFF" + "\x1A" + "QSO: junk after Ctrl-Z\r\n";
+    folder.Write("q2bb.log", original);
+    Start();
+    ASSERT_EQ(LogList(), (std::vector<std::string>{"START-OF-LOG: 3.0", "CALLSIGN: Q2BB\n  ", done,
+                                                    "END-OF-LOG: \t\x80\xFF"}));
+    view.logList.SetSelectedIndex(2);
+    Change();
+    EXPECT_EQ(Bytes("q2bb.log"), std::string("START-OF-LOG: 3.0\r\nCALLSIGN: Q2BB\n  \r\n") + done + "\r\n" +
+                                     "END-OF-LOG: \t\x80\xFF\r\n");
+    EXPECT_FALSE(MissedExists("q1ab"));
+}
+
+// --- The missed list ---------------------------------------------------------------
+
+struct MissedCase {
+    const char* label;
+    std::string corr;                 // the correspondent as the record names it
+    std::string list;                 // Q1AB's missed list
+    std::optional<std::string> after; // what it holds then; none when deleted
+};
+
+void PrintTo(const MissedCase& c, std::ostream* os) { *os << c.label; }
+
+class MissedList : public Remark, public testing::WithParamInterface<MissedCase> {};
+
+TEST_P(MissedList, LosesEveryEntryOfTheCorrespondentAndKeepsTheRestUpperCased)
+{
+    const MissedCase& c = GetParam();
+    Prepare(c.corr);
+    folder.Write("missed/q1ab.err", c.list);
+    Change();
+    if (c.after) {
+        ASSERT_TRUE(MissedExists("q1ab"));
+        EXPECT_EQ(Missed("q1ab"), *c.after);
+    } else {
+        EXPECT_FALSE(MissedExists("q1ab"));
+    }
+    EXPECT_EQ(Missed("q1aa"), "Q2BB\r\n");
+    EXPECT_FALSE(PathExists(folder / "missed/q2bb_p.err"));
+    ExpectNoTemporaryFiles();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MissedList,
+    testing::Values(
+        MissedCase{"only entry", "Q2BB", "Q2BB\r\n", std::nullopt},
+        MissedCase{"every equal entry in any case", "Q2BB", "q2bb\r\nQ3CC\r\nQ2BB\r\nQ2bb", "Q3CC\r\n"},
+        MissedCase{"whole entries only", "Q2BB", "Q2BB \r\n Q2BB\r\nQ2BBX\r\nQ2BB Q3CC\r\nXQ2BB\r\nQ2B\r\n",
+                   "Q2BB \r\n Q2BB\r\nQ2BBX\r\nQ2BB Q3CC\r\nXQ2BB\r\nQ2B\r\n"},
+        MissedCase{"upper-cased when nothing is removed", "Q2BB", "q3cc\r\nq4\xE6\xB9" "dd/p", "Q3CC\r\nQ4\xE6\xB9" "DD/P\r\n"},
+        MissedCase{"zero-byte list", "Q2BB", "", "\r\n"},
+        MissedCase{"list ending with an empty line", "Q2BB", "Q2BB\r\n\r\n", "\r\n"},
+        MissedCase{"LF-only list is one entry", "Q2BB", "q2bb\nq3cc\n", "Q2BB\nQ3CC\n\r\n"},
+        MissedCase{"nothing read after Ctrl-Z", "Q2BB", "Q3CC\r\nQ2BB\r\n\x1AQ4DD\r\n", "Q3CC\r\n"},
+        MissedCase{"file-name form compared", "Q2BB/P", "Q2BB/P\r\nq2bb_p\r\nQ2BB\r\nQ2BB_P\r\n", "Q2BB/P\r\nQ2BB\r\n"},
+        MissedCase{"file-name form only entry", "Q2BB/P", "q2bb_p\r\n", std::nullopt}),
+    LabelName());
+
+// Once the last entry is gone with its file, a second Change on the same
+// call rewrites the log and then fails with "File not found".
+TEST_F(Remark, SecondChangeAfterTheListWasDeletedFailsAfterRewritingTheLog)
+{
+    Prepare();
+    Change();
+    ASSERT_FALSE(MissedExists("q1ab"));
+
+    view.codeChoice.SetSelectedIndex(3);
+    ExpectIoError([&] { Change(); }, platform::kFileNotFound, "File not found");
+    std::vector<std::string> expected = corrLines;
+    expected[2] = Qso("05", "0705", "Q2BB", "Q1AB", "DUPE", "010", "001");
+    EXPECT_EQ(LogList(), expected);
+    EXPECT_EQ(Bytes("q2bb.log"), CrLf(expected));
+    EXPECT_FALSE(MissedExists("q1ab"));
+    ExpectSearchStateKept();
+}
+
+// --- Failures, with the state afterwards on disk -----------------------------------
+
+TEST_F(Remark, NoSelectionChangesNothing)
+{
+    Prepare();
+    view.logList.SetSelectedIndex(-1);
+    try {
+        Change();
+        ADD_FAILURE() << "expected the list-index error";
+    } catch (const platform::ListIndexError& e) {
+        EXPECT_STREQ(e.what(), "List index out of bounds (-1)");
+        EXPECT_EQ(e.index(), -1);
+    }
+    EXPECT_EQ(LogList(), corrLines);
+    EXPECT_EQ(Selected(), -1);
+    EXPECT_EQ(view.window.repaints, 0);
+    EXPECT_EQ(Bytes("q2bb.log"), corrBytes);
+    EXPECT_EQ(Missed("q1ab"), "Q2BB\r\n");
+    ExpectSearchStateKept();
+}
+
+// A line with no review marker (a header, a QSO never annotated) is not
+// re-marked: the error dialog says so and nothing changes.
+TEST_F(Remark, LineWithoutMarkerChangesNothing)
+{
+    Prepare("Q2BB", std::vector<std::string>{"START-OF-LOG: 3.0", "CALLSIGN: Q2BB",
+                                             Qso("05", "0705", "Q2BB", "Q1AB", "????", "010", "001"),
+                                             "QSO:  3510 CW 2007-08-05 0706 Q2BB 599 011 Q1AB 599 002 ##  ????",
+                                             "QSO:  3510 CW 2007-08-05 0707 Q2BB 599 012 Q1AB 599 003 ###", "END-OF-LOG:"});
+    for (int line : {1, 3, 4, 5}) {
+        view.logList.SetSelectedIndex(line);
+        Change();
+        EXPECT_EQ(LogList(), corrLines) << line;
+        EXPECT_EQ(Selected(), line);
+    }
+    EXPECT_EQ(Shown(), std::vector<ShownMessage>(4, ShownMessage{"error", std::string(review::kNoReviewMarker), "Error"}));
+    EXPECT_EQ(view.window.repaints, 0);
+    EXPECT_EQ(Bytes("q2bb.log"), corrBytes);
+    EXPECT_EQ(Missed("q1ab"), "Q2BB\r\n");
+}
+
+// A read-only log (no write bit, which holds for root too): "File access
+// denied" once the list has changed; the log and the missed lists stay.
+TEST_F(Remark, ReadOnlyLogIsLeftAsItWas)
+{
+    Prepare();
+    ASSERT_EQ(::chmod((folder / "q2bb.log").c_str(), 0444), 0);
+    ExpectIoError([&] { Change(); }, platform::kAccessDenied, "File access denied");
+    EXPECT_EQ(LogList()[2], kExampleDone);
+    EXPECT_EQ(Selected(), 2);
+    EXPECT_EQ(Bytes("q2bb.log"), corrBytes);
+    struct stat st {};
+    ASSERT_EQ(::stat((folder / "q2bb.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(Missed("q1ab"), "Q2BB\r\n");
+    ExpectNoTemporaryFiles();
+    ExpectSearchStateKept();
+}
+
+// A folder without `missed`: "Invalid filename" after the log was rewritten.
+TEST_F(Remark, FolderWithoutMissedFailsAfterTheLogWasRewritten)
+{
+    Prepare("Q2BB", std::nullopt, false);
+    ExpectIoError([&] { Change(); }, platform::kInvalidFilename, "Invalid filename");
+    std::vector<std::string> expected = corrLines;
+    expected[2] = kExampleDone;
+    EXPECT_EQ(Bytes("q2bb.log"), CrLf(expected));
+    EXPECT_FALSE(PathExists(folder / "missed"));
+    ExpectSearchStateKept();
+}
+
+// A read-only missed list, to be rewritten or deleted, stays as it was; the
+// log has been rewritten before.
+TEST_F(Remark, ReadOnlyMissedListIsLeftAsItWas)
+{
+    for (const std::string list : {"Q2BB\r\n", "Q3CC\r\nq2bb\r\n"}) {
+        SCOPED_TRACE(list);
+        Prepare();
+        folder.Write("missed/q1ab.err", list);
+        ASSERT_EQ(::chmod((folder / "missed/q1ab.err").c_str(), 0444), 0);
+        ExpectIoError([&] { Change(); }, platform::kAccessDenied, "File access denied");
+        std::vector<std::string> expected = corrLines;
+        expected[2] = kExampleDone;
+        EXPECT_EQ(Bytes("q2bb.log"), CrLf(expected));
+        EXPECT_EQ(Missed("q1ab"), list);
+        ExpectNoTemporaryFiles();
+        ASSERT_EQ(::chmod((folder / "missed/q1ab.err").c_str(), 0644), 0);
+    }
+}
+
+// A write that fails during the log's rewrite (full disk, failed flush or
+// rename) leaves the old log byte for byte and no temporary file.
+struct FaultCase {
+    const char* label;
+    platform::fault::RewriteFault fault;
+    int code;
+    const char* text;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.label; }
+
+class FailedRewrite : public Remark, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FailedRewrite, LeavesTheOldLogAndNoTemporaryFile)
+{
+    Prepare();
+    platform::fault::InjectRewriteFault(GetParam().fault);
+    ExpectIoError([&] { Change(); }, GetParam().code, GetParam().text);
+    platform::fault::ClearRewriteFault();
+
+    EXPECT_EQ(LogList()[2], kExampleDone);
+    EXPECT_EQ(Bytes("q2bb.log"), corrBytes);
+    EXPECT_EQ(Missed("q1ab"), "Q2BB\r\n");
+    ExpectNoTemporaryFiles();
+    EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::string>{"missed", "q1aa.cbr", "q2bb.log"}));
+    ExpectSearchStateKept();
+
+    // Nothing is left over that keeps the next Change from succeeding.
+    Change();
+    std::vector<std::string> expected = corrLines;
+    expected[2] = kExampleDone;
+    EXPECT_EQ(Bytes("q2bb.log"), CrLf(expected));
+    EXPECT_FALSE(MissedExists("q1ab"));
+}
+
+using platform::fault::RewriteFault;
+using platform::fault::Step;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailedRewrite,
+    testing::Values(FaultCase{"disk full at once", RewriteFault{Step::Write, 0, ENOSPC}, ENOSPC, "I/O error 28"},
+                    FaultCase{"disk full midway", RewriteFault{Step::Write, 40, ENOSPC}, ENOSPC, "I/O error 28"},
+                    FaultCase{"quota midway", RewriteFault{Step::Write, 90, EDQUOT}, EDQUOT, "I/O error 122"},
+                    FaultCase{"flush fails", RewriteFault{Step::Flush, 0, ENOSPC}, ENOSPC, "I/O error 28"},
+                    FaultCase{"rename fails", RewriteFault{Step::Rename, 0, EXDEV}, EXDEV, "I/O error 18"}),
+    LabelName());
+
+// The shown log is the log being scanned (a record naming its own station):
+// it is held open for reading, so Change fails with the sharing violation
+// after the list has changed, and the file and the scan position stay.
+TEST_F(Remark, ShownLogBeingScannedFailsWithSharingViolation)
+{
+    const std::string own = Qso("05", "0701", "Q1AA", "Q1AA", "NIL_");
+    const std::string next = Qso("05", "0702", "Q1AA", "Q2BB", "NIL_");
+    const std::vector<std::string> scanned{"START-OF-LOG: 3.0", "CALLSIGN: Q1AA",
+                                           Qso("05", "0705", "Q1AA", "Q1AB", "????"), own, next, "END-OF-LOG:"};
+    folder.Write("q1aa.cbr", CrLf(scanned));
+    folder.Write("q2bb.log", CrLf({"START-OF-LOG: 3.0", Qso("05", "0703", "Q2BB", "Q1AB", "????"), "END-OF-LOG:"}));
+    folder.Write("missed/q1ab.err", "Q1AA\r\nQ2BB\r\n");
+    ShowFolder();
+    Start();
+    ASSERT_EQ(TopLine(), own);
+    ASSERT_EQ(state.CorrLog, folder / "q1aa.cbr");
+    ASSERT_EQ(LogList(), scanned);
+
+    view.logList.SetSelectedIndex(2);
+    ExpectIoError([&] { Change(); }, platform::kSharingViolation, "I/O error 32");
+    EXPECT_EQ(LogList()[2], Qso("05", "0705", "Q1AA", "Q1AB", "CALL"));
+    EXPECT_EQ(view.window.repaints, 1);
+    EXPECT_EQ(Bytes("q1aa.cbr"), CrLf(scanned));
+    EXPECT_EQ(Missed("q1ab"), "Q1AA\r\nQ2BB\r\n");
+    ExpectNoTemporaryFiles();
+
+    // The scan goes on at the next record, and Change works on its log.
+    NextNil();
+    EXPECT_EQ(TopLine(), next);
+    ASSERT_EQ(Selected(), 1);
+    Change();
+    EXPECT_EQ(Bytes("q2bb.log"),
+              CrLf({"START-OF-LOG: 3.0", Qso("05", "0703", "Q2BB", "Q1AB", "CALL"), "END-OF-LOG:"}));
+    EXPECT_EQ(Missed("q1ab"), "Q1AA\r\n");
+    EXPECT_EQ(Bytes("q1aa.cbr"), CrLf(scanned));
+}
+
+// After a failed correspondent search the list still shows the previous
+// station's log: Change writes it back to that log's file and takes that
+// station's call off the missed list; the file of the failed record is
+// never made.
+TEST_F(Remark, AfterAFailedSearchWritesTheShownLogBackToItsOwnFile)
+{
+    Prepare();
+    const std::string failed = Qso("05", "0703", "Q1AA", "Q3CC", "NIL_");
+    folder.Write("q1aa.cbr", CrLf({"START-OF-LOG: 3.0", "CALLSIGN: Q1AA", record, failed, "END-OF-LOG:"}));
+    folder.Write("missed/q1ab.err", "Q3CC\r\nQ2BB\r\nq3cc\r\n");
+    Start();
+    ASSERT_EQ(Selected(), 2);
+    ExpectIoError([&] { NextNil(); }, platform::kFileNotFound, "File not found");
+    ASSERT_EQ(state.CorrCall, "q3cc");
+    ASSERT_EQ(LogList(), corrLines);
+
+    Change();
+    std::vector<std::string> expected = corrLines;
+    expected[2] = kExampleDone;
+    EXPECT_EQ(Bytes("q2bb.log"), CrLf(expected));
+    EXPECT_EQ(Missed("q1ab"), "Q3CC\r\nQ3CC\r\n");
+    EXPECT_FALSE(PathExists(folder / "q3cc.log"));
+    EXPECT_FALSE(PathExists(folder / "q3cc.cbr"));
+    EXPECT_EQ(state.CorrCall, "q3cc");
+    EXPECT_EQ(state.CorrLog, folder / "q3cc.log");
+    EXPECT_EQ(TopLine(), failed);
+}
+
+} // namespace
