@@ -22,6 +22,9 @@ using LineAt = std::function<std::string_view(size_t i)>;
 // in place instead.
 void RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt);
 void RewriteTextFile(std::string_view path, const std::vector<std::string>& lines);
+// The same for a file whose content is given as bytes, written as they are:
+// no line end is added or converted.
+void RewriteFileBytes(std::string_view path, std::string_view bytes);
 
 // Prefix of the temporary files; hidden, and never a log's name.
 inline constexpr std::string_view kTemporaryPrefix = ".quellnor-";

@@ -1,0 +1,71 @@
+#include "file_snapshot.h"
+
+#include "file_system.h"
+#include "io_error.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+bool FileStamp::operator==(const FileStamp& other) const
+{
+    if (exists != other.exists)
+        return false;
+    if (!exists)
+        return true;
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+}
+
+FileStamp StampOf(std::string_view path)
+{
+    CheckPathText(path);
+    const std::string resolved = ResolvePath(path);
+    struct stat st {};
+    FileStamp stamp;
+    if (::stat(resolved.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return stamp;
+        ThrowErrno(errno, resolved);
+    }
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = std::int64_t(st.st_size);
+    stamp.modified = st.st_mtim;
+    return stamp;
+}
+
+std::string ReadFileBytes(std::string_view path)
+{
+    CheckPathText(path);
+    const std::string resolved = ResolvePath(path);
+    const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        ThrowErrno(errno, resolved);
+    std::string bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        bytes.reserve(size_t(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            ThrowErrno(err, resolved);
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, size_t(got));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+// A file's content and the marks by which a later look can tell whether it
+// has been touched since: for taking back a change the program made.
+namespace platform {
+
+// One version of a file as the system describes it. Symbolic links are
+// followed.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t size = 0;
+    timespec modified{};
+
+    bool operator==(const FileStamp& other) const;
+};
+
+// The stamp of the file at `path` (found ignoring letter case); `exists` is
+// false when there is no such file. Raises IoError when the system cannot
+// tell (a folder on the way cannot be searched, say).
+FileStamp StampOf(std::string_view path);
+
+// The whole content of a file, byte for byte (found ignoring letter case).
+// Raises IoError: "File not found" when it does not exist.
+std::string ReadFileBytes(std::string_view path);
+
+} // namespace platform

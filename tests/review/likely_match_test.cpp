@@ -1,0 +1,390 @@
+// Likely matches of a NIL record among the lines of its correspondent log.
+
+#include "review/likely_match.h"
+#include "review/log_line.h"
+
+#include "review_fixture.h"
+
+#include <ostream>
+
+namespace {
+
+using namespace review_testing;
+
+// --- Near calls ------------------------------------------------------------------
+
+struct NearCase {
+    const char* label;
+    const char* a;
+    const char* b;
+    bool near;
+};
+
+void PrintTo(const NearCase& c, std::ostream* os) { *os << c.a << " / " << c.b; }
+
+class NearCalls : public testing::TestWithParam<NearCase> {};
+
+TEST_P(NearCalls, AreAtMostOneEditApart)
+{
+    const NearCase& c = GetParam();
+    EXPECT_EQ(review::IsNearCall(c.a, c.b), c.near);
+    EXPECT_EQ(review::IsNearCall(c.b, c.a), c.near) << "the test is symmetric";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NearCalls,
+    testing::Values(NearCase{"equal", "Q1AA", "Q1AA", true},
+                    NearCase{"changed_first", "Q1AA", "K1AA", true},
+                    NearCase{"changed_digit", "Q1AA", "Q2AA", true},
+                    NearCase{"changed_last", "Q1AA", "Q1AB", true},
+                    NearCase{"inserted_inside", "Q1AA", "Q1AXA", true},
+                    NearCase{"inserted_at_end", "Q1AA", "Q1AAA", true},
+                    NearCase{"inserted_at_start", "Q1AA", "XQ1AA", true},
+                    NearCase{"left_out_first", "Q1AA", "1AA", true},
+                    NearCase{"left_out_last", "Q1AB", "Q1A", true},
+                    NearCase{"swapped_first", "Q1AA", "1QAA", true},
+                    NearCase{"swapped_last", "Q1AB", "Q1BA", true},
+                    NearCase{"swapped_inside", "Q1AB", "QA1B", true},
+                    NearCase{"two_changed", "Q1AA", "Q2AB", false},
+                    NearCase{"two_left_out", "Q1AA", "Q1", false},
+                    NearCase{"two_inserted", "Q1AA", "Q1AA/P", false},
+                    NearCase{"changed_and_inserted", "Q1AA", "Q2AAX", false},
+                    NearCase{"swap_and_change", "Q1AB", "1QAC", false},
+                    NearCase{"swap_over_three", "Q1AB", "A1QB", false},
+                    NearCase{"case_equal", "q1aa", "Q1AA", true},
+                    NearCase{"case_changed", "q1ab", "Q1AA", true},
+                    NearCase{"case_swapped", "q1ab", "Q1BA", true},
+                    NearCase{"portable_one_more", "Q1AA/P", "Q1AA/", true},
+                    NearCase{"empty_both", "", "", false},
+                    NearCase{"empty_one", "", "Q", false}),
+    LabelName());
+
+// --- Lines -------------------------------------------------------------------
+
+// A QSO line with the frequency right-aligned in five columns, as loggers
+// write it ('QSO:  3510 CW', 'QSO:   144 CW', 'QSO: 14010 CW').
+struct Fields {
+    std::string freq = "3510";
+    std::string mode = "CW";
+    std::string date = "2007-08-05";
+    std::string time = "0702";
+    std::string own = "Q2BB";
+    std::string sent = "010";
+    std::string worked = "Q1AB";
+    std::string received = "001";
+    std::string code = "????";
+};
+
+std::string Line(const Fields& f)
+{
+    std::string line = "QSO: ";
+    if (f.freq.size() < 5)
+        line.append(5 - f.freq.size(), ' ');
+    line += f.freq + " " + f.mode + " " + f.date + " " + f.time + " " + f.own + " 599 " + f.sent + " " +
+            f.worked + " 599 " + f.received + " ###  " + f.code;
+    return line;
+}
+
+// The record: Q1AA logged Q2BB on 80 m CW at 2007-08-05 0702, sent 001.
+Fields RecordFields()
+{
+    Fields f;
+    f.own = "Q1AA";
+    f.sent = "001";
+    f.worked = "Q2BB";
+    f.received = "010";
+    f.code = "NIL_";
+    return f;
+}
+
+// A row of Q2BB's log that matches the record by the call alone: Q1AB
+// logged, exchange 777 (not the record's).
+Fields RowFields()
+{
+    Fields f;
+    f.received = "777";
+    return f;
+}
+
+bool IsLikely(const Fields& record, const Fields& row)
+{
+    const std::vector<bool> marks = review::FindLikelyMatches(review::UpperCase(Line(record)), {Line(row)});
+    return marks.at(0);
+}
+
+TEST(LikelyMatches, FlagEveryLineInOrderAndOnlyTheMatches)
+{
+    Fields far = RowFields();
+    far.worked = "K9ZZ";
+    Fields sameCall = RowFields();
+    sameCall.worked = "Q1AA";
+    Fields exchange = far;
+    exchange.received = "001";
+    const std::vector<std::string> lines = {
+        "START-OF-LOG: 3.0", "CALLSIGN: Q2BB", Line(far), Line(RowFields()), Line(sameCall), Line(exchange),
+        "END-OF-LOG:",
+    };
+    const std::string record = review::UpperCase(Line(RecordFields()));
+    EXPECT_EQ(review::FindLikelyMatches(record, lines),
+              (std::vector<bool>{false, false, false, true, true, true, false}));
+
+    testing_support::HeadlessLineList list;
+    list.Assign(std::vector<std::string>(lines));
+    EXPECT_EQ(review::FindLikelyMatches(record, list), review::FindLikelyMatches(record, lines));
+
+    EXPECT_TRUE(review::FindLikelyMatches(record, std::vector<std::string>{}).empty());
+}
+
+// --- The time window -------------------------------------------------------------
+
+struct WhenCase {
+    const char* label;
+    const char* recordDate;
+    const char* recordTime;
+    const char* rowDate;
+    const char* rowTime;
+    bool likely;
+};
+
+void PrintTo(const WhenCase& c, std::ostream* os)
+{
+    *os << c.recordDate << " " << c.recordTime << " / " << c.rowDate << " " << c.rowTime;
+}
+
+class TimeWindow : public testing::TestWithParam<WhenCase> {};
+
+TEST_P(TimeWindow, IsTenMinutesEitherSideAcrossHourAndDay)
+{
+    const WhenCase& c = GetParam();
+    Fields record = RecordFields();
+    record.date = c.recordDate;
+    record.time = c.recordTime;
+    Fields row = RowFields();
+    row.date = c.rowDate;
+    row.time = c.rowTime;
+    EXPECT_EQ(IsLikely(record, row), c.likely);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TimeWindow,
+    testing::Values(WhenCase{"same_minute", "2007-08-05", "0702", "2007-08-05", "0702", true},
+                    WhenCase{"ten_after", "2007-08-05", "0702", "2007-08-05", "0712", true},
+                    WhenCase{"eleven_after", "2007-08-05", "0702", "2007-08-05", "0713", false},
+                    WhenCase{"ten_before", "2007-08-05", "0702", "2007-08-05", "0652", true},
+                    WhenCase{"eleven_before", "2007-08-05", "0702", "2007-08-05", "0651", false},
+                    WhenCase{"over_the_hour", "2007-08-05", "0755", "2007-08-05", "0805", true},
+                    WhenCase{"over_the_hour_out", "2007-08-05", "0755", "2007-08-05", "0806", false},
+                    WhenCase{"over_midnight", "2007-08-05", "2358", "2007-08-06", "0002", true},
+                    WhenCase{"over_midnight_back", "2007-08-06", "0003", "2007-08-05", "2359", true},
+                    WhenCase{"over_midnight_out", "2007-08-05", "2358", "2007-08-06", "0009", false},
+                    WhenCase{"same_time_next_day", "2007-08-05", "0702", "2007-08-06", "0702", false},
+                    WhenCase{"same_time_next_month", "2007-08-05", "0702", "2007-09-05", "0702", false},
+                    WhenCase{"over_month_end", "2007-08-31", "2355", "2007-09-01", "0005", true},
+                    WhenCase{"over_year_end", "2007-12-31", "2359", "2008-01-01", "0004", true},
+                    WhenCase{"leap_day", "2008-02-29", "2359", "2008-03-01", "0001", true},
+                    WhenCase{"day_05_to_06_only_by_DD", "2007-07-05", "2358", "2007-08-06", "0002", false}),
+    LabelName());
+
+// --- Band and mode -----------------------------------------------------------------
+
+struct BandCase {
+    const char* label;
+    const char* recordFreq;
+    const char* rowFreq;
+    const char* rowMode;
+    bool likely;
+};
+
+void PrintTo(const BandCase& c, std::ostream* os)
+{
+    *os << c.recordFreq << " / " << c.rowFreq << " " << c.rowMode;
+}
+
+class BandAndMode : public testing::TestWithParam<BandCase> {};
+
+TEST_P(BandAndMode, ComeFromTheFrequencyAndModeFields)
+{
+    const BandCase& c = GetParam();
+    Fields record = RecordFields();
+    record.freq = c.recordFreq;
+    Fields row = RowFields();
+    row.freq = c.rowFreq;
+    row.mode = c.rowMode;
+    EXPECT_EQ(IsLikely(record, row), c.likely) << Line(record) << "\n" << Line(row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BandAndMode,
+    testing::Values(BandCase{"same_frequency", "3510", "3510", "CW", true},
+                    BandCase{"same_band_80m", "3510", "3799", "CW", true},
+                    BandCase{"other_band_40m", "3510", "7010", "CW", false},
+                    BandCase{"band_160m", "1830", "1999", "CW", true},
+                    BandCase{"band_30m", "10105", "10140", "CW", true},
+                    BandCase{"band_20m_edges", "14000", "14350", "CW", true},
+                    BandCase{"outside_20m", "14010", "14351", "CW", false},
+                    BandCase{"band_17m", "18070", "18168", "CW", true},
+                    BandCase{"band_15m", "21010", "21440", "CW", true},
+                    BandCase{"band_12m", "24895", "24940", "CW", true},
+                    BandCase{"band_10m", "28010", "29650", "CW", true},
+                    BandCase{"15m_and_10m", "21010", "28010", "CW", false},
+                    BandCase{"6m_designator", "50", "50", "CW", true},
+                    BandCase{"6m_designator_and_khz", "50", "50125", "CW", true},
+                    BandCase{"2m_designator", "144", "144", "CW", true},
+                    BandCase{"2m_and_70cm", "144", "432", "CW", false},
+                    BandCase{"23cm_designator_case", "1.2G", "1.2g", "CW", true},
+                    BandCase{"70cm_and_23cm", "432", "1.2G", "CW", false},
+                    BandCase{"khz_with_fraction", "3510", "3512.5", "CW", true},
+                    BandCase{"no_band_5mhz", "5000", "5000", "CW", false},
+                    BandCase{"no_number", "3510", "35x0", "CW", false},
+                    BandCase{"other_mode", "3510", "3510", "PH", false},
+                    BandCase{"mode_case", "3510", "3510", "cw", true},
+                    BandCase{"ssb", "14200", "14250", "PH", false}),
+    LabelName());
+
+TEST(LikelyMatches, AreOnTheRecordsModeOnPhoneToo)
+{
+    Fields record = RecordFields();
+    record.freq = "14200";
+    record.mode = "PH";
+    Fields row = RowFields();
+    row.freq = "14250";
+    row.mode = "PH";
+    EXPECT_TRUE(IsLikely(record, row));
+    row.mode = "CW";
+    EXPECT_FALSE(IsLikely(record, row));
+}
+
+// --- The call or the exchange -----------------------------------------------------
+
+struct WhoCase {
+    const char* label;
+    const char* worked;
+    const char* received;
+    bool likely;
+};
+
+void PrintTo(const WhoCase& c, std::ostream* os) { *os << c.worked << " " << c.received; }
+
+class CallOrExchange : public testing::TestWithParam<WhoCase> {};
+
+// The record's station is Q1AA and sent 001.
+TEST_P(CallOrExchange, NearTheRecordsOwnCallOrItsSentExchange)
+{
+    const WhoCase& c = GetParam();
+    Fields row = RowFields();
+    row.worked = c.worked;
+    row.received = c.received;
+    EXPECT_EQ(IsLikely(RecordFields(), row), c.likely);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CallOrExchange,
+    testing::Values(WhoCase{"call_equal", "Q1AA", "777", true},
+                    WhoCase{"call_busted", "Q1AB", "777", true},
+                    WhoCase{"call_swapped", "1QAA", "777", true},
+                    WhoCase{"call_lower_case", "q1ab", "777", true},
+                    WhoCase{"call_two_apart", "Q2AB", "777", false},
+                    WhoCase{"exchange_equal", "K9ZZ", "001", true},
+                    WhoCase{"exchange_other", "K9ZZ", "002", false},
+                    WhoCase{"exchange_near_is_not_enough", "K9ZZ", "01", false},
+                    WhoCase{"record_own_exchange_is_not_it", "K9ZZ", "010", false}),
+    LabelName());
+
+TEST(LikelyMatches, CompareExchangesIgnoringCase)
+{
+    Fields record = RecordFields();
+    record.sent = "ab";
+    Fields row = RowFields();
+    row.worked = "K9ZZ";
+    row.received = "Ab";
+    EXPECT_TRUE(IsLikely(record, row));
+}
+
+// The record's worked call is Q2BB, whose log this is: a row that names Q2BB
+// (the correspondent logging itself) is nothing special.
+TEST(LikelyMatches, LookAtTheRecordsOwnCallNotItsWorkedCall)
+{
+    Fields row = RowFields();
+    row.worked = "Q2BB";
+    EXPECT_FALSE(IsLikely(RecordFields(), row));
+}
+
+// --- Lines whose fields cannot be read ------------------------------------------
+
+TEST(LikelyMatches, NeverTakeALineWhoseFieldsCannotBeRead)
+{
+    const std::string good = Line(RowFields());
+    ASSERT_EQ(good, "QSO:  3510 CW 2007-08-05 0702 Q2BB 599 010 Q1AB 599 777 ###  ????");
+    const std::vector<std::string> lines = {
+        good,
+        "qso:  3510 CW 2007-08-05 0702 Q2BB 599 010 Q1AB 599 777 ###  ????", // not a QSO line
+        "QSO: 50 CW 2007-08-05 0702 Q2BB 599 010 Q1AB 599 777 ###  ????",    // rules land one field on
+        "QSO:     3510 CW 2007-08-05 0702 Q2BB 599 010 Q1AB 599 777 ###  ????", // one field early
+        "QSO:  3510 CW 2007-8-05 0702 Q2BB 599 010 Q1AB 599 777 ###  ????",  // no YYYY-MM-DD
+        "QSO:  3510 CW 2007-08-32 0702 Q2BB 599 010 Q1AB 599 777 ###  ????", // no such day
+        "QSO:  3510 CW 2007-08-05 07:02 Q2BB 599 010 Q1AB 599 777 ###  ????", // no HHMM
+        "QSO:  3510 CW 2007-08-05 0760 Q2BB 599 010 Q1AB 599 777 ###  ????", // no such minute
+        "QSO:  3510 CW 2007-08-05 0702 Q2BB 599 010 ###  ????",              // no worked call
+        "QSO:  3510\tCW 2007-08-05 0702 Q2BB 599 010 Q1AB 599 777 ###  ????", // a tab is no blank
+        "QSO:",
+        "",
+    };
+    const std::string record = review::UpperCase(Line(RecordFields()));
+    std::vector<bool> expected(lines.size(), false);
+    expected[0] = true;
+    EXPECT_EQ(review::FindLikelyMatches(record, lines), expected);
+}
+
+// The rules stop at the review marker: what follows it is no field.
+TEST(LikelyMatches, TakeNoFieldFromTheAnnotation)
+{
+    const std::string record = review::UpperCase(Line(RecordFields()));
+    // No received exchange: the code after the marker is not one, even
+    // when it reads like the record's sent exchange.
+    const std::vector<std::string> lines = {"QSO:  3510 CW 2007-08-05 0702 Q2BB 599 010 K9ZZ 599 ###  001"};
+    EXPECT_EQ(review::FindLikelyMatches(record, lines), std::vector<bool>{false});
+}
+
+TEST(LikelyMatches, AreNoneForARecordWhoseFieldsCannotBeRead)
+{
+    const std::vector<std::string> lines = {Line(RowFields()), Line(RowFields())};
+    const std::vector<bool> none(2, false);
+    Fields noTime = RecordFields();
+    noTime.time = "7";
+    for (const std::string& record :
+         {std::string(), std::string("ANY TEXT"), review::UpperCase(Line(noTime)),
+          std::string("QSO: 50 CW 2007-08-05 0702 Q1AA 599 001 Q2BB 599 010 ###  NIL_")})
+        EXPECT_EQ(review::FindLikelyMatches(record, lines), none) << record;
+}
+
+// --- The record a review run shows ---------------------------------------------
+
+class ShownRecordRun : public ReviewRun {};
+
+TEST_F(ShownRecordRun, IsTheLastRecordWhileTheListShowsItsCorrespondentLog)
+{
+    Fields second = RecordFields();
+    second.time = "0900";
+    second.worked = "Q9ZZ"; // has no log
+    folder.Write("q1aa.cbr", Header("Q1AA") + CrLf({Line(RecordFields()), Line(second), "END-OF-LOG:"}));
+    Fields far = RowFields();
+    far.worked = "K9ZZ";
+    far.time = "0704";
+    folder.Write("q2bb.cbr", Header("Q2BB") + CrLf({Line(far), Line(RowFields()), "END-OF-LOG:"}));
+    ShowFolder();
+
+    EXPECT_TRUE(review::ShownRecord(state).empty()) << "nothing shown yet";
+    Start();
+    ASSERT_EQ(TopLine(), review::UpperCase(Line(RecordFields())));
+    EXPECT_EQ(review::ShownRecord(state), TopLine());
+    EXPECT_EQ(review::FindLikelyMatches(review::ShownRecord(state), view.logList),
+              (std::vector<bool>{false, false, false, true, false}));
+
+    // The next record's correspondent has no log: the list still shows Q2BB's.
+    ExpectIoError([&] { NextNil(); }, platform::kFileNotFound, "File not found");
+    EXPECT_TRUE(review::ShownRecord(state).empty());
+    EXPECT_EQ(review::FindLikelyMatches(review::ShownRecord(state), view.logList),
+              std::vector<bool>(LogList().size(), false));
+}
+
+} // namespace
