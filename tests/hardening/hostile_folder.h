@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/io_error.h"
+#include "review/log_line.h"
+#include "review/review.h"
+#include "support/headless_surfaces.h"
+#include "support/temp_folder.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the hardening tests share: a review run over a real folder driven
+// the way the windows drive it, with every error caught as the default
+// error handler catches it, and a record of a whole folder tree to tell
+// which files an operation wrote, made or erased.
+namespace hardening {
+
+// An annotated QSO line of day 2007-08-`day`.
+std::string Qso(std::string_view day, std::string_view time, std::string_view own, std::string_view worked,
+                std::string_view code);
+
+// Every entry below `root` by its relative path: "d" for a folder, "l" and
+// the target for a symbolic link, "f" and the bytes for a file.
+using Tree = std::map<std::string, std::string>;
+Tree Snapshot(const std::string& root);
+// The relative paths whose entry was made, erased or changed.
+std::vector<std::string> Differences(const Tree& before, const Tree& after);
+
+// The engine over the headless windows. Each operation gives the text the
+// default error handler would show, or "" when it ran to its end.
+class Review {
+public:
+    explicit Review(const std::string& folder) { view.ShowFolder(folder); }
+
+    std::string Start() { return Run(review::Start); }
+    std::string NextNil() { return Run(review::NextNil); }
+    // Selects log-list entry `line` and code `code`, then presses Change.
+    std::string Change(int line, int code = review::kDefaultCodeIndex);
+    // Presses Next NIL_ until "All files checked!" (at most `limit` times);
+    // gives the number of records shown on the way.
+    int RunToEnd(int limit);
+
+    bool Completed() const;
+    const std::vector<std::string>& LogList() const { return view.logList.lines(); }
+
+    testing_support::HeadlessView view;
+    review::ReviewState state;
+
+private:
+    std::string Run(void (*operation)(review::ReviewState&, const review::ViewSurfaces&));
+};
+
+// Makes a symbolic link; false when the system refuses.
+bool Symlink(const std::string& target, const std::string& link);
+
+} // namespace hardening
