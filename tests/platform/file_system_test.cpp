@@ -183,6 +183,13 @@ TEST(RealErrors, TooManyOpenFiles)
     TempFolder folder;
     const std::string path = folder.Write("log.cbr", "A\r\n");
     const int code = testing_support::RunInChild([&] {
+        // One error raised before the limit: the sanitizers' type check of
+        // the first IoError needs a descriptor of its own, and would find
+        // none once the limit is reached.
+        try {
+            platform::TextFileReader().Open(folder / "none");
+        } catch (const IoError&) {
+        }
         const rlimit limit{32, 32};
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
             return 10;
