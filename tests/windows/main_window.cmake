@@ -7,3 +7,7 @@ target_link_libraries(modal_box_catcher PUBLIC windows Qt6::Test)
 quellnor_window_test(main_window_test main_window_test.cpp)
 target_link_libraries(main_window_test PRIVATE modal_box_catcher)
 quellnor_window_test(main_window_surfaces_test main_window_surfaces_test.cpp)
+
+# Not a test: prints how the log list's cost compares with reading the log.
+add_executable(main_window_bench main_window_bench.cpp)
+target_link_libraries(main_window_bench PRIVATE windows test_support Qt6::Test)
