@@ -122,6 +122,7 @@ TEST_P(RealErrors, RaiseTheirCodeAndLeaveFilesAlone)
     ASSERT_EQ(::chmod((folder / "ro.cbr").c_str(), 0444), 0);
     folder.MakeFolder("sub");
     const Lines before = testing_support::ListFolder(folder.path());
+    const size_t descriptors = testing_support::ListFolder("/proc/self/fd").size();
 
     try {
         RunOp(c.op, folder / c.name);
@@ -134,6 +135,7 @@ TEST_P(RealErrors, RaiseTheirCodeAndLeaveFilesAlone)
     EXPECT_EQ(ReadBytes(folder / "log.cbr"), "OLD\r\n");
     EXPECT_EQ(ReadBytes(folder / "ro.cbr"), "OLD\r\n");
     EXPECT_TRUE(testing_support::ListFolder(folder / "sub").empty());
+    EXPECT_EQ(testing_support::ListFolder("/proc/self/fd").size(), descriptors) << "descriptor left open";
 }
 
 const std::string kNul = "log.cbr\0.junk"s;

@@ -45,6 +45,9 @@ Lines TemporaryFiles(const std::string& folder)
     return found;
 }
 
+// Descriptors this process has open.
+size_t OpenDescriptors() { return ListFolder("/proc/self/fd").size(); }
+
 // The code of the I/O error the call raises, 0 when it raises none.
 template <typename F> int ErrorCodeOf(F&& call)
 {
@@ -129,9 +132,11 @@ TEST_P(InjectedFault, LeavesTheOldFileByteForByteAndNoTemporaryFile)
     const struct stat before = StatOf(path);
 
     Lines lines(40000, std::string(99, 'n')); // 4 MB: several write chunks
+    const size_t descriptors = OpenDescriptors();
     platform::fault::InjectRewriteFault({c.step, c.afterBytes, c.error});
     EXPECT_EQ(ErrorCodeOf([&] { RewriteTextFile(path, lines); }), c.code);
     EXPECT_EQ(ErrorCodeOf([&] { RewriteTextFile(folder / "fresh.cbr", lines); }), c.code);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
 
     EXPECT_TRUE(ReadBytes(path) == oldBytes);
     const struct stat after = StatOf(path);
@@ -156,6 +161,23 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"Rename", Step::Rename, 0, EXDEV, EXDEV},
                     FaultCase{"RenameBusy", Step::Rename, 0, EBUSY, EBUSY}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.label); });
+
+// The lines may come from a list whose reading fails part way.
+TEST_F(SafeRewrite, FailureOfTheLineSourceLeavesTheOldFile)
+{
+    const std::string path = folder.Write("q2bb.cbr", "OLD\r\n");
+    const size_t descriptors = OpenDescriptors();
+    EXPECT_THROW(RewriteTextFile(path, 5,
+                                 [](size_t i) -> std::string_view {
+                                     if (i == 3)
+                                         throw platform::ListIndexError(int(i));
+                                     return "LINE";
+                                 }),
+                 platform::ListIndexError);
+    EXPECT_EQ(ReadBytes(path), "OLD\r\n");
+    EXPECT_EQ(ListFolder(folder.path()), Lines{"q2bb.cbr"});
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+}
 
 TEST_F(SafeRewrite, ReadOnlyAndSharingAreCheckedBeforeAnythingIsWritten)
 {
