@@ -1,0 +1,350 @@
+// The whole program through both windows: the main window's Select, the
+// folder window's Select, and a review of a copy of the sample contest to
+// "All files checked!", with every file of the folder compared afterwards.
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "folder_file_list.h"
+#include "modal_box_catcher.h"
+#include "program_start.h"
+#include "support/temp_folder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+using testing_support::TempFolder;
+using window_testing::ModalBoxCatcher;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program as its start makes it, started in `folder`.
+struct Program {
+    explicit Program(const std::string& folder)
+    {
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(folder));
+        windows = windows::CreateProgramWindows();
+        QDir::setCurrent(before);
+        windows.main->show();
+        if (!QTest::qWaitForWindowExposed(windows.main.get()))
+            qWarning("the main window was not exposed");
+    }
+
+    template <class Control>
+    Control* control(QWidget* window, const char* name)
+    {
+        auto* found = window->findChild<Control*>(QLatin1String(name));
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+    template <class Control>
+    Control* main(const char* name) { return control<Control>(windows.main.get(), name); }
+    template <class Control>
+    Control* folder(const char* name) { return control<Control>(windows.folder.data(), name); }
+
+    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    QString topLine() { return main<QLineEdit>("Edit1")->text(); }
+    int selectedRow()
+    {
+        const QModelIndexList rows = main<QListView>("ListBox1")->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.first().row() : -1;
+    }
+    void selectRow(int row)
+    {
+        auto* list = main<QListView>("ListBox1");
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    }
+
+    windows::ProgramWindows windows;
+};
+
+void SavePicture(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("QUELLNOR_PICTURES");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    if (!window->grab().save(folder + "/" + name))
+        qWarning("could not save %s", qPrintable(name));
+}
+
+// Every file under `folder`, by its path relative to it, with its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = testing_support::ReadBytes(entry.path().string());
+    return files;
+}
+
+// Lines of a text file by the program's rules (CR or CR LF ends a line, a
+// lone LF belongs to the line); enough for the well-formed sample.
+std::vector<std::string> Lines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\x1A')
+            break;
+        if (bytes[i] == '\r') {
+            lines.push_back(line);
+            line.clear();
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            continue;
+        }
+        line.push_back(bytes[i]);
+    }
+    if (!line.empty() || lines.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return text;
+}
+
+// One line of review.txt.
+struct Step {
+    int number = 0;
+    std::string log;
+    int line = 0;
+    std::string correspondent;
+    int highlight = 0;
+    int select = 0; // 0: no match, just Next NIL_
+    std::string code;
+    std::string missed;
+    std::string removes;
+    std::string after;
+    std::string record;
+};
+
+std::vector<Step> ReadReview(const std::string& path)
+{
+    std::vector<Step> steps;
+    std::istringstream in(testing_support::ReadBytes(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> fields;
+        size_t pos = 0;
+        while (fields.size() < 10) {
+            const size_t tab = line.find('\t', pos);
+            if (tab == std::string::npos)
+                break;
+            fields.push_back(line.substr(pos, tab - pos));
+            pos = tab + 1;
+        }
+        fields.push_back(line.substr(pos));
+        if (fields.size() != 11)
+            qFatal("review.txt: bad line %s", line.c_str());
+        Step s;
+        s.number = std::stoi(fields[0]);
+        s.log = fields[1];
+        s.line = std::stoi(fields[2]);
+        s.correspondent = fields[3];
+        s.highlight = std::stoi(fields[4]);
+        s.select = fields[5] == "none" ? 0 : std::stoi(fields[5]);
+        s.code = fields[6];
+        s.missed = fields[7];
+        s.removes = fields[8];
+        s.after = fields[9];
+        s.record = fields[10];
+        steps.push_back(std::move(s));
+    }
+    return steps;
+}
+
+std::string CrLfJoined(const std::vector<std::string>& lines)
+{
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+// What a Change does to the files, worked out from the step alone: the
+// selected line gets the marker and the code, the correspondent log is
+// written back with CR LF, the missed list loses every entry equal to the
+// correspondent and is written upper-cased, or deleted when empty.
+void ApplyChange(std::map<std::string, std::string>& files, const Step& s)
+{
+    std::vector<std::string> log = Lines(files.at(s.correspondent));
+    std::string& line = log.at(size_t(s.select - 1));
+    const size_t marker = line.find("### ");
+    QVERIFY2(marker != std::string::npos, line.c_str());
+    line = line.substr(0, marker) + "###  " + s.code;
+    files[s.correspondent] = CrLfJoined(log);
+
+    std::string correspondent = s.correspondent.substr(0, s.correspondent.rfind('.'));
+    QVERIFY2(files.count(s.missed), s.missed.c_str());
+    std::vector<std::string> kept;
+    for (const std::string& entry : Lines(files[s.missed]))
+        if (Upper(entry) != Upper(correspondent))
+            kept.push_back(Upper(entry));
+    if (kept.empty())
+        files.erase(s.missed);
+    else
+        files[s.missed] = CrLfJoined(kept);
+    QCOMPARE(kept.empty() ? std::string("deleted") : std::string("kept"), s.after);
+    QCOMPARE(Upper(s.removes), Upper(correspondent));
+}
+
+std::string ExamplesFolder()
+{
+    return QUELLNOR_EXAMPLES;
+}
+
+} // namespace
+
+class ReviewEndToEndTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qInfo("platform: %s", qPrintable(QGuiApplication::platformName())); }
+    void selectWithEmptiedPathText();
+    void wholeReviewOfTheExamples();
+};
+
+void ReviewEndToEndTest::selectWithEmptiedPathText()
+{
+    TempFolder temp;
+    temp.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", "END-OF-LOG:"}));
+    Program program(temp.path());
+    TForm2* folder = program.windows.folder;
+
+    // The path text is empty until the first showing, which fills it.
+    QVERIFY(folder->PathText().IsEmpty());
+    program.click(program.main<QPushButton>("Button4"));
+    QVERIFY(folder->isVisible());
+    QCOMPARE(folder->PathText().Text(), temp.path());
+
+    // Emptied by the operator: Select hides the window, then Start refuses.
+    program.folder<QLineEdit>("Edit1")->clear();
+    {
+        ModalBoxCatcher catcher;
+        program.click(program.folder<QPushButton>("Button1"));
+        QVERIFY(folder->isHidden());
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(catcher.boxes[0].caption, QString("Error"));
+        QCOMPARE(catcher.boxes[0].text, QString("No source directory set!"));
+        QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
+    }
+    QCOMPARE(program.topLine(), QString());
+
+    // The window has to be opened again from the main window; it keeps the
+    // emptied text, so Select refuses again.
+    program.click(program.main<QPushButton>("Button4"));
+    QVERIFY(folder->isVisible());
+    QVERIFY(folder->PathText().IsEmpty());
+    {
+        ModalBoxCatcher catcher;
+        program.click(program.folder<QPushButton>("Button1"));
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(catcher.boxes[0].text, QString("No source directory set!"));
+    }
+}
+
+void ReviewEndToEndTest::wholeReviewOfTheExamples()
+{
+    const std::string examples = ExamplesFolder();
+    if (!fs::exists(examples + "/review.txt"))
+        QFAIL("examples/review.txt is missing");
+
+    TempFolder temp;
+    const std::string folder = temp / "contest";
+    fs::copy(examples, folder, fs::copy_options::recursive);
+    std::map<std::string, std::string> expected = Snapshot(folder);
+    const std::vector<Step> steps = ReadReview(folder + "/review.txt");
+    QVERIFY(!steps.empty());
+
+    Program program(folder);
+    program.click(program.main<QPushButton>("Button4"));
+    TForm2* folderWindow = program.windows.folder;
+    QVERIFY(folderWindow->isVisible());
+    QCOMPARE(folderWindow->PathText().Text(), folder);
+    SavePicture(folderWindow, "folder_window_examples.png");
+
+    ModalBoxCatcher catcher;
+    program.click(program.folder<QPushButton>("Button1"));
+    QVERIFY(folderWindow->isHidden());
+
+    for (const Step& s : steps) {
+        const QByteArray where = QByteArray("step ") + QByteArray::number(s.number) + " in " + s.log.c_str();
+        QVERIFY2(catcher.boxes.isEmpty(), qPrintable(where + ": " + (catcher.boxes.isEmpty() ? QString() : catcher.boxes[0].text)));
+        QCOMPARE(program.topLine().toStdString(), Upper(s.record));
+        QCOMPARE(program.windows.main->State().CorrLog, folder + "/" + s.correspondent);
+        const std::vector<std::string> correspondent = Lines(expected.at(s.correspondent));
+        QCOMPARE(program.main<QListView>("ListBox1")->model()->rowCount(), int(correspondent.size()));
+        QVERIFY2(program.selectedRow() == s.highlight - 1, where.constData());
+
+        if (s.select > 0) {
+            program.selectRow(s.select - 1);
+            QCOMPARE(program.selectedRow(), s.select - 1);
+            auto* codes = program.main<QComboBox>("ComboBox1");
+            const int code = codes->findText(QString::fromStdString(s.code));
+            QVERIFY2(code >= 0, s.code.c_str());
+            codes->setCurrentIndex(code);
+            program.click(program.main<QPushButton>("Button5"));
+            QVERIFY2(catcher.boxes.isEmpty(), qPrintable(where + ": " + (catcher.boxes.isEmpty() ? QString() : catcher.boxes[0].text)));
+            ApplyChange(expected, s);
+            if (QTest::currentTestFailed())
+                return;
+            // Written at once: the disk holds the changed log now.
+            QCOMPARE(testing_support::ReadBytes(folder + "/" + s.correspondent), expected.at(s.correspondent));
+        }
+        if (s.number == 1)
+            SavePicture(program.windows.main.get(), "main_window_examples.png");
+        program.click(program.main<QPushButton>("Button6"));
+    }
+
+    // The walk ran out of logs.
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].text, QString("All files checked!"));
+    QCOMPARE(catcher.boxes[0].caption, QString("Informacja"));
+    QCOMPARE(program.topLine(), QString());
+    QCOMPARE(program.main<QListView>("ListBox1")->model()->rowCount(), 0);
+
+    // Every log and missed list byte for byte, deleted lists gone, nothing else touched.
+    const std::map<std::string, std::string> actual = Snapshot(folder);
+    std::vector<std::string> actualNames, expectedNames;
+    for (const auto& [name, bytes] : actual)
+        actualNames.push_back(name);
+    for (const auto& [name, bytes] : expected)
+        expectedNames.push_back(name);
+    QCOMPARE(actualNames, expectedNames);
+    for (const auto& [name, bytes] : expected)
+        QVERIFY2(actual.at(name) == bytes, name.c_str());
+
+    // An expected set shipped beside the sample, if any, agrees too.
+    const std::string shipped = examples + "/expected";
+    if (fs::is_directory(shipped)) {
+        for (const auto& [name, bytes] : Snapshot(shipped))
+            QVERIFY2(actual.count(name) && actual.at(name) == bytes, name.c_str());
+    }
+}
+
+QTEST_MAIN(ReviewEndToEndTest)
+#include "review_end_to_end_test.moc"
