@@ -232,6 +232,7 @@ TEST_F(SafeRewrite, KeepsPermissionBitsAndOwner)
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         RewriteTextFile(path, Lines{"NEW"});
         EXPECT_EQ(StatOf(path).st_mode & 07777, mode) << std::oct << mode;
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0); // 0200 is not readable but for root
         EXPECT_EQ(ReadBytes(path), "NEW\r\n");
         ::unlink(path.c_str());
     }
