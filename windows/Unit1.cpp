@@ -100,6 +100,7 @@ TForm1::TForm1(QWidget* parent)
 
     for (const int width : kStatusPanelWidths) {
         auto* panel = new QLabel(ui_->StatusBar1);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setFixedWidth(width);
         ui_->StatusBar1->addWidget(panel);
     }

@@ -8,6 +8,18 @@ quellnor_window_test(main_window_test main_window_test.cpp)
 target_link_libraries(main_window_test PRIVATE modal_box_catcher)
 quellnor_window_test(main_window_surfaces_test main_window_surfaces_test.cpp)
 
+# Once more under a real X server (Xvfb, Qt's xcb platform): placement,
+# focus and modality as a window system does them. Skipped where xvfb-run is
+# missing.
+foreach(test main_window_test main_window_surfaces_test)
+  add_test(NAME ${test}_xvfb
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/run_under_xvfb.sh $<TARGET_FILE:${test}>)
+  set_tests_properties(${test}_xvfb PROPERTIES
+    TIMEOUT ${QUELLNOR_TEST_TIMEOUT}
+    SKIP_RETURN_CODE 77
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;QUELLNOR_PICTURES=${CMAKE_BINARY_DIR}/pictures/xvfb")
+endforeach()
+
 # Not a test: prints how the log list's cost compares with reading the log.
 add_executable(main_window_bench main_window_bench.cpp)
 target_link_libraries(main_window_bench PRIVATE windows test_support Qt6::Test)
