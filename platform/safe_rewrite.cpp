@@ -192,12 +192,15 @@ void RewriteFile(std::string_view path, const ContentWriter& content)
 
     int openFd = fd;
     try {
-        const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-        if (::fchmod(fd, mode) != 0)
-            ThrowErrno(errno, target);
         if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
             (void)!::fchown(fd, old.st_uid, old.st_gid); // keeps the owner where allowed
         WriteContent(fd, target, content);
+        // The mode comes last: a write (or a change of owner) by a process
+        // without the privilege to keep them clears set-user-ID and
+        // set-group-ID bits.
+        const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+        if (::fchmod(fd, mode) != 0)
+            ThrowErrno(errno, target);
         SyncFile(fd, target);
         openFd = -1;
         if (::close(fd) != 0)

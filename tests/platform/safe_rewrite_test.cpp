@@ -400,4 +400,20 @@ TEST_F(OtherUser, FileWithoutWriteRightIsNotReplacedThroughTheFolder)
     EXPECT_EQ(ListFolder(open), Lines{"q2bb.cbr"});
 }
 
+TEST_F(OtherUser, SetIdBitsOfTheUsersOwnFileAreKept)
+{
+    // A write by an unprivileged process clears these bits; the rewrite must
+    // still give the file the mode it had.
+    const std::string open = folder.MakeFolder("open");
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    const std::string path = folder.Write("open/tool.cbr", "OLD\r\n");
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 06755), 0);
+
+    EXPECT_EQ(AsNobody([&] { return ErrorCodeOf([&] { RewriteTextFile(path, Lines{"NEW"}); }); }), 0);
+    EXPECT_EQ(ReadBytes(path), "NEW\r\n");
+    EXPECT_EQ(StatOf(path).st_mode & 07777, 06755u);
+    EXPECT_EQ(StatOf(path).st_uid, 65534u);
+}
+
 } // namespace
