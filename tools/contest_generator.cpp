@@ -10,6 +10,7 @@
 #include <numeric>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 #include <unordered_map>
 
 namespace contest {
@@ -176,7 +177,8 @@ GeneratedContest WriteContest(const std::string& folder, const ContestOptions& o
         std::min<uint64_t>(eligible, uint64_t(std::llround(o.nilShare * double(logs) * double(qsos))));
     std::unordered_map<uint64_t, Bust> busts;
     std::set<std::pair<int, std::string>> usedBusts; // (busting station, busted call)
-    std::map<std::string, std::vector<std::string>> missed;
+    // List name -> (busting station, round, entry); ordered by walk before writing.
+    std::map<std::string, std::vector<std::tuple<size_t, uint64_t, std::string>>> missed;
     {
         SplitMix64 rng(Mix(o.seed, 1));
         uint64_t seen = 0;
@@ -190,18 +192,25 @@ GeneratedContest WriteContest(const std::string& folder, const ContestOptions& o
                 ++seen;
                 if (!take)
                     continue;
+                // Either side may be the one that busted; a station writes
+                // each busted form of a call once, so that every entry of a
+                // missed list stands for one QSO.
                 const uint64_t h = Mix(o.seed, r, x, p);
-                const int nilSide = int((h & 1) ? x : p);
-                const int bustSide = int(nilSide == int(x) ? p : x);
-                const std::vector<std::string> variants = BustedCalls(calls[size_t(nilSide)]);
-                const size_t start = size_t((h >> 1) % variants.size());
-                for (size_t v = 0; v < variants.size(); ++v) {
-                    const std::string& busted = variants[(start + v) % variants.size()];
-                    if (usedBusts.insert({bustSide, busted}).second) {
-                        busts.emplace(r * places + x, Bust{nilSide, busted});
-                        missed[MissedListName(busted)].push_back(MissedEntryOfCall(calls[size_t(bustSide)]));
-                        ++chosen;
-                        break;
+                bool placed = false;
+                for (int side = 0; side < 2 && !placed; ++side) {
+                    const int nilSide = int(((h & 1) ^ uint64_t(side)) ? x : p);
+                    const int bustSide = int(nilSide == int(x) ? p : x);
+                    const std::vector<std::string> variants = BustedCalls(calls[size_t(nilSide)]);
+                    const size_t start = size_t((h >> 1) % variants.size());
+                    for (size_t v = 0; v < variants.size() && !placed; ++v) {
+                        const std::string& busted = variants[(start + v) % variants.size()];
+                        if (usedBusts.insert({bustSide, busted}).second) {
+                            busts.emplace(r * places + x, Bust{nilSide, busted});
+                            missed[MissedListName(busted)].emplace_back(size_t(bustSide), r,
+                                                                        MissedEntryOfCall(calls[size_t(bustSide)]));
+                            ++chosen;
+                            placed = true;
+                        }
                     }
                 }
             }
@@ -270,11 +279,6 @@ GeneratedContest WriteContest(const std::string& folder, const ContestOptions& o
         result.totalLines += headerLines[x] + log.qsos.size() + 1;
     }
 
-    for (const auto& [name, entries] : missed) {
-        WriteCrLfFile(folder + "/" + name, entries);
-        result.missedLists.push_back(name);
-    }
-
     std::vector<size_t> order(logs);
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -286,6 +290,19 @@ GeneratedContest WriteContest(const std::string& folder, const ContestOptions& o
         result.logFiles.push_back(fileNames[order[i]]);
         result.calls.push_back(calls[order[i]]);
     }
+    // A list holds the busting stations in the order the walk meets their lines.
+    for (auto& [name, entries] : missed) {
+        std::sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+            return rank[std::get<0>(a)] != rank[std::get<0>(b)] ? rank[std::get<0>(a)] < rank[std::get<0>(b)]
+                                                                : std::get<1>(a) < std::get<1>(b);
+        });
+        std::vector<std::string> lines;
+        for (const auto& e : entries)
+            lines.push_back(std::get<2>(e));
+        WriteCrLfFile(folder + "/" + name, lines);
+        result.missedLists.push_back(name);
+    }
+
     std::unordered_map<std::string, size_t> rankOf;
     for (size_t i = 0; i < logs; ++i)
         rankOf[fileNames[i]] = rank[i];

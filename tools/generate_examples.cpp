@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
 int main(int argc, char** argv)
 {
@@ -12,6 +13,11 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
+        // Lists of an older sample would stay behind and disagree.
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(argv[1]) + "/missed", ec))
+            if (entry.path().extension() == ".err")
+                std::filesystem::remove(entry.path());
         for (const std::string& name : contest::WriteSampleContest(argv[1]))
             std::printf("%s\n", name.c_str());
     } catch (const std::exception& e) {

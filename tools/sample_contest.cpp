@@ -260,6 +260,15 @@ SampleContest BuildSampleContest()
                 }
             }
         }
+        // Both days, and a night hour for 3.5 MHz.
+        if (std::none_of(hours[size_t(i)].begin() + 12, hours[size_t(i)].end(), [](const Hour& h) { return h.active; }))
+            hours[size_t(i)][size_t(rng.Between(14, 21))].active = true;
+        bool night = false;
+        for (int hour = 6; hour < 18; ++hour)
+            night = night || (hours[size_t(i)][size_t(hour)].active && (hours[size_t(i)][size_t(hour)].slot < 2 ||
+                                                                        !hours[size_t(i)][size_t(hour)].forced));
+        if (!night)
+            hours[size_t(i)][size_t(rng.Between(8, 15))].active = true;
         int previous = -1;
         for (int hour = 0; hour < 24; ++hour) {
             Hour& h = hours[size_t(i)][size_t(hour)];
@@ -277,6 +286,19 @@ SampleContest BuildSampleContest()
             h.runKhz = RunFrequency(rng, h.slot);
             previous = h.slot;
         }
+        bool low = false;
+        for (const Hour& h : hours[size_t(i)])
+            low = low || (h.active && h.slot < 2);
+        for (int hour = 6; hour < 18 && !low; ++hour) {
+            Hour& h = hours[size_t(i)][size_t(hour)];
+            if (h.active && !h.forced) {
+                h.slot = h.slot % 2;
+                h.runKhz = RunFrequency(rng, h.slot);
+                low = true;
+            }
+        }
+        if (!low)
+            throw std::logic_error("a station without a night on 3.5 MHz");
     }
 
     std::vector<std::vector<Entry>> logs(static_cast<size_t>(n));
