@@ -62,15 +62,16 @@ void WalkTree(const std::string& root, const std::string& relative, Tree& tree)
 
 const std::string& ScratchFolder()
 {
-    static const std::string folder = [] {
-        std::string made = MakeScratchFolder();
+    // Never destroyed, so that the exit handler still finds it.
+    static const std::string* folder = [] {
+        const std::string* made = new std::string(MakeScratchFolder());
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(ScratchFolder(), ec);
+            std::filesystem::remove_all(*folder, ec);
         });
         return made;
     }();
-    return folder;
+    return *folder;
 }
 
 void ResetFolder(const std::string& folder)

@@ -56,13 +56,14 @@ void ChangeDescription(ReviewState& state, const ViewSurfaces& view)
     std::vector<std::string> entries = platform::ReadAllLines(missed);
     LineListSurface& scratch = *view.scratchList;
     scratch.Clear();
+    // Every entry equal to the shown log's call is left out as the entries
+    // go in: one pass however long the list, where a search and a delete
+    // for each such entry would take time quadratic in its length.
     for (std::string& entry : entries) {
         UpperCaseInPlace(entry);
-        scratch.Append(std::move(entry));
+        if (!platform::EqualsIgnoringAsciiCase(entry, state.ShownCall))
+            scratch.Append(std::move(entry));
     }
-    for (int at = scratch.IndexOfIgnoringCase(state.ShownCall); at >= 0;
-         at = scratch.IndexOfIgnoringCase(state.ShownCall))
-        scratch.Delete(at);
 
     if (scratch.Count() == 0)
         platform::EraseFile(missed);
