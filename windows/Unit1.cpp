@@ -15,7 +15,6 @@
 #include "review/review.h"
 #include "ui_Unit1.h"
 
-#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -114,7 +113,7 @@ TForm1::TForm1(QWidget* parent)
     repaint_ = std::make_unique<WindowRepaint>(this);
     SetFolderSurfaces(nullptr, nullptr, nullptr);
 
-    ui_->ComboBox1->view()->setItemDelegate(new windows::FixedRowDelegate(kCodeChoiceRowHeight, ui_->ComboBox1));
+    ui_->ComboBox1->setItemDelegate(new windows::FixedRowDelegate(kCodeChoiceRowHeight, ui_->ComboBox1));
 
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -231,8 +230,11 @@ void TForm1::Button3Click()
 
 void TForm1::Button4Click()
 {
-    if (folderWindow_)
-        folderWindow_->ShowOrRaise();
+    // The first showing reads the file system, which may fail.
+    windows::RunGuarded(this, [this] {
+        if (folderWindow_)
+            folderWindow_->ShowOrRaise();
+    });
 }
 
 void TForm1::Button5Click()
