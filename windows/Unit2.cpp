@@ -134,6 +134,8 @@ void TForm2::ShowOrRaise()
     } else if (isHidden()) {
         move(leftAt_);
     }
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -172,10 +174,12 @@ void TForm2::CreateViews()
     }
     const std::string drive = volumes[size_t(start)].root;
     ui_->DriveComboBox2->Create(std::move(volumes), start);
-    Run([&] { ui_->DirectoryListBox1->Create(drive, startFolder_); });
-    Run([&] { ui_->FileListBox1->SetDirectory(startFolder_); });
-    // The drive choice's window is made now, and it raises its change event.
-    Run([this] { DriveComboBox2Change(); });
+    Run([&] {
+        ui_->DirectoryListBox1->Create(drive, startFolder_);
+        ui_->FileListBox1->SetDirectory(startFolder_);
+        // The drive choice's window is made now, and it raises its change event.
+        DriveComboBox2Change();
+    });
 }
 
 void TForm2::FormCreate()

@@ -5,6 +5,7 @@
 #include "folder_drive_choice.h"
 #include "folder_file_list.h"
 #include "platform/file_system.h"
+#include "modal_box_catcher.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
@@ -23,35 +24,9 @@
 #include <memory>
 
 using testing_support::TempFolder;
+using window_testing::ModalBoxCatcher;
 
 namespace {
-
-// Answers the modal boxes the window shows and records them.
-class BoxCatcher {
-public:
-    struct Box {
-        QString caption;
-        QString text;
-        QMessageBox::Icon icon;
-    };
-
-    BoxCatcher()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            boxes.push_back({box->windowTitle(), box->text(), box->icon()});
-            box->accept();
-        });
-        timer_.start(10);
-    }
-
-    std::vector<Box> boxes;
-
-private:
-    QTimer timer_;
-};
 
 QStringList Entries(const QListWidget* list)
 {
@@ -135,6 +110,8 @@ private slots:
     void drivesOfTheMountTable();
     void driveThatCannotBeEntered();
     void folderThatCannotBeEntered();
+    void startFolderThatCannotBeRead();
+    void fileListIsReadAgainForAnotherFolder();
     void fileNamesKeepTheirBytes();
     void foldersDifferingInCaseAreTwo();
     void typedPathTextDoesNotMoveTheView();
@@ -441,11 +418,12 @@ void FolderWindowTest::driveThatCannotBeEntered()
     form.ShowOrRaise();
     QCOMPARE(form.DriveComboBox2()->Drive(), "/");
 
-    BoxCatcher catcher;
+    ModalBoxCatcher catcher;
     QVERIFY(form.DriveComboBox2()->ChooseDrive(gone));
-    QCOMPARE(catcher.boxes.size(), size_t(1));
+    QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].text, QString("I/O error 2."));
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(catcher.boxes[0].caption, QCoreApplication::applicationName());
 
     // The drive choice shows the new drive; the views keep the previous folder.
     QCOMPARE(form.DriveComboBox2()->Drive(), gone);
@@ -457,7 +435,7 @@ void FolderWindowTest::driveThatCannotBeEntered()
     QVERIFY(form.DriveComboBox2()->ChooseDrive(vol));
     QCOMPARE(form.PathText().Text(), vol + "/");
     QCOMPARE(form.FileList().Count(), 0);
-    QCOMPARE(catcher.boxes.size(), size_t(1));
+    QCOMPARE(catcher.boxes.size(), 1);
 }
 
 void FolderWindowTest::folderThatCannotBeEntered()
@@ -470,14 +448,57 @@ void FolderWindowTest::folderThatCannotBeEntered()
 
     // The folder goes away after the view listed it.
     std::filesystem::remove_all(temp / "Archive");
-    BoxCatcher catcher;
+    ModalBoxCatcher catcher;
     DoubleClick(view, RowOf(view, "Archive"));
-    QCOMPARE(catcher.boxes.size(), size_t(1));
+    QCOMPARE(catcher.boxes.size(), 1);
     QCOMPARE(catcher.boxes[0].text, QString("I/O error 2."));
     QCOMPARE(form.PathText().Text(), temp.path());
     QCOMPARE(form.Directory().Path(), temp.path());
     QCOMPARE(form.FileList().Count(), 4);
     QVERIFY(RowOf(view, "Archive") > 0);
+}
+
+void FolderWindowTest::startFolderThatCannotBeRead()
+{
+    TempFolder temp;
+    MakeContest(temp, "");
+    const std::string vol = temp.MakeFolder("vol");
+    TForm2 form(nullptr, FolderWindowSources{temp / "gone", MountTable(temp, {"/dev/sdx1 " + vol + " ext4 rw 0 0"})});
+    ModalBoxCatcher catcher;
+    form.ShowOrRaise();
+
+    // One error box; nothing is shown, so Select would refuse.
+    QCOMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes[0].text, QString("I/O error 2."));
+    QVERIFY(form.PathText().IsEmpty());
+    QCOMPARE(form.FileList().Count(), 0);
+
+    // Choosing a drive brings the views up.
+    QVERIFY(form.DriveComboBox2()->ChooseDrive(vol));
+    QCOMPARE(form.PathText().Text(), vol + "/");
+    QCOMPARE(form.DirectoryListBox1()->count(), 1);
+    QCOMPARE(catcher.boxes.size(), 1);
+}
+
+void FolderWindowTest::fileListIsReadAgainForAnotherFolder()
+{
+    TempFolder temp;
+    MakeContest(temp, "");
+    TForm2 form(nullptr, FolderWindowSources{temp.path(), MountTable(temp, {})});
+    form.ShowOrRaise();
+    QCOMPARE(form.FileList().Count(), 4);
+
+    // A file that arrives later is seen once the list has been pointed at
+    // another folder and back.
+    temp.Write("late.log", "l\r\n");
+    FolderDirectoryView* view = form.DirectoryListBox1();
+    const QString name = Q(std::filesystem::path(temp.path()).filename().string());
+    DoubleClick(view, view->currentRow() - 1);
+    QCOMPARE(form.PathText().Text(), std::filesystem::path(temp.path()).parent_path().string());
+    DoubleClick(view, RowOf(view, name));
+    QCOMPARE(form.PathText().Text(), temp.path());
+    QCOMPARE(form.FileList().Count(), 5);
+    QCOMPARE(form.FileList().At(2), "late.log");
 }
 
 void FolderWindowTest::fileNamesKeepTheirBytes()
