@@ -739,7 +739,7 @@ std::string ReadmeText(const SampleContest& sample)
     t += "## The review\n\n";
     t += "Press Select on the main window, then Select on the folder window with this folder chosen.\n"
          "The program stops at the first record below. For each record: select the line given (the\n"
-         "program lands on a line near it: "lands on"), choose the code, press Change; then Next NIL_.\n"
+         "program lands on a line near it: \"lands on\"), choose the code, press Change; then Next NIL_.\n"
          "Where the table says none, just press Next NIL_. After the last record Next NIL_ ends the\n"
          "walk with \"All files checked!\".\n\n";
     t += "| # | record in | line | correspondent | lands on | select | code | missed list | story |\n"
