@@ -107,6 +107,12 @@ bool TextFileReader::Fill()
         end_ = static_cast<size_t>(got);
         if (got == 0)
             drained_ = true;
+        // Nothing after a Ctrl-Z is ever read: the buffer ends with the
+        // first one, so the lines need only be searched for their CR.
+        if (const void* z = std::memchr(buffer_.data(), kCtrlZ, end_)) {
+            end_ = size_t(static_cast<const char*>(z) - buffer_.data()) + 1;
+            drained_ = true;
+        }
         return got > 0;
     }
 }
@@ -124,15 +130,15 @@ void TextFileReader::ReadLine(std::string& line)
     while (Fill()) {
         const char* start = buffer_.data() + pos_;
         const size_t avail = end_ - pos_;
-        // The line ends at the first CR or Ctrl-Z, whichever comes first.
+        // The line ends at the first CR or Ctrl-Z, whichever comes first; a
+        // Ctrl-Z can only be the buffer's last byte (see Fill).
         const char* cr = static_cast<const char*>(std::memchr(start, '\r', avail));
-        const size_t span = cr ? size_t(cr - start) : avail;
-        const char* ctrlZ = static_cast<const char*>(std::memchr(start, kCtrlZ, span));
-        if (ctrlZ) {
-            line.append(start, size_t(ctrlZ - start));
-            pos_ += size_t(ctrlZ - start); // the Ctrl-Z stays unread
+        if (!cr && buffer_[end_ - 1] == kCtrlZ) {
+            line.append(start, avail - 1);
+            pos_ = end_ - 1; // the Ctrl-Z stays unread
             return;
         }
+        const size_t span = cr ? size_t(cr - start) : avail;
         line.append(start, span);
         pos_ += span;
         if (cr) {

@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace review {
 
@@ -16,8 +17,11 @@ std::string_view RemoveFirst(std::string_view text, size_t n)
 
 size_t FirstBlank(std::string_view text)
 {
-    const size_t at = text.find(' ');
-    return at == std::string_view::npos ? 0 : at + 1;
+    // Fields are short: a plain loop finds the blank sooner than a call.
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == ' ')
+            return i + 1;
+    return 0;
 }
 
 std::string_view Copy(std::string_view text, size_t i, size_t n)
@@ -123,11 +127,25 @@ size_t MarkerPosition(std::string_view line)
 bool IsNilRecord(std::string_view line)
 {
     // " NIL_" upper-cased: a blank, then n/N, i/I, l/L and an underscore.
-    for (size_t at = line.find(' '); at != std::string_view::npos && at + 5 <= line.size();
-         at = line.find(' ', at + 1)) {
-        if (UpperAscii(line[at + 1]) == 'N' && UpperAscii(line[at + 2]) == 'I' &&
-            UpperAscii(line[at + 3]) == 'L' && line[at + 4] == '_')
-            return true;
+    // Lines hold many blanks (aligned columns) and few underscores, mostly
+    // close together in the code at the end ("_OK_"): one search finds the
+    // first underscore, and the bytes just after it are looked at in place.
+    const char* const p = line.data();
+    const size_t n = line.size();
+    auto endsTag = [p](size_t u) {
+        return p[u] == '_' && p[u - 4] == ' ' && UpperAscii(p[u - 3]) == 'N' && UpperAscii(p[u - 2]) == 'I' &&
+               UpperAscii(p[u - 1]) == 'L';
+    };
+    constexpr size_t kLookAhead = 8;
+    size_t u = 4; // the first place where an underscore can end the tag
+    while (u < n) {
+        const void* found = std::memchr(p + u, '_', n - u);
+        if (!found)
+            return false;
+        u = size_t(static_cast<const char*>(found) - p);
+        for (const size_t stop = std::min(n, u + kLookAhead); u < stop; ++u)
+            if (endsTag(u))
+                return true;
     }
     return false;
 }

@@ -52,13 +52,15 @@ void FindNextNil(ReviewState& state, const ViewSurfaces& view)
             return;
         }
 
-        // Reading with no log open fails here with "I/O error 104".
+        // Reading with no log open fails here with "I/O error 104". The NIL
+        // test ignores letter case, so only the line the reading stops at
+        // needs upper-casing: the lines passed over are never seen.
         bool found = false;
         do {
             state.CheckedLog.ReadLine(state.CurrentLine);
-            UpperCaseInPlace(state.CurrentLine);
             found = IsNilRecord(state.CurrentLine);
         } while (!found && !state.CheckedLog.Eof());
+        UpperCaseInPlace(state.CurrentLine);
 
         if (found) {
             ShowRecord(state, view);
