@@ -130,9 +130,10 @@ VolumeKind KindOf(const MountEntry& entry, bool removableDevice)
     if (entry.type == "iso9660" || entry.type == "udf" || StartsWith(entry.device, "/dev/sr")
         || StartsWith(entry.device, "/dev/cdrom"))
         return VolumeKind::Optical;
-    if (removableDevice || StartsWith(entry.device, "/dev/mmcblk") || IsUnder(entry.root, "/media")
-        || IsUnder(entry.root, "/run/media"))
-        return entry.root == "/media" ? VolumeKind::Disk : VolumeKind::Removable;
+    // Desktops mount media they find under /media or /run/media.
+    const bool mediaFolder = (IsUnder(entry.root, "/media") && entry.root != "/media") || IsUnder(entry.root, "/run/media");
+    if (removableDevice || StartsWith(entry.device, "/dev/mmcblk") || mediaFolder)
+        return VolumeKind::Removable;
     return VolumeKind::Disk;
 }
 

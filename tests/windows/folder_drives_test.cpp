@@ -78,6 +78,7 @@ void FolderDrivesTest::kinds_data()
     QTest::newRow("disk") << "/dev/nvme0n1p2" << "ext4" << "/" << false << VolumeKind::Disk;
     QTest::newRow("usb stick") << "/dev/sdb1" << "vfat" << "/mnt/x" << true << VolumeKind::Removable;
     QTest::newRow("under /media") << "/dev/sdc1" << "exfat" << "/media/op/LOGS" << false << VolumeKind::Removable;
+    QTest::newRow("/media itself") << "/dev/sda3" << "ext4" << "/media" << false << VolumeKind::Disk;
     QTest::newRow("sd card") << "/dev/mmcblk0p1" << "vfat" << "/mnt/sd" << false << VolumeKind::Removable;
     QTest::newRow("cd by type") << "/dev/loop3" << "iso9660" << "/mnt/iso" << false << VolumeKind::Optical;
     QTest::newRow("dvd by device") << "/dev/sr0" << "udf" << "/media/op/DVD" << true << VolumeKind::Optical;

@@ -105,6 +105,7 @@ private slots:
     void enteringFolders_data();
     void enteringFolders();
     void goingUpTheWay();
+    void directoryViewChangeEvents();
     void drivePathEndsInSlash_data();
     void drivePathEndsInSlash();
     void drivesOfTheMountTable();
@@ -330,6 +331,34 @@ void FolderWindowTest::goingUpTheWay()
     form.PathText().SetText("typed");
     DoubleClick(view, current);
     QCOMPARE(form.PathText().Text(), "typed");
+}
+
+void FolderWindowTest::directoryViewChangeEvents()
+{
+    TempFolder temp;
+    MakeContest(temp, "");
+    const std::string vol = temp.MakeFolder("vol");
+    FolderDirectoryView view;
+    int changes = 0;
+    view.onChange = [&] { ++changes; };
+
+    view.Create("/", temp.path()); // its window is made: no event
+    QCOMPARE(changes, 0);
+    view.SetDirectory(temp.path()); // its own folder: nothing happens
+    QCOMPARE(changes, 0);
+    view.SetDirectory(temp / "Archive");
+    QCOMPARE(changes, 1);
+    view.Update(); // rebuilt: an event in any case
+    QCOMPARE(changes, 2);
+    view.SetDrive("/"); // the drive it is on: it stays where it is
+    QCOMPARE(changes, 2);
+    QCOMPARE(view.Folder(), temp / "Archive");
+    view.SetDrive(vol); // another drive: to its root
+    QCOMPARE(changes, 3);
+    QCOMPARE(view.Path(), vol + "/");
+    QVERIFY_THROWS_EXCEPTION(platform::IoError, view.SetDirectory(vol + "/missing"));
+    QCOMPARE(changes, 3);
+    QCOMPARE(view.Path(), vol + "/");
 }
 
 void FolderWindowTest::drivePathEndsInSlash_data()
