@@ -17,6 +17,16 @@ void RewriteFromList(const std::string& path, const LineListSurface& list)
                               [&list](size_t i) { return std::string_view(list.At(int(i))); });
 }
 
+// The folder a log lies in: the path up to its last separator, as the
+// path was joined.
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return path.substr(0, slash == 0 ? 1 : slash);
+}
+
 } // namespace
 
 std::string MissedListPath(std::string_view folder, std::string_view call)
@@ -52,7 +62,10 @@ void ChangeDescription(ReviewState& state, const ViewSurfaces& view)
     // last search found.
     RewriteFromList(state.ShownLog, list);
 
-    const std::string missed = MissedListPath(state.SourceDir, ExtractWorkedCall(list.At(k)));
+    // The missed lists beside the shown log: once the folder window or a new
+    // Start has moved the walk to another folder, the list may still show a
+    // log of the folder before, and its corrections belong there.
+    const std::string missed = MissedListPath(FolderOf(state.ShownLog), ExtractWorkedCall(list.At(k)));
     std::vector<std::string> entries = platform::ReadAllLines(missed);
     LineListSurface& scratch = *view.scratchList;
     scratch.Clear();

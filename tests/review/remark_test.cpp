@@ -464,3 +464,61 @@ TEST_F(Remark, AfterAFailedSearchWritesTheShownLogBackToItsOwnFile)
 }
 
 } // namespace
+
+namespace {
+
+using namespace review_testing;
+using testing_support::PathExists;
+
+class RemarkAcrossFolders : public ReviewRun {};
+
+// A failed search before any log was shown leaves nothing to change: no
+// entry is selected, and no file is made for the record's correspondent.
+TEST_F(RemarkAcrossFolders, ChangeWithNoLogShownYetChangesNothing)
+{
+    folder.Write("q1aa.cbr", Qso("05", "0702", "Q1AA", "Q3CC", "NIL_") + "\r\n");
+    folder.Write("missed/q1ab.err", "Q3CC\r\n");
+    ShowFolder();
+    ExpectIoError([&] { Start(); }, platform::kFileNotFound, "File not found");
+    try {
+        Change();
+        ADD_FAILURE() << "expected the list-index error";
+    } catch (const platform::ListIndexError& e) {
+        EXPECT_STREQ(e.what(), "List index out of bounds (-1)");
+    }
+    EXPECT_EQ(testing_support::ListFolder(folder.path()), (std::vector<std::string>{"missed", "q1aa.cbr"}));
+    EXPECT_EQ(Bytes("missed/q1ab.err"), "Q3CC\r\n");
+}
+
+// Start in another folder keeps the log list of the folder before until a
+// correspondent log has been read. When the first record's log is missing
+// there, Change still belongs to the shown log: its file and the missed
+// list beside it are corrected, and nothing of the new folder is touched.
+TEST_F(RemarkAcrossFolders, ChangeCorrectsTheMissedListBesideTheShownLog)
+{
+    const std::string line = Qso("05", "0705", "Q2BB", "Q1AB", "????", "010", "001");
+    folder.Write("q1aa.cbr", Qso("05", "0702", "Q1AA", "Q2BB", "NIL_") + "\r\n");
+    folder.Write("q2bb.log", CrLf({"START-OF-LOG: 3.0", line, "END-OF-LOG:"}));
+    folder.Write("missed/q1ab.err", "Q2BB\r\nQ3CC\r\n");
+    testing_support::TempFolder other;
+    other.Write("q1aa.cbr", Qso("05", "0702", "Q1AA", "Q3CC", "NIL_") + "\r\n");
+    other.Write("missed/q1ab.err", "Q2BB\r\nQ3CC\r\n");
+
+    ShowFolder();
+    Start();
+    ASSERT_EQ(Selected(), 1);
+    view.ShowFolder(other.path());
+    ExpectIoError([&] { Start(); }, platform::kFileNotFound, "File not found");
+    ASSERT_EQ(state.SourceDir, other.path());
+    ASSERT_EQ(LogList()[1], line);
+
+    Change();
+    EXPECT_EQ(Bytes("q2bb.log"),
+              CrLf({"START-OF-LOG: 3.0", Qso("05", "0705", "Q2BB", "Q1AB", "CALL", "010", "001"), "END-OF-LOG:"}));
+    EXPECT_EQ(Bytes("missed/q1ab.err"), "Q3CC\r\n");
+    EXPECT_EQ(ReadBytes(other / "missed/q1ab.err"), "Q2BB\r\nQ3CC\r\n");
+    EXPECT_FALSE(PathExists(other / "q3cc.log"));
+    EXPECT_FALSE(PathExists(other / "q2bb.log"));
+}
+
+} // namespace
