@@ -17,5 +17,5 @@ foreach(test review_end_to_end_test folder_window_test)
   set_tests_properties(${test}_xvfb PROPERTIES
     TIMEOUT ${QUELLNOR_TEST_TIMEOUT}
     SKIP_RETURN_CODE 77
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;QUELLNOR_PICTURES=${CMAKE_BINARY_DIR}/pictures/xvfb")
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;QUELLNOR_PICTURES=${CMAKE_BINARY_DIR}/pictures/xvfb;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/xvfb_leaks.supp")
 endforeach()
