@@ -79,7 +79,7 @@ void ChangeUndo::ChangeWithUndo(ReviewState& state, const ViewSurfaces& view)
             e.index = k;
             e.oldLine = old;
             e.log = ReadBefore(state.ShownLog);
-            e.missed = ReadBefore(MissedListPath(state.SourceDir, e.workedCall));
+            e.missed = ReadBefore(ShownMissedListPath(state, e.workedCall));
             entry = std::move(e);
         } catch (const std::exception&) {
             // A file that cannot be read now cannot be put back later; the

@@ -34,6 +34,14 @@ std::string MissedListPath(std::string_view folder, std::string_view call)
     return platform::JoinPath(platform::JoinPath(folder, "missed"), CallToFileName(call) + ".err");
 }
 
+std::string ShownMissedListPath(const ReviewState& state, std::string_view call)
+{
+    // Beside the shown log: once the folder window or a new Start has moved
+    // the walk to another folder, the list may still show a log of the
+    // folder before, and its corrections belong there.
+    return MissedListPath(FolderOf(state.ShownLog), call);
+}
+
 void ChangeDescription(ReviewState& state, const ViewSurfaces& view)
 {
     LineListSurface& list = *view.logList;
@@ -62,10 +70,7 @@ void ChangeDescription(ReviewState& state, const ViewSurfaces& view)
     // last search found.
     RewriteFromList(state.ShownLog, list);
 
-    // The missed lists beside the shown log: once the folder window or a new
-    // Start has moved the walk to another folder, the list may still show a
-    // log of the folder before, and its corrections belong there.
-    const std::string missed = MissedListPath(FolderOf(state.ShownLog), ExtractWorkedCall(list.At(k)));
+    const std::string missed = ShownMissedListPath(state, ExtractWorkedCall(list.At(k)));
     std::vector<std::string> entries = platform::ReadAllLines(missed);
     LineListSurface& scratch = *view.scratchList;
     scratch.Clear();

@@ -31,5 +31,8 @@ bool NamesLog(std::string_view entry);
 
 // The missed list of `call` in the folder's `missed` subfolder.
 std::string MissedListPath(std::string_view folder, std::string_view call);
+// The missed list of `call` beside the log the log list shows (ShownLog):
+// the list Change corrects.
+std::string ShownMissedListPath(const ReviewState& state, std::string_view call);
 
 } // namespace review
