@@ -5,6 +5,7 @@
 #include "platform/safe_rewrite.h"
 #include "platform/text_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -233,12 +234,45 @@ TEST_F(FolderWalk, StartAgainWhileScanningBeginsAtTheFirstEntry)
     EXPECT_EQ(view.progress.Position(), 1);
     EXPECT_TRUE(Shown().empty());
 
-    // Only the new reader holds b.log: once the run has left it, it can be
-    // written again.
     NextNil();
+    EXPECT_EQ(TopLine(), second);
     NextNil();
     EXPECT_EQ(Shown(), (std::vector<ShownMessage>{kAllFilesCheckedBox}));
+}
+
+// The log open when Start is pressed is closed: nothing holds it any more,
+// so it can be written again.
+TEST_F(FolderWalk, StartAgainClosesTheLogItWasScanning)
+{
+    folder.Write("a.log", Qso("05", "0702", "A", "C", "NIL_") + "\r\n");
+    folder.Write("b.log", Qso("05", "0702", "B", "C", "NIL_") + "\r\n");
+    folder.Write("c.log", "x\r\n");
+    ShowFolder();
+    Start();
+    NextNil();
+    ASSERT_EQ(state.CheckedLog.Path(), folder / "b.log");
+    struct stat b {};
+    ASSERT_EQ(::stat((folder / "b.log").c_str(), &b), 0);
+    ASSERT_TRUE(platform::IsHeldForReading(b.st_dev, b.st_ino));
+
+    Start();
+    EXPECT_EQ(state.CheckedLog.Path(), folder / "a.log");
+    EXPECT_FALSE(platform::IsHeldForReading(b.st_dev, b.st_ino));
     EXPECT_NO_THROW(platform::RewriteTextFile(folder / "b.log", {"rewritten"}));
+}
+
+// A single log without a record, before any record was shown: its end leads
+// to the report, which comes once.
+TEST_F(FolderWalk, SingleLogWithoutRecordsIsReportedOnce)
+{
+    folder.Write("q1aa.log", Header("Q1AA") + "END-OF-LOG:\r\n");
+    ShowFolder();
+    Start();
+    EXPECT_EQ(Shown(), (std::vector<ShownMessage>{kAllFilesCheckedBox}));
+    EXPECT_FALSE(state.CheckedLog.IsOpen());
+    EXPECT_EQ(state.FileIndex, 0);
+    NextNil();
+    EXPECT_EQ(Shown().size(), 2u);
 }
 
 // An empty path text stops Start and Next NIL_ with the error dialog and

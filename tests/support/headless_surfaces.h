@@ -110,6 +110,9 @@ public:
 // All surfaces of both windows, wired together.
 struct HeadlessView {
     HeadlessView();
+    // `view` points into this object: a copy would point into the original.
+    HeadlessView(const HeadlessView&) = delete;
+    HeadlessView& operator=(const HeadlessView&) = delete;
 
     // Points the folder window at `folder`: directory view, file list (read
     // from the disk as the real file list does) and path text.
