@@ -6,6 +6,11 @@
 #include "platform/io_error.h"
 #include "platform/text_file.h"
 
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace review_testing;
@@ -216,6 +221,56 @@ TEST_F(NilSearch, MissingCorrespondentLogLeavesThePreviousLogShown)
     EXPECT_EQ(TopLine(), third);
     EXPECT_EQ(state.CorrLog, folder / "q2bb.cbr");
     EXPECT_EQ(Selected(), 2);
+}
+
+// A ".cbr" that exists but cannot be opened (here a socket) gives its own
+// error; the ".log" beside it is not tried.
+TEST_F(NilSearch, CbrThatCannotBeOpenedIsNotReplacedByTheLog)
+{
+    const std::string record = Qso("05", "0702", "Q1AA", "Q2BB", "NIL_");
+    folder.Write("q1aa.cbr", record + "\r\n");
+    folder.Write("q2bb.log", "from q2bb.log\r\n");
+    const std::string socketPath = folder / "q2bb.cbr";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ShowFolder();
+    view.fileList.names = {"q1aa.cbr"};
+    view.logList.Append("previous log");
+
+    try {
+        Start();
+        ADD_FAILURE() << "expected an I/O error";
+    } catch (const platform::IoError& e) {
+        EXPECT_EQ(e.code(), ENXIO);
+        EXPECT_EQ(std::string(e.what()), "I/O error " + std::to_string(ENXIO));
+    }
+    ::close(sock);
+    EXPECT_EQ(TopLine(), record);
+    EXPECT_EQ(state.CorrLog, socketPath);
+    EXPECT_EQ(LogList(), (std::vector<std::string>{"previous log"}));
+}
+
+// The directory view of a drive's root gives a path ending in a separator:
+// the doubled separator in every joined path does no harm.
+TEST_F(NilSearch, FolderPathEndingInASeparatorWorksThroughChange)
+{
+    const std::string line = Qso("05", "0705", "Q2BB", "Q1AB", "????", "010", "001");
+    folder.Write("q1aa.cbr", Qso("05", "0702", "Q1AA", "Q2BB", "NIL_") + "\r\n");
+    folder.Write("q2bb.log", CrLf({"START-OF-LOG: 3.0", line, "END-OF-LOG:"}));
+    folder.Write("missed/q1ab.err", "Q2BB\r\nQ3CC\r\n");
+    view.ShowFolder(folder.path() + "/");
+    Start();
+    EXPECT_EQ(state.CorrLog, folder.path() + "//q2bb.log");
+    ASSERT_EQ(Selected(), 1);
+    review::ChangeDescription(state, view.view);
+    EXPECT_EQ(Bytes("q2bb.log"),
+              CrLf({"START-OF-LOG: 3.0", Qso("05", "0705", "Q2BB", "Q1AB", "CALL", "010", "001"), "END-OF-LOG:"}));
+    EXPECT_EQ(Bytes("missed/q1ab.err"), "Q3CC\r\n");
 }
 
 // Before the first record is shown, each search stops at the first log
