@@ -45,19 +45,26 @@ void TextFileReader::Open(std::string_view path)
         Close();
     CheckPathText(path);
     std::string resolved = ResolvePath(path);
-    const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only ordinary files are read. A FIFO would block the open or the
+    // first read for good and a device such as /dev/zero never ends, so
+    // they are refused like a folder, before the open (which could block
+    // or act on a device) and after it.
+    struct stat st {};
+    if (::stat(resolved.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
+        throw IoError(kAccessDenied);
+    const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         ThrowErrno(errno, resolved);
-    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
         ThrowErrno(err, resolved);
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         throw IoError(kAccessDenied);
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     dev_ = st.st_dev;
     ino_ = st.st_ino;

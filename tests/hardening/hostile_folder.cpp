@@ -42,6 +42,8 @@ void Walk(const std::string& root, const std::string& relative, Tree& tree)
             char target[4096];
             const ssize_t n = ::readlink(full.c_str(), target, sizeof target);
             tree[rel] = "l" + std::string(target, n > 0 ? size_t(n) : 0);
+        } else if (!S_ISREG(st.st_mode)) {
+            tree[rel] = "s"; // a FIFO or a device: never opened
         } else {
             try {
                 tree[rel] = "f" + testing_support::ReadBytes(full);

@@ -22,7 +22,8 @@ std::string Qso(std::string_view day, std::string_view time, std::string_view ow
                 std::string_view code);
 
 // Every entry below `root` by its relative path: "d" for a folder, "l" and
-// the target for a symbolic link, "f" and the bytes for a file.
+// the target for a symbolic link, "f" and the bytes for a file, "s" for
+// anything else (FIFOs and devices are never opened).
 using Tree = std::map<std::string, std::string>;
 Tree Snapshot(const std::string& root);
 // The relative paths whose entry was made, erased or changed.

@@ -561,4 +561,52 @@ TEST_F(Hostile, FolderOfFiveThousandLogs)
     EXPECT_EQ(review.view.messages.shown.size(), 1u);
 }
 
+
+// --- Files that are no ordinary files --------------------------------------------
+
+struct SpecialCase {
+    const char* label;
+};
+
+void PrintTo(const SpecialCase& c, std::ostream* os) { *os << c.label; }
+
+class NotAnOrdinaryFile : public Hostile, public testing::WithParamInterface<SpecialCase> {
+protected:
+    // Puts a FIFO or a link to an endless device at `name`.
+    void Place(const std::string& name) const
+    {
+        const std::string path = contest + "/" + name;
+        if (std::string(GetParam().label) == "fifo")
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        else
+            ASSERT_TRUE(Symlink(GetParam().label == std::string("dev_zero") ? "/dev/zero" : "/dev/urandom", path));
+    }
+};
+
+// A FIFO would block the program for good and /dev/zero would fill its
+// memory: as a correspondent log or a missed list each is refused with
+// "File access denied", and the walk does not list them as logs.
+TEST_P(NotAnOrdinaryFile, IsRefusedAndNeverWaitedFor)
+{
+    Write("q1aa.cbr", CrLf({kHeader, Qso("05", "0702", "Q1AA", "Q2BB", "NIL_"),
+                            Qso("05", "0703", "Q1AA", "Q3CC", "NIL_"), kEnd}));
+    Place("q2bb.cbr");
+    Place("x.log");
+    Write("q3cc.cbr", CrLf({kHeader, Qso("05", "0705", "Q3CC", "Q1AB", "????"), kEnd}));
+    temp.MakeFolder("a/b/contest/missed");
+    Place("missed/q1ab.err");
+
+    Review review(contest);
+    EXPECT_EQ(review.view.fileList.names, (std::vector<std::string>{"q1aa.cbr", "q3cc.cbr"}));
+    const Tree before = Recorded();
+    EXPECT_EQ(review.Start(), "File access denied");
+    EXPECT_EQ(review.NextNil(), "");
+    EXPECT_EQ(review.Change(1), "File access denied");
+    EXPECT_EQ(Differences(before, Recorded()), std::vector<std::string>{In("q3cc.cbr")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NotAnOrdinaryFile,
+                         testing::Values(SpecialCase{"fifo"}, SpecialCase{"dev_zero"}, SpecialCase{"dev_urandom"}),
+                         LabelName());
+
 } // namespace
