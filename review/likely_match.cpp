@@ -3,10 +3,13 @@
 #include "review/likely_match.h"
 
 #include "platform/file_system.h"
+#include "review/field_walk.h"
 #include "review/log_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace review {
 
@@ -115,56 +118,71 @@ int Band(std::string_view frequency)
     return 0;
 }
 
-// The fields of a QSO line that the test needs, as views into the line.
-struct QsoFields {
-    int band = 0;
-    std::string_view mode;
-    std::int64_t moment = -1;
-    std::string_view ownCall;
-    std::string_view sentExchange;
-    std::string_view workedCall;
-    std::string_view receivedExchange;
+// The frequency field, when the field rules, which start at the 9th
+// character, land on the fields of `qso`: that character must belong to the
+// frequency field or to the blanks after it. Empty otherwise.
+std::string_view AlignedFrequency(std::string_view qso)
+{
+    size_t begin = 4;
+    while (begin < qso.size() && qso[begin] == ' ')
+        ++begin;
+    size_t end = begin;
+    while (end < qso.size() && qso[end] != ' ')
+        ++end;
+    size_t next = end;
+    while (next < qso.size() && qso[next] == ' ')
+        ++next;
+    if (end == begin || begin > 8 || next <= 8)
+        return {};
+    return qso.substr(begin, end - begin);
+}
+
+// The first fields of a QSO line, up to the time.
+struct WhenFields {
+    std::string_view mode, date, time;
 };
 
-// The fields are taken by the rules from the whole line (the rules trim what
-// is left after each drop, so cutting the line at its marker would empty the
-// last field); a field that reaches past the QSO part, the text before the
-// line's first review marker, counts as empty.
-class FieldReader {
+WhenFields ReadWhen(FieldWalk& walk)
+{
+    WhenFields f;
+    f.mode = walk.Next();
+    f.date = walk.Next();
+    f.time = walk.Next();
+    return f;
+}
+
+// The fields after the time.
+struct CallFields {
+    std::string_view ownCall, sentExchange, workedCall, receivedExchange;
+};
+
+CallFields ReadCalls(FieldWalk& walk)
+{
+    CallFields f;
+    f.ownCall = walk.Next();
+    walk.Next(); // sent report
+    f.sentExchange = walk.Next();
+    f.workedCall = walk.Next();
+    walk.Next(); // received report
+    f.receivedExchange = walk.Next();
+    return f;
+}
+
+// The QSO part of a line ends at its first review marker; a field that
+// reaches past it is no field of the QSO and counts as empty.
+class QsoPart {
 public:
-    explicit FieldReader(std::string_view line) : line_(line)
+    explicit QsoPart(std::string_view line) : line_(line)
     {
         const size_t marker = MarkerPosition(line);
         end_ = marker == 0 ? line.size() : marker - 1;
     }
-
-    std::string_view Line() const { return line_; }
-
-    std::string_view InQso(std::string_view field) const
+    std::string_view Text() const { return line_.substr(0, end_); }
+    std::string_view Field(std::string_view field) const
     {
         if (field.empty() || size_t(field.data() - line_.data()) + field.size() > end_)
             return {};
         return field;
-    }
-
-    // The frequency field, when the field rules, which start at the 9th
-    // character, land on the fields of this line: that character must belong
-    // to the frequency field or to the blanks after it. Empty otherwise.
-    std::string_view AlignedFrequency() const
-    {
-        const std::string_view qso = line_.substr(0, end_);
-        size_t begin = 4;
-        while (begin < qso.size() && qso[begin] == ' ')
-            ++begin;
-        size_t end = begin;
-        while (end < qso.size() && qso[end] != ' ')
-            ++end;
-        size_t next = end;
-        while (next < qso.size() && qso[next] == ' ')
-            ++next;
-        if (end == begin || begin > 8 || next <= 8)
-            return {};
-        return qso.substr(begin, end - begin);
     }
 
 private:
@@ -172,89 +190,153 @@ private:
     size_t end_ = 0;
 };
 
-// Reads the fields up to the time; false when they cannot be read.
-// `rest` is left at the own call's field.
-bool ReadWhen(const FieldReader& reader, QsoFields& f, std::string_view& rest)
+// The record's fields, read once.
+struct Record {
+    bool readable = false;
+    int band = 0;
+    std::string_view mode;
+    std::string_view date;
+    std::int64_t day = 0;   // days since 1970-01-01
+    int minute = 0;         // of the day
+    bool nearMidnight = false; // the window reaches into another day
+    std::string_view ownCall, sentExchange;
+};
+
+// Two date fields alike, when the second is a valid 'YYYY-MM-DD'.
+bool SameDate(std::string_view a, std::string_view valid)
 {
-    if (!IsQsoLine(reader.Line()))
+    if (a.size() != 10)
         return false;
-    const std::string_view frequency = reader.AlignedFrequency();
-    if (frequency.empty())
-        return false;
-    rest = DropField(RemoveFirst(reader.Line(), 8)); // past the frequency
-    f.mode = reader.InQso(TakeField(rest));
-    rest = DropField(rest);
-    const std::string_view date = reader.InQso(TakeField(rest));
-    rest = DropField(rest);
-    f.moment = Moment(date, reader.InQso(TakeField(rest)));
-    rest = DropField(rest);
-    if (f.mode.empty() || f.moment < 0)
-        return false;
-    f.band = Band(frequency);
-    return f.band != 0;
+    std::uint64_t x, y;
+    std::uint16_t u, v;
+    std::memcpy(&x, a.data(), 8);
+    std::memcpy(&y, valid.data(), 8);
+    std::memcpy(&u, a.data() + 8, 2);
+    std::memcpy(&v, valid.data() + 8, 2);
+    return x == y && u == v;
 }
 
-// Reads the calls and exchanges after the time; false when a call is empty.
-bool ReadCalls(const FieldReader& reader, std::string_view rest, QsoFields& f)
+// IsQsoLine in one comparison.
+bool StartsWithQso(std::string_view line)
 {
-    f.ownCall = reader.InQso(TakeField(rest));
-    rest = DropField(DropField(rest)); // own call, sent report
-    f.sentExchange = reader.InQso(TakeField(rest));
-    rest = DropField(rest);
-    f.workedCall = reader.InQso(TakeField(rest));
-    rest = DropField(DropField(rest)); // worked call, received report
-    f.receivedExchange = reader.InQso(TakeField(rest));
-    return !f.ownCall.empty() && !f.workedCall.empty();
+    static_assert(kQsoPrefix.size() == 4);
+    std::uint32_t head, qso;
+    if (line.size() < 4)
+        return false;
+    std::memcpy(&head, line.data(), 4);
+    std::memcpy(&qso, kQsoPrefix.data(), 4);
+    return head == qso;
 }
 
-bool ReadQso(std::string_view line, QsoFields& f)
+int MinuteOfDay(std::string_view time)
 {
-    const FieldReader reader(line);
-    std::string_view rest;
-    return ReadWhen(reader, f, rest) && ReadCalls(reader, rest, f);
+    if (time.size() != 4)
+        return -1;
+    std::uint32_t x;
+    std::memcpy(&x, time.data(), 4);
+    // Every byte a digit: no byte below '0', none above '9'.
+    if (((x - 0x30303030u) | (x + 0x46464646u)) & 0x80808080u)
+        return -1;
+    const int hh = (time[0] - '0') * 10 + (time[1] - '0');
+    const int mm = (time[2] - '0') * 10 + (time[3] - '0');
+    if (hh > 23 || mm > 59)
+        return -1;
+    return hh * 60 + mm;
 }
 
-// The test of one line against the record's fields.
+Record ReadRecord(std::string_view line)
+{
+    Record r;
+    if (!IsQsoLine(line))
+        return r;
+    const QsoPart qso(line);
+    FieldWalk walk(line);
+    const WhenFields when = ReadWhen(walk);
+    const CallFields calls = ReadCalls(walk);
+    r.mode = qso.Field(when.mode);
+    r.date = qso.Field(when.date);
+    const std::int64_t moment = Moment(r.date, qso.Field(when.time));
+    r.ownCall = qso.Field(calls.ownCall);
+    r.sentExchange = qso.Field(calls.sentExchange);
+    r.band = Band(AlignedFrequency(qso.Text()));
+    if (moment < 0 || r.mode.empty() || r.band == 0 || r.ownCall.empty())
+        return r;
+    r.day = moment / 1440;
+    r.minute = int(moment % 1440);
+    r.nearMidnight = r.minute < kWindowMinutes || r.minute > 1439 - kWindowMinutes;
+    r.readable = true;
+    return r;
+}
+
+// The test of one line against the record.
 class Matcher {
 public:
-    explicit Matcher(std::string_view record) { readable_ = ReadQso(record, record_); }
-    bool Readable() const { return readable_; }
+    explicit Matcher(std::string_view record) : record_(ReadRecord(record)) {}
+    bool Readable() const { return record_.readable; }
 
-    bool Matches(std::string_view line) const
+    bool Matches(std::string_view line)
     {
-        if (!IsQsoLine(line))
+        if (!StartsWithQso(line))
             return false;
-        const FieldReader reader(line);
-        QsoFields row;
-        std::string_view rest;
-        if (!ReadWhen(reader, row, rest))
+        // Most lines are far from the record in time: tell that first, with
+        // as little reading as can be, before anything else is read.
+        const LeadingFields lead = leading_.Read(line);
+        if (lead.known && !InWindow(lead.date, lead.time))
             return false;
-        const std::int64_t apart = row.moment - record_.moment;
-        if (apart > kWindowMinutes || apart < -kWindowMinutes || row.band != record_.band ||
-            !EqualsIgnoringAsciiCase(row.mode, record_.mode))
+        FieldWalk walk(line);
+        const WhenFields when = ReadWhen(walk);
+        if (!lead.known && !InWindow(when.date, when.time))
             return false;
-        if (!ReadCalls(reader, rest, row))
+
+        const QsoPart qso(line);
+        if (qso.Field(when.date).empty() || qso.Field(when.time).empty() ||
+            !EqualsIgnoringAsciiCase(qso.Field(when.mode), record_.mode) ||
+            Band(AlignedFrequency(qso.Text())) != record_.band)
             return false;
-        if (IsNearCall(row.workedCall, record_.ownCall))
+        const CallFields calls = ReadCalls(walk);
+        const std::string_view worked = qso.Field(calls.workedCall);
+        if (worked.empty())
+            return false;
+        if (IsNearCall(worked, record_.ownCall))
             return true;
         return !record_.sentExchange.empty() &&
-               EqualsIgnoringAsciiCase(row.receivedExchange, record_.sentExchange);
+               EqualsIgnoringAsciiCase(qso.Field(calls.receivedExchange), record_.sentExchange);
     }
 
 private:
-    QsoFields record_;
-    bool readable_ = false;
+    bool InWindow(std::string_view date, std::string_view time) const
+    {
+        const int minute = MinuteOfDay(time);
+        if (minute < 0)
+            return false;
+        std::int64_t apart = 0;
+        if (SameDate(date, record_.date)) {
+            apart = minute - record_.minute;
+        } else {
+            if (!record_.nearMidnight)
+                return false;
+            const std::int64_t moment = Moment(date, time);
+            if (moment < 0)
+                return false;
+            apart = moment - (record_.day * 1440 + record_.minute);
+        }
+        return apart <= kWindowMinutes && apart >= -kWindowMinutes;
+    }
+
+    Record record_;
+    LeadingFieldReader leading_;
 };
 
 template <typename LineAt>
 std::vector<bool> FindOver(std::string_view record, size_t count, LineAt lineAt)
 {
     std::vector<bool> marks(count, false);
-    const Matcher matcher(record);
+    Matcher matcher(record);
     if (!matcher.Readable())
         return marks;
     for (size_t i = 0; i < count; ++i)
-        marks[i] = matcher.Matches(lineAt(i));
+        if (matcher.Matches(lineAt(i)))
+            marks[i] = true;
     return marks;
 }
 

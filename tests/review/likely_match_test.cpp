@@ -1,15 +1,83 @@
 // Likely matches of a NIL record among the lines of its correspondent log.
 
 #include "review/likely_match.h"
+#include "review/field_walk.h"
 #include "review/log_line.h"
 
 #include "review_fixture.h"
 
 #include <ostream>
+#include <random>
 
 namespace {
 
 using namespace review_testing;
+
+// --- The field walk -------------------------------------------------------------
+
+// The walk gives the very fields (same bytes at the same place in the line)
+// that the rules give by dropping and taking, on lines of every shape:
+// blanks, tabs and control characters anywhere, short lines, trailing blanks.
+TEST(FieldWalk, GivesTheFieldsOfTheRules)
+{
+    std::vector<std::string> lines = {
+        "", "QSO:", "QSO: 3510", "QSO: 3510 ", "QSO:  3510 CW", "QSO: 50 CW 2007-08-05 0702 Q1AA 599 001",
+        "QSO:     3510 CW 2007-08-05", "QSO: 144 CW 2007-08-05 0702 Q1AA 599 001 Q2BB 599 010 ###  NIL_",
+        "QSO:  3510 CW 2007-08-05 0702 Q1AA 599 001 Q2BB 599 010   ", "QSO:  3510\tCW\t2007-08-05 0702",
+        "QSO:  3510 CW  \t 2007-08-05 \x01 0702", "QSO:1234567    \x7f\xa0 A  B",
+        "QSO:  3510 CW 2007-08-05 0702 Q1AA 599 001 Q2BB 599 010 ###  NIL_ \t ",
+        "QSO:  3510 CW 2007-08-05 0702                              ", // ends at the time
+        "QSO:  3510 CW 2007-08-05 0702 \t\x01                           ",
+    };
+    std::mt19937 random(20070805);
+    const std::string alphabet = " \t\x01\x1f\x20\x7f\xa0" "A1#-";
+    const std::string base = "QSO:  3510 CW 2007-08-05 0702 Q1AA 599 001 Q2BB 599 010 ###  NIL_";
+    for (int n = 0; n < 3000; ++n) {
+        std::string line = base;
+        for (int edits = int(random() % 6); edits > 0; --edits) {
+            const size_t at = random() % (line.size() + 1);
+            switch (random() % 4) {
+            case 0: line.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+            case 1: line.erase(std::min(at, line.size()), 1); break;
+            case 2: line.resize(at); break;
+            default: line.resize(at); line.append(random() % 40, random() % 2 ? ' ' : '\t'); break;
+            }
+        }
+        lines.push_back(line);
+    }
+    lines.push_back("QSO:  3554 CW 2024-08-03 1200 Q2BB          599 009  Q0KIS         599 767  ###  _OK_");
+    size_t known = 0;
+    review::LeadingFieldReader reader;
+    for (const std::string& line : lines) {
+        // The leading fields read from bit masks, where they settle them,
+        // line after line as a pass over a log reads them.
+        const review::LeadingFields lead = reader.Read(line);
+        if (lead.known) {
+            ++known;
+            review::FieldWalk walk(line);
+            for (const std::string_view got : {lead.mode, lead.date, lead.time}) {
+                const std::string_view expected = walk.Next();
+                ASSERT_EQ(got, expected) << testing::PrintToString(line);
+                ASSERT_EQ(got.data(), expected.data()) << testing::PrintToString(line);
+            }
+        }
+
+        std::string_view rest = review::DropField(review::RemoveFirst(line, 8));
+        review::FieldWalk walk(line);
+        for (int field = 0; field < 12; ++field) {
+            const std::string_view expected = review::TakeField(rest);
+            const std::string_view got = walk.Next();
+            ASSERT_EQ(got, expected) << "field " << field << " of " << testing::PrintToString(line);
+            if (!expected.empty()) {
+                ASSERT_EQ(got.data(), expected.data()) << "field " << field << " of " << testing::PrintToString(line);
+            }
+            rest = review::DropField(rest);
+        }
+    }
+    EXPECT_TRUE(review::LeadingFieldReader().Read(lines.back()).known) << "the common shape takes the quick way";
+    EXPECT_TRUE(review::LeadingFieldReader().Read(base).known);
+    EXPECT_GT(known, lines.size() / 2);
+}
 
 // --- Near calls ------------------------------------------------------------------
 
