@@ -9,16 +9,20 @@
 #include "info_text.h"
 #include "line_edit_text.h"
 #include "list_view_lines.h"
+#include "log_list_model.h"
 #include "message_boxes.h"
 #include "progress_bar_range.h"
+#include "review/likely_match.h"
 #include "review/log_line.h"
 #include "review/review.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 
 namespace {
 
@@ -53,6 +57,31 @@ QFont WithFallback(const QFont& designed, int pixelHeight)
     font.setPixelSize(pixelHeight);
     return font;
 }
+
+// The key that takes back a Change.
+const QKeySequence kUndoKey(Qt::CTRL | Qt::Key_Z);
+
+// Lets the window's undo key through a text field, which would otherwise
+// keep it for undoing its own typing: in this window Ctrl+Z always takes back
+// a Change, wherever the focus is (the texts typed into the top line and the
+// code choice's field are never read).
+class UndoKeyPassage : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (QKeySequence(key->keyCombination()) == kUndoKey) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -121,6 +150,7 @@ TForm1::TForm1(QWidget* parent)
     connect(ui_->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(ui_->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(ui_->Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    CreateShortcuts();
 
     FormCreate();
 }
@@ -137,6 +167,28 @@ void TForm1::ApplyFonts()
         button->setFont(WithFallback(button->font(), kWindowFont));
     ui_->Edit1->setFont(WithFallback(ui_->Edit1->font(), kLineFont));
     ui_->ListBox1->setFont(WithFallback(ui_->ListBox1->font(), kLineFont));
+}
+
+void TForm1::CreateShortcuts()
+{
+    const auto shortcut = [this](const QKeySequence& keys, auto handler) {
+        auto* key = new QShortcut(keys, this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, handler);
+    };
+    shortcut(QKeySequence(Qt::Key_F3), &TForm1::Button6Click);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), &TForm1::Button5Click);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), &TForm1::Button5Click);
+    shortcut(kUndoKey, &TForm1::UndoShortcutActivated);
+    for (int code = 0; code < 9; ++code)
+        shortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + code)), [this, code] { CodeShortcutActivated(code); });
+
+    auto* passage = new UndoKeyPassage(this);
+    // The code choice hands the key on to its field itself.
+    for (QWidget* field : {static_cast<QWidget*>(ui_->Edit1), static_cast<QWidget*>(ui_->ComboBox1),
+                           static_cast<QWidget*>(ui_->ComboBox1->lineEdit())})
+        if (field)
+            field->installEventFilter(passage);
 }
 
 void TForm1::SetFolderWindow(TForm2* folderWindow)
@@ -211,9 +263,33 @@ void TForm1::FormCreate()
     topLine_->Clear();
 }
 
+void TForm1::MarkLikelyMatches()
+{
+    windows::LogListModel& model = *logList_->Model();
+    model.SetLikelyMatches(review::FindLikelyMatches(review::ShownRecord(state_), model.Lines()));
+}
+
+void TForm1::RunWalkStep(void (*step)(review::ReviewState&, const review::ViewSurfaces&))
+{
+    undo_.Forget();
+    windows::RunGuarded(this, [this, step] {
+        // The marks follow the list also when the step fails part way, before
+        // its error is shown.
+        try {
+            step(state_, Surfaces());
+        } catch (...) {
+            MarkLikelyMatches();
+            throw;
+        }
+        MarkLikelyMatches();
+    });
+    if (!topLine_->IsEmpty())
+        ui_->ListBox1->setFocus(Qt::OtherFocusReason);
+}
+
 void TForm1::Button1Click()
 {
-    windows::RunGuarded(this, [this] { review::Start(state_, Surfaces()); });
+    RunWalkStep(&review::Start);
 }
 
 void TForm1::Button2Click()
@@ -239,10 +315,23 @@ void TForm1::Button4Click()
 
 void TForm1::Button5Click()
 {
-    windows::RunGuarded(this, [this] { review::ChangeDescription(state_, Surfaces()); });
+    windows::RunGuarded(this, [this] { undo_.ChangeWithUndo(state_, Surfaces()); });
 }
 
 void TForm1::Button6Click()
 {
-    windows::RunGuarded(this, [this] { review::NextNil(state_, Surfaces()); });
+    RunWalkStep(&review::NextNil);
+}
+
+void TForm1::UndoShortcutActivated()
+{
+    windows::RunGuarded(this, [this] { undo_.Undo(state_, Surfaces()); });
+}
+
+void TForm1::CodeShortcutActivated(int codeIndex)
+{
+    windows::RunGuarded(this, [this, codeIndex] {
+        if (codeIndex < codeChoice_->Count())
+            codeChoice_->SetSelectedIndex(codeIndex);
+    });
 }

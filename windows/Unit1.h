@@ -3,7 +3,13 @@
 // The main window (Form1): the top line, the log list, the review-code
 // choice, the buttons and the progress bar; the engine reaches them through
 // the view surfaces below.
+//
+// Keys, anywhere in the window: F3 is Next NIL_, Ctrl+Enter is Change,
+// Ctrl+1 to Ctrl+9 choose the review codes in their table order, Ctrl+Z takes
+// back the newest Change made since the record was shown. Once a record is
+// shown the log list has the focus, its likely matches marked.
 
+#include "review/change_undo.h"
 #include "review/review_state.h"
 
 #include <QPointer>
@@ -58,10 +64,20 @@ private:
     void Button4Click();  // Select
     void Button5Click();  // Change
     void Button6Click();  // Next NIL_
+    void UndoShortcutActivated();              // Ctrl+Z
+    void CodeShortcutActivated(int codeIndex); // Ctrl+1 .. Ctrl+9
     void ApplyFonts();
+    void CreateShortcuts();
+    // Marks the likely matches of the record the log list now belongs to;
+    // none when it belongs to no record.
+    void MarkLikelyMatches();
+    // Runs a walk step (Start, Next NIL_): the history of Changes ends, the
+    // marks follow the log list, and a record shown takes the focus to it.
+    void RunWalkStep(void (*step)(review::ReviewState&, const review::ViewSurfaces&));
 
     std::unique_ptr<Ui::TForm1> ui_;
     review::ReviewState state_;
+    review::ChangeUndo undo_;
 
     std::unique_ptr<windows::LineEditText> topLine_;
     std::unique_ptr<windows::ListViewLines> logList_;

@@ -2,7 +2,23 @@
 
 #include "cp1250_text.h"
 
+#include <QColor>
+#include <QFont>
+
 namespace windows {
+
+const QString& LogListModel::LikelyMatchDescription()
+{
+    static const QString text = QStringLiteral("likely match");
+    return text;
+}
+
+QColor LogListModel::LikelyMatchTint()
+{
+    // A pale amber: dark text stays readable on it, and it is a shade darker
+    // than the white rows also in grey-scale.
+    return QColor(255, 226, 150);
+}
 
 int LogListModel::rowCount(const QModelIndex& parent) const
 {
@@ -13,9 +29,26 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || size_t(index.row()) >= lines_.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return DecodeCp1250(lines_[size_t(index.row())]);
-    return {};
+    const size_t row = size_t(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return DecodeCp1250(lines_[row]);
+    case Qt::FontRole:
+        if (likely_[row]) {
+            // Only the weight is set: the rest comes from the view's font.
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::BackgroundRole:
+        return likely_[row] ? QVariant(LikelyMatchTint()) : QVariant();
+    case Qt::AccessibleDescriptionRole:
+        return likely_[row] ? QVariant(LikelyMatchDescription()) : QVariant();
+    default:
+        return {};
+    }
 }
 
 void LogListModel::Append(std::string line)
@@ -25,8 +58,11 @@ void LogListModel::Append(std::string line)
 
 void LogListModel::Insert(int row, std::string line)
 {
+    const size_t at = size_t(row);
+    const bool mark = at < likely_.size() && likely_[at];
     beginInsertRows(QModelIndex(), row, row);
     lines_.insert(lines_.begin() + row, std::move(line));
+    likely_.insert(likely_.begin() + row, mark);
     endInsertRows();
 }
 
@@ -34,6 +70,7 @@ void LogListModel::Remove(int row)
 {
     beginRemoveRows(QModelIndex(), row, row);
     lines_.erase(lines_.begin() + row);
+    likely_.erase(likely_.begin() + row);
     endRemoveRows();
 }
 
@@ -41,7 +78,24 @@ void LogListModel::Assign(std::vector<std::string>&& lines)
 {
     beginResetModel();
     lines_ = std::move(lines);
+    likely_.assign(lines_.size(), false);
     endResetModel();
+}
+
+void LogListModel::SetLikelyMatches(std::vector<bool> flags)
+{
+    flags.resize(lines_.size(), false);
+    if (flags == likely_)
+        return;
+    likely_ = std::move(flags);
+    if (!lines_.empty())
+        emit dataChanged(index(0), index(int(lines_.size()) - 1),
+                         {Qt::FontRole, Qt::BackgroundRole, Qt::AccessibleDescriptionRole});
+}
+
+bool LogListModel::IsLikelyMatch(int row) const
+{
+    return row >= 0 && size_t(row) < likely_.size() && likely_[size_t(row)];
 }
 
 } // namespace windows

@@ -7,11 +7,14 @@ target_link_libraries(modal_box_catcher PUBLIC windows Qt6::Test)
 quellnor_window_test(main_window_test main_window_test.cpp)
 target_link_libraries(main_window_test PRIVATE modal_box_catcher)
 quellnor_window_test(main_window_surfaces_test main_window_surfaces_test.cpp)
+# Likely matches in the log list, the review keys and undo of Change.
+quellnor_window_test(main_window_review_keys_test main_window_review_keys_test.cpp)
+target_link_libraries(main_window_review_keys_test PRIVATE modal_box_catcher)
 
 # Once more under a real X server (Xvfb, Qt's xcb platform): placement,
 # focus and modality as a window system does them. Skipped where xvfb-run is
 # missing.
-foreach(test main_window_test main_window_surfaces_test)
+foreach(test main_window_test main_window_surfaces_test main_window_review_keys_test)
   add_test(NAME ${test}_xvfb
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/run_under_xvfb.sh $<TARGET_FILE:${test}>)
   set_tests_properties(${test}_xvfb PROPERTIES

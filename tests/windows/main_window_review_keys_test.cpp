@@ -1,0 +1,481 @@
+// The main window's help in a review, driven through its real widgets on the
+// offscreen platform over a real folder: likely matches marked in the log
+// list, the keys of the review, and taking back Change.
+
+#include "Unit1.h"
+#include "log_list_model.h"
+#include "modal_box_catcher.h"
+#include "program_start.h"
+#include "review/change_undo.h"
+#include "support/headless_surfaces.h"
+#include "support/temp_folder.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include <map>
+
+using window_testing::ModalBoxCatcher;
+
+namespace {
+
+const char* const kRecord1 = "QSO:  3510 CW 2007-08-05 0702 Q1AA 599 001 Q2BB 599 010 ###  NIL_";
+const char* const kRecord2 = "QSO:  7010 CW 2007-08-05 0800 Q1AA 599 002 Q3CC 599 020 ###  NIL_";
+
+// The correspondent log of the first record. Rows 3 (busted call Q1AB) and
+// 4 (the record's sent exchange 001) are its likely matches; row 4, the
+// first QSO after 0702, is selected on arrival.
+const std::vector<std::string> kQ2bb{
+    "START-OF-LOG: 3.0",
+    "CALLSIGN: Q2BB",
+    "QSO:  3510 CW 2007-08-05 0650 Q2BB 599 009 Q1AA 599 005 ###  _OK_",  // 12 minutes early
+    "QSO:  3510 CW 2007-08-05 0655 Q2BB 599 010 Q1AB 599 004 ###  ????",  // busted call
+    "QSO:  3510 CW 2007-08-05 0705 Q2BB 599 011 K9ZZ 599 001 ###  ????",  // the exchange sent
+    "QSO:  7010 CW 2007-08-05 0706 Q2BB 599 012 Q1AA 599 001 ###  ????",  // another band
+    "QSO:  3510 PH 2007-08-05 0707 Q2BB 59  013 Q1AA 59  001 ###  ????",  // another mode
+    "QSO:  3510 CW 2007-08-05 0720 Q2BB 599 014 Q4DD 599 007 ###  _OK_",
+    "END-OF-LOG:",
+};
+const std::vector<bool> kQ2bbLikely{false, false, false, true, true, false, false, false, false};
+constexpr int kQ2bbSelected = 4;
+
+// The correspondent log of the second record: row 2 (Q1A, a letter left
+// out) is its one likely match.
+const std::vector<std::string> kQ3cc{
+    "START-OF-LOG: 3.0",
+    "CALLSIGN: Q3CC",
+    "QSO:  7012 CW 2007-08-05 0759 Q3CC 599 019 Q1A  599 003 ###  ????",
+    "QSO: 14010 CW 2007-08-05 0800 Q3CC 599 020 Q1AA 599 002 ###  ????",
+    "QSO:  7012 CW 2007-08-05 0830 Q3CC 599 021 Q1AA 599 002 ###  ????",
+    "END-OF-LOG:",
+};
+const std::vector<bool> kQ3ccLikely{false, false, true, false, false, false};
+
+// Missed lists as the cross-check left them, in lower case, so that a list
+// written back by undo is told from one Change would write (upper case).
+const char* const kQ1abMissed = "q2bb\r\nq7gg\r\n"; // kept by a Change of row 3
+const char* const kK9zzMissed = "q2bb\r\n";         // deleted by a Change of row 4
+
+struct ReviewFolder {
+    ReviewFolder()
+    {
+        folder.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", "CALLSIGN: Q1AA", kRecord1, kRecord2,
+                                                        "END-OF-LOG:"}));
+        folder.Write("q2bb.cbr", testing_support::CrLf(kQ2bb));
+        folder.Write("q3cc.cbr", testing_support::CrLf(kQ3cc));
+        folder.Write("missed/q1ab.err", kQ1abMissed);
+        folder.Write("missed/k9zz.err", kK9zzMissed);
+        view.ShowFolder(folder.path());
+    }
+    std::string Bytes(const char* name) const { return testing_support::ReadBytes(folder / name); }
+    bool Exists(const char* name) const { return testing_support::PathExists(folder / name); }
+
+    testing_support::TempFolder folder;
+    testing_support::HeadlessView view;
+};
+
+// The line `line` re-marked with `code`.
+std::string Marked(const std::string& line, const char* code)
+{
+    return line.substr(0, line.find("### ")) + "###  " + code;
+}
+
+// The program with its main window shown and active, reviewing `review`.
+struct Program {
+    explicit Program(ReviewFolder& review) : windows(windows::CreateProgramWindows())
+    {
+        form().SetFolderSurfaces(&review.view.pathText, &review.view.directory, &review.view.fileList);
+        form().show();
+        form().activateWindow();
+        if (!QTest::qWaitForWindowActive(&form()))
+            qWarning("the main window did not become active");
+    }
+    TForm1& form() { return *windows.main; }
+    template <class Control>
+    Control* control(const char* name)
+    {
+        auto* found = form().findChild<Control*>(QLatin1String(name));
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+    QListView* logList() { return control<QListView>("ListBox1"); }
+    windows::LogListModel* model() { return qobject_cast<windows::LogListModel*>(logList()->model()); }
+    int selectedRow() { return form().Surfaces().logList->SelectedIndex(); }
+    QString topLine() { return control<QLineEdit>("Edit1")->text(); }
+    // A key pressed while the focus is where it is, as the operator does.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &form();
+        QTest::keyClick(target, key, modifiers);
+    }
+    std::vector<bool> marks()
+    {
+        std::vector<bool> marked;
+        for (int row = 0; row < model()->rowCount(); ++row)
+            marked.push_back(model()->IsLikelyMatch(row));
+        return marked;
+    }
+
+    windows::ProgramWindows windows;
+};
+
+} // namespace
+
+class MainWindowReviewKeysTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        windows::PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    }
+
+    // What the model gives the view and the screen reader for marked and
+    // unmarked rows, through the record step and the next one.
+    void likelyMatchesMarkedAndClearedWithTheNextRecord()
+    {
+        ReviewFolder review;
+        Program program(review);
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        QCOMPARE(catcher.boxes.size(), 0);
+        QCOMPARE(program.topLine(), QString::fromLatin1(kRecord1));
+        QCOMPARE(program.marks(), kQ2bbLikely);
+        QCOMPARE(program.selectedRow(), kQ2bbSelected);
+
+        QAbstractItemModel* model = program.logList()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            const QByteArray where = "row " + QByteArray::number(row);
+            const QVariant font = index.data(Qt::FontRole);
+            const QVariant background = index.data(Qt::BackgroundRole);
+            const QVariant description = index.data(Qt::AccessibleDescriptionRole);
+            if (kQ2bbLikely[size_t(row)]) {
+                QVERIFY2(font.canConvert<QFont>() && font.value<QFont>().bold(), where);
+                // Only the weight is given: face and size stay the list's.
+                QVERIFY2(font.value<QFont>().resolveMask() == QFont::WeightResolved, where);
+                QVERIFY2(background.canConvert<QColor>(), where);
+                const QColor tint = background.value<QColor>();
+                const QColor base = program.logList()->palette().color(QPalette::Base);
+                QVERIFY2(qGray(tint.rgb()) < qGray(base.rgb()), where);  // a shade, also in grey-scale
+                QCOMPARE(description.toString(), QStringLiteral("likely match"));
+            } else {
+                QVERIFY2(!font.isValid(), where);
+                QVERIFY2(!background.isValid(), where);
+                QVERIFY2(description.toString().isEmpty(), where);
+            }
+            QCOMPARE(index.data().toString(), QString::fromLatin1(kQ2bb[size_t(row)].c_str()));
+        }
+
+        // The screen reader hears it from the list's cells.
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(program.logList());
+        QVERIFY(list);
+        QAccessibleTableInterface* table = list->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->cellAt(3, 0)->text(QAccessible::Description), QStringLiteral("likely match"));
+        QCOMPARE(table->cellAt(2, 0)->text(QAccessible::Description), QString());
+
+        // Next NIL_: the next record's list has its own marks, none left over.
+        program.key(Qt::Key_F3);
+        QCOMPARE(catcher.boxes.size(), 0);
+        QCOMPARE(program.topLine(), QString::fromLatin1(kRecord2));
+        QCOMPARE(program.marks(), kQ3ccLikely);
+        QVERIFY(!model->index(3, 0).data(Qt::FontRole).isValid());
+
+        // The walk runs out: the list is emptied, and so are the marks.
+        program.key(Qt::Key_F3);
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(catcher.boxes[0].text, QStringLiteral("All files checked!"));
+        QCOMPARE(model->rowCount(), 0);
+        QCOMPARE(program.marks(), std::vector<bool>{});
+
+        // Start again: the first record's marks are back.
+        program.form().ClickStart();
+        QCOMPARE(program.marks(), kQ2bbLikely);
+    }
+
+    // A correspondent log that cannot be found leaves the list of the
+    // earlier record: its marks are taken away, since they belong to
+    // another record than the one in the top line.
+    void marksDroppedWhenTheListStillShowsAnEarlierRecord()
+    {
+        ReviewFolder review;
+        review.folder.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", kRecord1,
+                                                               "QSO:  3510 CW 2007-08-05 0730 Q1AA 599 002 Q9XX 599 020 ###  NIL_",
+                                                               "END-OF-LOG:"}));
+        Program program(review);
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        QCOMPARE(program.marks(), kQ2bbLikely);
+        program.key(Qt::Key_F3);
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(catcher.boxes[0].text, QStringLiteral("File not found."));
+        QVERIFY(program.topLine().contains(QStringLiteral("Q9XX")));
+        QCOMPARE(program.model()->rowCount(), int(kQ2bb.size()));
+        QCOMPARE(program.marks(), std::vector<bool>(kQ2bb.size(), false));
+    }
+
+    // Once a record is shown the list has the focus: the arrow keys move
+    // the selection at once, and Change takes the row they land on.
+    void logListHasTheFocusAfterARecordIsShown()
+    {
+        ReviewFolder review;
+        Program program(review);
+        program.control<QPushButton>("Button2")->setFocus();
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        QCOMPARE(QApplication::focusWidget(), program.logList());
+        program.key(Qt::Key_Up);
+        QCOMPARE(program.selectedRow(), kQ2bbSelected - 1);
+        program.key(Qt::Key_Down);
+        program.key(Qt::Key_Down);
+        QCOMPARE(program.selectedRow(), kQ2bbSelected + 1);
+
+        program.control<QLineEdit>("Edit1")->setFocus();
+        program.key(Qt::Key_F3);
+        QCOMPARE(program.topLine(), QString::fromLatin1(kRecord2));
+        QCOMPARE(QApplication::focusWidget(), program.logList());
+        QCOMPARE(catcher.boxes.size(), 0);
+    }
+
+    // Each key of the review, pressed in the list (where the focus goes) and
+    // in the two text fields of the window, which must not keep them.
+    void keys_data()
+    {
+        QTest::addColumn<QString>("focus");
+        for (const char* focus : {"ListBox1", "Edit1", "ComboBox1", "Button6"})
+            QTest::newRow(focus) << QString::fromLatin1(focus);
+    }
+
+    void keys()
+    {
+        QFETCH(QString, focus);
+        ReviewFolder review;
+        Program program(review);
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        const auto focusOn = [&] {
+            QWidget* widget = program.control<QWidget>(qPrintable(focus));
+            widget->setFocus();
+            QCOMPARE(QApplication::focusWidget(), widget);
+        };
+        auto* codes = program.control<QComboBox>("ComboBox1");
+
+        // Ctrl+1 .. Ctrl+9: the codes in their table order.
+        const QStringList table{"????", "_OK_", "CALL", "DUPE", "ERR_", "NIL_", "PLOG", "RPRT", "TIME"};
+        for (int n = 9; n >= 1; --n) {
+            focusOn();
+            program.key(Qt::Key(Qt::Key_0 + n), Qt::ControlModifier);
+            QCOMPARE(codes->currentIndex(), n - 1);
+            QCOMPARE(codes->currentText(), table[n - 1]);
+        }
+        QCOMPARE(program.selectedRow(), kQ2bbSelected);  // the keys choose, nothing else
+
+        // Ctrl+Return: Change, with the chosen code (Ctrl+4: DUPE).
+        focusOn();
+        program.key(Qt::Key_4, Qt::ControlModifier);
+        program.key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 0);
+        std::vector<std::string> expected = kQ2bb;
+        expected[kQ2bbSelected] = Marked(kQ2bb[kQ2bbSelected], "DUPE");
+        QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(expected));
+        QVERIFY(!review.Exists("missed/k9zz.err"));
+
+        // Ctrl+Z takes it back.
+        focusOn();
+        program.key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 0);
+        QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(kQ2bb));
+        QCOMPARE(review.Bytes("missed/k9zz.err"), std::string(kK9zzMissed));
+
+        // Ctrl+Enter on the keypad: Change again, the default code.
+        focusOn();
+        program.key(Qt::Key_3, Qt::ControlModifier);
+        program.key(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(catcher.boxes.size(), 0);
+        expected[kQ2bbSelected] = Marked(kQ2bb[kQ2bbSelected], "CALL");
+        QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(expected));
+
+        // F3: Next NIL_.
+        focusOn();
+        program.key(Qt::Key_F3);
+        QCOMPARE(catcher.boxes.size(), 0);
+        QCOMPARE(program.topLine(), QString::fromLatin1(kRecord2));
+        QCOMPARE(program.model()->rowCount(), int(kQ3cc.size()));
+    }
+
+    void buttonsTellTheirKeysWithTheirCaptionsUnchanged()
+    {
+        ReviewFolder review;
+        Program program(review);
+        auto* next = program.control<QPushButton>("Button6");
+        auto* change = program.control<QPushButton>("Button5");
+        QCOMPARE(next->text(), QStringLiteral("Next NIL_"));
+        QCOMPARE(change->text(), QStringLiteral("Change"));
+        QCOMPARE(next->toolTip(), QStringLiteral("Next NIL_ (F3)"));
+        QVERIFY2(change->toolTip().contains(QStringLiteral("Ctrl+Enter")), qPrintable(change->toolTip()));
+        QVERIFY2(change->toolTip().contains(QStringLiteral("Ctrl+Z")), qPrintable(change->toolTip()));
+        QVERIFY(program.control<QComboBox>("ComboBox1")->toolTip().contains(QStringLiteral("Ctrl+1")));
+    }
+
+    // Undo of one Change and of two, newest first, the missed list that a
+    // Change deleted written again; every file byte for byte, the list
+    // showing the old line, selected, and its marks kept.
+    void undoAfterOneAndAfterTwoChanges()
+    {
+        ReviewFolder review;
+        Program program(review);
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        const std::string log = review.Bytes("q2bb.cbr");
+        QCOMPARE(log, testing_support::CrLf(kQ2bb));
+
+        // Ctrl+Z with nothing to take back does nothing.
+        program.key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 0);
+        QCOMPARE(review.Bytes("q2bb.cbr"), log);
+
+        // Change 1: row 3 (Q1AB) as CALL; q1ab.err keeps Q7GG.
+        program.key(Qt::Key_Up);
+        QCOMPARE(program.selectedRow(), 3);
+        program.key(Qt::Key_Return, Qt::ControlModifier);
+        std::vector<std::string> afterOne = kQ2bb;
+        afterOne[3] = Marked(kQ2bb[3], "CALL");
+        QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(afterOne));
+        QCOMPARE(review.Bytes("missed/q1ab.err"), std::string("Q7GG\r\n"));
+        QCOMPARE(program.marks(), kQ2bbLikely);  // the re-marked row stays marked
+
+        // Change 2: row 4 (K9ZZ) as TIME; k9zz.err is deleted.
+        program.key(Qt::Key_Down);
+        program.key(Qt::Key_9, Qt::ControlModifier);
+        program.key(Qt::Key_Return, Qt::ControlModifier);
+        std::vector<std::string> afterTwo = afterOne;
+        afterTwo[4] = Marked(kQ2bb[4], "TIME");
+        QCOMPARE(catcher.boxes.size(), 0);
+        QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(afterTwo));
+        QVERIFY(!review.Exists("missed/k9zz.err"));
+
+        // The operator looks elsewhere, then takes back the newest Change.
+        program.key(Qt::Key_Down);
+        program.key(Qt::Key_Down);
+        program.key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 0);
+        QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(afterOne));
+        QCOMPARE(review.Bytes("missed/k9zz.err"), std::string(kK9zzMissed));
+        QCOMPARE(review.Bytes("missed/q1ab.err"), std::string("Q7GG\r\n"));
+        QCOMPARE(program.selectedRow(), 4);
+        QCOMPARE(program.model()->index(4, 0).data().toString(), QString::fromLatin1(kQ2bb[4].c_str()));
+        QCOMPARE(program.marks(), kQ2bbLikely);
+
+        // And the older one.
+        program.key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 0);
+        QCOMPARE(review.Bytes("q2bb.cbr"), log);
+        QCOMPARE(review.Bytes("missed/q1ab.err"), std::string(kQ1abMissed));
+        QCOMPARE(review.Bytes("missed/k9zz.err"), std::string(kK9zzMissed));
+        QCOMPARE(program.selectedRow(), 3);
+        QCOMPARE(program.model()->index(3, 0).data().toString(), QString::fromLatin1(kQ2bb[3].c_str()));
+        QCOMPARE(program.marks(), kQ2bbLikely);
+
+        // Nothing more to take back.
+        program.key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 0);
+        QCOMPARE(review.Bytes("q2bb.cbr"), log);
+        QCOMPARE(program.model()->Lines(), kQ2bb);
+    }
+
+    // The history ends with the record: after Next NIL_ or Start, Ctrl+Z
+    // takes nothing back.
+    void undoForgottenByNextNilAndStart_data()
+    {
+        QTest::addColumn<bool>("byStart");
+        QTest::newRow("Next NIL_") << false;
+        QTest::newRow("Start") << true;
+    }
+
+    void undoForgottenByNextNilAndStart()
+    {
+        QFETCH(bool, byStart);
+        ReviewFolder review;
+        Program program(review);
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        program.key(Qt::Key_Return, Qt::ControlModifier);
+        std::vector<std::string> changed = kQ2bb;
+        changed[kQ2bbSelected] = Marked(kQ2bb[kQ2bbSelected], "CALL");
+        QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(changed));
+        if (byStart)
+            program.form().ClickStart();
+        else
+            program.key(Qt::Key_F3);
+        program.key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 0);
+        QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(changed));
+        QVERIFY(!review.Exists("missed/k9zz.err"));
+    }
+
+    // Another program has written the log or the missed list since the
+    // Change: undo refuses in the error dialog and changes nothing.
+    void undoRefusedAfterAnOutsideEdit_data()
+    {
+        QTest::addColumn<QString>("edited");
+        QTest::newRow("the log") << QStringLiteral("q2bb.cbr");
+        QTest::newRow("the missed list") << QStringLiteral("missed/q1ab.err");
+    }
+
+    void undoRefusedAfterAnOutsideEdit()
+    {
+        QFETCH(QString, edited);
+        ReviewFolder review;
+        Program program(review);
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        program.key(Qt::Key_Up);
+        program.key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 0);
+        std::vector<std::string> changed = kQ2bb;
+        changed[3] = Marked(kQ2bb[3], "CALL");
+        QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(changed));
+
+        const std::string outside = review.Bytes(qPrintable(edited)) + "Q5EE\r\n";
+        review.folder.Write(edited.toStdString(), outside);
+        std::map<std::string, std::string> before;
+        for (const char* name : {"q2bb.cbr", "missed/q1ab.err"})
+            before[name] = review.Bytes(name);
+
+        program.key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(catcher.boxes[0].caption, QStringLiteral("Error"));
+        QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
+        QCOMPARE(catcher.boxes[0].text, QString::fromLatin1(review::kUndoRefused.data(), int(review::kUndoRefused.size())));
+        for (const auto& [name, bytes] : before)
+            QVERIFY2(review.Bytes(name.c_str()) == bytes, name.c_str());
+        QVERIFY(!review.Exists("missed/k9zz.err") || review.Bytes("missed/k9zz.err") == kK9zzMissed);
+        QCOMPARE(program.model()->index(3, 0).data().toString(), QString::fromLatin1(changed[3].c_str()));
+    }
+
+    // A picture of the window with a record shown and its likely matches
+    // marked, for the eye.
+    void pictureWithLikelyMatches()
+    {
+        ReviewFolder review;
+        Program program(review);
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        QCOMPARE(program.marks(), kQ2bbLikely);
+        const QString pictures = qEnvironmentVariable("QUELLNOR_PICTURES", QDir::currentPath());
+        QVERIFY(QDir().mkpath(pictures));
+        const QString file = pictures + QStringLiteral("/main_window_likely_matches.png");
+        QVERIFY(program.form().grab().save(file, "PNG"));
+        qInfo("picture: %s", qPrintable(file));
+    }
+};
+
+QTEST_MAIN(MainWindowReviewKeysTest)
+#include "main_window_review_keys_test.moc"
