@@ -135,7 +135,7 @@ BENCHMARK(BM_RecordStepQtListDrawn)->Arg(int(kRecordLines))->Unit(benchmark::kMi
     ->Repetitions(3)->ReportAggregatesOnly(true);
 
 // Runs the memory probe and gives its peak resident memory in KiB.
-long ProbePeakKiB(const std::string& probe, const std::vector<std::string>& args)
+long ProbePeakKiB(const std::string& probe, const std::vector<std::string>& args, const std::string& expect = {})
 {
     int out[2];
     if (::pipe(out) != 0)
@@ -167,6 +167,8 @@ long ProbePeakKiB(const std::string& probe, const std::vector<std::string>& args
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("the memory probe failed: " + text);
+    if (!expect.empty() && text.find(expect) == std::string::npos)
+        throw std::runtime_error("the memory probe did not show the log (" + expect + "): " + text);
     const auto at = text.find("VmHWM ");
     if (at == std::string::npos)
         throw std::runtime_error("the memory probe gave no peak: " + text);
@@ -203,7 +205,9 @@ int PrintBudgets(const bench::RecordingReporter& results, const std::string& pro
     const bench::RecordFolder& f = g_fixtures->record;
     const double fileKiB = double(f.correspondentBytes) / 1024.0;
     const long idle = ProbePeakKiB(probe, {"idle"});
-    const long shown = ProbePeakKiB(probe, {"show", f.folder});
+    const long shown = ProbePeakKiB(probe, {"show", f.folder},
+                                    "lines " + std::to_string(f.correspondentLines) + " selected " +
+                                        std::to_string(f.selected) + "\n");
     table.AtMost("(e) memory, 20,000-line log shown",
                  "peak " + bench::FormatBytes(double(shown) * 1024.0),
                  "idle " + bench::FormatBytes(double(idle) * 1024.0) + " + file " +
