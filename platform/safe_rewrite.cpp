@@ -63,6 +63,23 @@ std::string FollowLinks(const std::string& path)
     return current; // a loop of links: opening it gives the system's error
 }
 
+// True when folder `inner` is folder `outer` or lies below it, both taken
+// with every link resolved; false when either cannot be resolved.
+bool LiesWithin(const std::string& inner, const std::string& outer)
+{
+    auto real = [](const std::string& folder) {
+        char* resolved = ::realpath(folder.c_str(), nullptr);
+        std::string text = resolved ? resolved : "";
+        std::free(resolved);
+        return text;
+    };
+    const std::string in = real(inner), out = real(outer);
+    if (in.empty() || out.empty())
+        return false;
+    return in == out || (in.size() > out.size() && in.compare(0, out.size(), out) == 0 &&
+                         (out.back() == '/' || in[out.size()] == '/'));
+}
+
 // Writes the lines to `fd`, buffered, failing as a test fault asks.
 class LineWriter {
 public:
@@ -162,12 +179,20 @@ void RewriteInPlace(const std::string& target, const ContentWriter& content)
 void RewriteFile(std::string_view path, const ContentWriter& content)
 {
     CheckPathText(path);
-    const std::string target = FollowLinks(ResolvePath(path));
+    const std::string named = ResolvePath(path);
+    const std::string target = FollowLinks(named);
+    // A link may lead to a file in its own folder or below it, never out of
+    // it: a folder filled by others must not make the program rewrite a
+    // file elsewhere on the disk.
+    if (target != named && !LiesWithin(FolderOf(target), FolderOf(named)))
+        throw IoError(kAccessDenied);
 
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists) {
-        if (S_ISDIR(old.st_mode) || IsReadOnly(old))
+        // Only an ordinary file is replaced: never a folder, a FIFO or a
+        // device node, which the rename would put a file in place of.
+        if (!S_ISREG(old.st_mode) || IsReadOnly(old))
             throw IoError(kAccessDenied);
         if (IsHeldForReading(old.st_dev, old.st_ino))
             throw IoError(kSharingViolation);

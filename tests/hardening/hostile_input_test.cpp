@@ -5,6 +5,7 @@
 #include "hostile_folder.h"
 
 #include "platform/file_system.h"
+#include "platform/safe_rewrite.h"
 #include "review/log_line.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 #include <filesystem>
 #include <grp.h>
 #include <random>
+#include <cstring>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -572,29 +575,44 @@ void PrintTo(const SpecialCase& c, std::ostream* os) { *os << c.label; }
 
 class NotAnOrdinaryFile : public Hostile, public testing::WithParamInterface<SpecialCase> {
 protected:
-    // Puts a FIFO or a link to an endless device at `name`.
-    void Place(const std::string& name) const
+    // Puts a FIFO, a random-device node or a link to such a node at `name`.
+    // The nodes are made in the temporary folder, never taken from /dev, so
+    // that a write through them could harm nothing but the test's own files.
+    void Place(const std::string& name)
     {
         const std::string path = contest + "/" + name;
-        if (std::string(GetParam().label) == "fifo")
+        const std::string kind = GetParam().label;
+        if (kind == "fifo") {
             ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-        else
-            ASSERT_TRUE(Symlink(GetParam().label == std::string("dev_zero") ? "/dev/zero" : "/dev/urandom", path));
+            return;
+        }
+        const std::string node = kind == "device" ? path : temp / ("node-" + std::to_string(nodes++));
+        if (::mknod(node.c_str(), S_IFCHR | 0644, makedev(1, 9)) != 0) {
+            GTEST_SKIP() << "cannot make a device node: " << std::strerror(errno);
+        }
+        if (kind == "link_to_a_device") {
+            ASSERT_TRUE(Symlink(node, path));
+        }
     }
+    int nodes = 0;
 };
 
-// A FIFO would block the program for good and /dev/zero would fill its
-// memory: as a correspondent log or a missed list each is refused with
-// "File access denied", and the walk does not list them as logs.
+// A FIFO would block the program for good and a device may never end (or
+// be replaced by a rewrite): as a correspondent log or a missed list each
+// is refused with "File access denied", and the walk does not list them.
 TEST_P(NotAnOrdinaryFile, IsRefusedAndNeverWaitedFor)
 {
     Write("q1aa.cbr", CrLf({kHeader, Qso("05", "0702", "Q1AA", "Q2BB", "NIL_"),
                             Qso("05", "0703", "Q1AA", "Q3CC", "NIL_"), kEnd}));
     Place("q2bb.cbr");
     Place("x.log");
+    if (IsSkipped())
+        return;
     Write("q3cc.cbr", CrLf({kHeader, Qso("05", "0705", "Q3CC", "Q1AB", "????"), kEnd}));
     temp.MakeFolder("a/b/contest/missed");
     Place("missed/q1ab.err");
+    if (IsSkipped())
+        return;
 
     Review review(contest);
     EXPECT_EQ(review.view.fileList.names, (std::vector<std::string>{"q1aa.cbr", "q3cc.cbr"}));
@@ -605,8 +623,71 @@ TEST_P(NotAnOrdinaryFile, IsRefusedAndNeverWaitedFor)
     EXPECT_EQ(Differences(before, Recorded()), std::vector<std::string>{In("q3cc.cbr")});
 }
 
+// The rewrite itself replaces only an ordinary file: a FIFO or a device
+// node in the file's place stays as it is.
+TEST_P(NotAnOrdinaryFile, IsNeverReplacedByARewrite)
+{
+    Place("q2bb.cbr");
+    if (IsSkipped())
+        return;
+    const Tree before = Recorded();
+    try {
+        platform::RewriteTextFile(contest + "/q2bb.cbr", std::vector<std::string>{"QSO:"});
+        ADD_FAILURE() << "rewritten";
+    } catch (const platform::IoError& e) {
+        EXPECT_STREQ(e.what(), "File access denied");
+    }
+    EXPECT_EQ(Differences(before, Recorded()), std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, NotAnOrdinaryFile,
-                         testing::Values(SpecialCase{"fifo"}, SpecialCase{"dev_zero"}, SpecialCase{"dev_urandom"}),
+                         testing::Values(SpecialCase{"fifo"}, SpecialCase{"device"}, SpecialCase{"link_to_a_device"}),
                          LabelName());
+
+// --- Links that lead out of the folder --------------------------------------------
+
+struct OutCase {
+    const char* label;
+    std::string link;    // in the log folder
+    std::string target;  // relative to the recorded tree
+    std::string error;
+    bool logRewritten;
+};
+
+void PrintTo(const OutCase& c, std::ostream* os) { *os << c.label; }
+
+class LinkOutOfTheFolder : public Hostile, public testing::WithParamInterface<OutCase> {};
+
+// A link in the folder may be read, but a file it leads to outside the
+// folder that holds the link is never written: "File access denied", and
+// the file out there keeps its bytes. (The missed list would otherwise be
+// upper-cased and written back wherever the link points.)
+TEST_P(LinkOutOfTheFolder, IsNeverWrittenThrough)
+{
+    const OutCase& c = GetParam();
+    Write("q1aa.cbr", CrLf({kHeader, Qso("05", "0702", "Q1AA", "Q2BB", "NIL_"), kEnd}));
+    const std::vector<std::string> lines = {kHeader, Qso("05", "0705", "Q2BB", "Q1AB", "????"), kEnd};
+    Write("q2bb.cbr", CrLf(lines));
+    Write("missed/q1ab.err", "Q2BB\r\nq9zz\r\n");
+    const std::string outside = temp.Write(c.target, c.link == "q2bb.cbr" ? CrLf(lines) : "Q2BB\r\nq9zz\r\n");
+    std::filesystem::remove(contest + "/" + c.link);
+    ASSERT_TRUE(Symlink(outside, contest + "/" + c.link));
+
+    Review review(contest);
+    ASSERT_EQ(review.Start(), "");
+    const Tree before = Recorded();
+    EXPECT_EQ(review.Change(1), c.error);
+    EXPECT_EQ(Differences(before, Recorded()),
+              c.logRewritten ? std::vector<std::string>{In("q2bb.cbr")} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LinkOutOfTheFolder,
+    testing::Values(OutCase{"log_to_a_folder_above", "q2bb.cbr", "a/outside/q2bb.cbr", "File access denied", false},
+                    OutCase{"missed_list_to_a_folder_above", "missed/q1ab.err", "a/outside/q1ab.err",
+                            "File access denied", true},
+                    OutCase{"missed_list_to_the_log_folder", "missed/q1ab.err", "a/b/contest/q1ab.err",
+                            "File access denied", true}),
+    LabelName());
 
 } // namespace
