@@ -283,8 +283,13 @@ void TForm1::RunWalkStep(void (*step)(review::ReviewState&, const review::ViewSu
         }
         MarkLikelyMatches();
     });
-    if (!topLine_->IsEmpty())
+    // The record is settled in the list: the arrow keys work there at once.
+    // Start comes from the folder window's Select, which has just hidden
+    // that window; the main window takes the keys from it.
+    if (!topLine_->IsEmpty()) {
+        activateWindow();
         ui_->ListBox1->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TForm1::Button1Click()

@@ -1,8 +1,12 @@
 // How long the main window's log list takes to show a correspondent log of
-// 20,000 lines, beside the time it takes to read that log from the disk.
+// 20,000 lines, beside the time it takes to read that log from the disk, and
+// what marking the likely matches of a record adds to it.
 // Prints figures; it is a benchmark, not a test.
 
 #include "Unit1.h"
+#include "list_view_lines.h"
+#include "log_list_model.h"
+#include "review/likely_match.h"
 #include "platform/text_file.h"
 #include "support/temp_folder.h"
 
@@ -11,6 +15,7 @@
 #include <QListView>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -36,7 +41,11 @@ int main(int argc, char** argv)
     review::LineListSurface& list = *form.Surfaces().logList;
     auto* view = form.findChild<QListView*>(QStringLiteral("ListBox1"));
 
-    double readMs = 0, assignMs = 0, showMs = 0;
+    // A record whose likely matches are a few dozen of the lines.
+    const std::string record = "QSO: 14025 CW 2007-08-05 1200 Q1XA          599 0001   Q2BB          599 1200   ###  NIL_";
+    auto* model = qobject_cast<windows::LogListModel*>(view->model());
+    double readMs = 0, assignMs = 0, showMs = 0, markMs = 0;
+    size_t marked = 0;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer timer;
         timer.start();
@@ -46,6 +55,12 @@ int main(int argc, char** argv)
         timer.restart();
         list.Assign(std::move(read));
         assignMs += double(timer.nsecsElapsed()) / 1e6;
+        QElapsedTimer marking;
+        marking.start();
+        std::vector<bool> marks = review::FindLikelyMatches(record, model->Lines());
+        marked = size_t(std::count(marks.begin(), marks.end(), true));
+        model->SetLikelyMatches(std::move(marks));
+        markMs += double(marking.nsecsElapsed()) / 1e6;
         list.SetSelectedIndex(kLines / 2);
         view->repaint();
         QCoreApplication::processEvents();
@@ -62,5 +77,7 @@ int main(int argc, char** argv)
     std::printf("log list, %d lines: read %.2f ms; shown %.2f ms (of which assigning %.2f ms, the rest selecting, "
                 "scrolling and painting); shown / read %.2f\n",
                 kLines, readMs / kRounds, showMs / kRounds, assignMs / kRounds, showMs / readMs);
+    std::printf("likely matches, %zu of %d lines: marked in %.2f ms (included in shown); marking / read %.2f\n", marked,
+                kLines, markMs / kRounds, markMs / readMs);
     return 0;
 }

@@ -55,6 +55,33 @@ struct Program {
     Control* folder(const char* name) { return control<Control>(windows.folder.data(), name); }
 
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // A key pressed where the focus is, as the operator does.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        if (!target)
+            qFatal("no widget has the focus");
+        QTest::keyClick(target, key, modifiers);
+    }
+    // Tabs through `window` to `button` and presses it with the space bar.
+    void pressByKeys(QWidget* window, QPushButton* button)
+    {
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            qWarning("%s did not become active", qPrintable(window->objectName()));
+        for (int tabs = 0; QApplication::focusWidget() != button && tabs < 20; ++tabs)
+            key(Qt::Key_Tab);
+        if (QApplication::focusWidget() != button)
+            qFatal("Tab never reached %s", qPrintable(button->text()));
+        key(Qt::Key_Space);
+    }
+    // Whether the log list marks `row` as a likely match of the record.
+    bool likelyMatch(int row)
+    {
+        const QModelIndex index = main<QListView>("ListBox1")->model()->index(row, 0);
+        return index.data(Qt::AccessibleDescriptionRole).toString() == QLatin1String("likely match")
+            && index.data(Qt::FontRole).value<QFont>().bold();
+    }
     QString topLine() { return main<QLineEdit>("Edit1")->text(); }
     int selectedRow()
     {
@@ -225,6 +252,7 @@ class ReviewEndToEndTest : public QObject {
 private slots:
     void initTestCase() { qInfo("platform: %s", qPrintable(QGuiApplication::platformName())); }
     void selectWithEmptiedPathText();
+    void wholeReviewOfTheExamples_data();
     void wholeReviewOfTheExamples();
 };
 
@@ -267,8 +295,19 @@ void ReviewEndToEndTest::selectWithEmptiedPathText()
     }
 }
 
+// Once with the mouse, once from the keyboard alone: Tab and Space to the
+// Select buttons, the arrow keys in the log list, Ctrl+1..9 for the code,
+// Ctrl+Enter for Change, F3 for Next NIL_, Enter to close the last box.
+void ReviewEndToEndTest::wholeReviewOfTheExamples_data()
+{
+    QTest::addColumn<bool>("keyboard");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("keyboard") << true;
+}
+
 void ReviewEndToEndTest::wholeReviewOfTheExamples()
 {
+    QFETCH(bool, keyboard);
     const std::string examples = ExamplesFolder();
     if (!fs::exists(examples + "/review.txt"))
         QFAIL("examples/review.txt is missing");
@@ -281,15 +320,24 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
     QVERIFY(!steps.empty());
 
     Program program(folder);
-    program.click(program.main<QPushButton>("Button4"));
+    if (keyboard)
+        program.pressByKeys(program.windows.main.get(), program.main<QPushButton>("Button4"));
+    else
+        program.click(program.main<QPushButton>("Button4"));
     TForm2* folderWindow = program.windows.folder;
     QVERIFY(folderWindow->isVisible());
     QCOMPARE(folderWindow->PathText().Text(), folder);
-    SavePicture(folderWindow, "folder_window_examples.png");
+    if (!keyboard)
+        SavePicture(folderWindow, "folder_window_examples.png");
 
-    ModalBoxCatcher catcher;
-    program.click(program.folder<QPushButton>("Button1"));
+    ModalBoxCatcher catcher(keyboard ? ModalBoxCatcher::Answer::Enter : ModalBoxCatcher::Answer::ClickOk);
+    if (keyboard)
+        program.pressByKeys(folderWindow, program.folder<QPushButton>("Button1"));
+    else
+        program.click(program.folder<QPushButton>("Button1"));
     QVERIFY(folderWindow->isHidden());
+    // The busted-call matches the log list did not mark as likely matches.
+    QStringList unmarked;
 
     for (const Step& s : steps) {
         const QByteArray where = QByteArray("step ") + QByteArray::number(s.number) + " in " + s.log.c_str();
@@ -301,13 +349,38 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
         QVERIFY2(program.selectedRow() == s.highlight - 1, where.constData());
 
         if (s.select > 0) {
-            program.selectRow(s.select - 1);
-            QCOMPARE(program.selectedRow(), s.select - 1);
+            // The busted-call matches (code CALL) must be marked; a match
+            // with another fault, such as a time 13 minutes off (TIME), may
+            // lie outside the rule and is only reported.
+            if (!program.likelyMatch(s.select - 1) && s.code != "CALL")
+                qInfo("step %d: the %s match is not a likely match by the rule", s.number, s.code.c_str());
+            else if (!program.likelyMatch(s.select - 1))
+                unmarked << QStringLiteral("step %1 (%2, line %3 of %4)")
+                                .arg(s.number)
+                                .arg(QString::fromStdString(s.code))
+                                .arg(s.select)
+                                .arg(QString::fromStdString(s.correspondent));
             auto* codes = program.main<QComboBox>("ComboBox1");
             const int code = codes->findText(QString::fromStdString(s.code));
-            QVERIFY2(code >= 0, s.code.c_str());
-            codes->setCurrentIndex(code);
-            program.click(program.main<QPushButton>("Button5"));
+            QVERIFY2(code >= 0 && code < 9, s.code.c_str());
+            if (keyboard) {
+                // The log list has the focus on arrival (the main window's
+                // activation after the folder window's Select is an event).
+                QTRY_COMPARE(QApplication::focusWidget(), program.main<QListView>("ListBox1"));
+                while (program.selectedRow() < s.select - 1)
+                    program.key(Qt::Key_Down);
+                while (program.selectedRow() > s.select - 1)
+                    program.key(Qt::Key_Up);
+                QCOMPARE(program.selectedRow(), s.select - 1);
+                program.key(Qt::Key(Qt::Key_1 + code), Qt::ControlModifier);
+                QCOMPARE(codes->currentIndex(), code);
+                program.key(Qt::Key_Return, Qt::ControlModifier);
+            } else {
+                program.selectRow(s.select - 1);
+                QCOMPARE(program.selectedRow(), s.select - 1);
+                codes->setCurrentIndex(code);
+                program.click(program.main<QPushButton>("Button5"));
+            }
             QVERIFY2(catcher.boxes.isEmpty(), qPrintable(where + ": " + (catcher.boxes.isEmpty() ? QString() : catcher.boxes[0].text)));
             ApplyChange(expected, s);
             if (QTest::currentTestFailed())
@@ -315,10 +388,14 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
             // Written at once: the disk holds the changed log now.
             QCOMPARE(testing_support::ReadBytes(folder + "/" + s.correspondent), expected.at(s.correspondent));
         }
-        if (s.number == 1)
+        if (s.number == 1 && !keyboard)
             SavePicture(program.windows.main.get(), "main_window_examples.png");
-        program.click(program.main<QPushButton>("Button6"));
+        if (keyboard)
+            program.key(Qt::Key_F3);
+        else
+            program.click(program.main<QPushButton>("Button6"));
     }
+    QVERIFY2(unmarked.isEmpty(), qPrintable(QStringLiteral("busted-call matches not marked as likely: ") + unmarked.join(", ")));
 
     // The walk ran out of logs.
     QCOMPARE(catcher.boxes.size(), 1);
