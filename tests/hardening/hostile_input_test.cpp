@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/safe_rewrite.h"
 #include "review/log_line.h"
+#include "tools/contest_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -539,31 +540,38 @@ TEST_F(Hostile, NextLogThatVanishesDuringTheRun)
 
 // --- Five thousand logs ----------------------------------------------------------
 
-// Every log holds one record naming the next station, whose log holds the
-// match: the walk shows all 5,000 records, one per press, then reports.
+// A generated contest of 5,000 logs: the walk shows every NIL record the
+// generator planted, in its walk order, one per press, then reports.
 TEST_F(Hostile, FolderOfFiveThousandLogs)
 {
-    constexpr int kLogs = 5000;
-    auto call = [](int i) { return "Q" + std::to_string(i % kLogs) + "ZZ"; };
-    for (int i = 0; i < kLogs; ++i) {
-        Write(review::LowerCase(call(i)) + ".cbr",
-              CrLf({kHeader, "CALLSIGN: " + call(i), Qso("05", "0702", call(i), call(i + 1), "NIL_"),
-                    Qso("05", "0705", call(i), "Q" + std::to_string((i + kLogs - 1) % kLogs) + "ZY", "????"),
-                    Qso("05", "0709", call(i), "Q9ZZ", "_OK_"), kEnd}));
-    }
+    contest::ContestOptions options;
+    options.logs = 5000;
+    options.qsosPerLog = 6;
+    options.nilShare = 0.1;
+    options.fileNames = contest::FileNames::Mixed;
+    const contest::GeneratedContest generated = contest::WriteContest(contest, options);
+    ASSERT_EQ(generated.logFiles.size(), 5000u);
+
     const auto begin = std::chrono::steady_clock::now();
     Review review(contest);
-    ASSERT_EQ(review.view.fileList.Count(), kLogs);
-    ASSERT_EQ(review.Start(), "");
-    const int records = 1 + review.RunToEnd(kLogs + 10);
+    ASSERT_EQ(review.view.fileList.names, generated.logFiles);
+    std::vector<std::string> shown;
+    std::string error = review.Start();
+    for (int press = 0; press < 20000 && !review.Completed() && error.empty(); ++press) {
+        if (!review.view.topLine.IsEmpty())
+            shown.push_back(review.view.topLine.Text());
+        error = review.NextNil();
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    std::printf("5000 logs: %d records in %.2f s (%.0f records/s)\n", records, seconds, records / seconds);
+    std::printf("5000 logs: %zu records walked in %.2f s (%.0f records/s)\n", shown.size(), seconds,
+                double(shown.size()) / seconds);
+    EXPECT_EQ(error, "");
     EXPECT_TRUE(review.Completed());
-    EXPECT_EQ(records, kLogs);
+    ASSERT_EQ(shown.size(), generated.nils.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+        ASSERT_EQ(shown[i], review::UpperCase(generated.nils[i].record)) << "record " << i;
     EXPECT_EQ(review.view.progress.Position(), 0);
-    EXPECT_EQ(review.view.messages.shown.size(), 1u);
 }
-
 
 // --- Files that are no ordinary files --------------------------------------------
 

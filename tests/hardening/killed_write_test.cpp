@@ -1,13 +1,15 @@
 // Killed writes: a child process runs Change on a 50 MB log and is killed
 // with SIGKILL at moments drawn from a fixed seed across the time a whole
 // Change takes. After every kill the log holds its old or its new content
-// byte for byte, the missed list likewise (and never the new one beside an
-// old log), and the file list shows no leftover file as a log.
+// byte for byte, the missed list is there unchanged or erased (never erased
+// beside an old log), and the file list shows no leftover file as a log.
 
 #include "hostile_folder.h"
 
 #include "platform/file_system.h"
 #include "platform/safe_rewrite.h"
+#include "platform/text_file.h"
+#include "tools/contest_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -40,29 +42,30 @@ class KilledWrites : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder.Write("q1aa.cbr", CrLf({"START-OF-LOG: 3.0", Qso("05", "0702", "Q1AA", "Q2BB", "NIL_"), "END-OF-LOG:"}));
-        lines = {"START-OF-LOG: 3.0", Qso("05", "0705", "Q2BB", "Q1AB", "????")};
-        for (size_t size = 0; size < kLogBytes;) {
-            const int minute = int(lines.size() % 1440);
-            char time[8];
-            std::snprintf(time, sizeof time, "%02d%02d", minute / 60, minute % 60);
-            lines.push_back(Qso("06", time, "Q2BB", "Q" + std::to_string(lines.size()) + "ZZ", "_OK_"));
-            size += lines.back().size() + 2;
-        }
-        lines.push_back("END-OF-LOG:");
-        oldLog = CrLf(lines);
-        std::vector<std::string> changed = lines;
-        changed[1] = Qso("05", "0705", "Q2BB", "Q1AB", "CALL");
-        newLog = CrLf(changed);
-        oldMissed = "Q2BB\r\nQ9ZZ\r\n";
-        newMissed = "Q9ZZ\r\n";
-        Restore();
+        // Q1AA's record names Q2BB, whose 50 MB log holds the match.
+        contest::BigLogOptions big;
+        big.lines = kLogBytes / 85; // about 89 bytes a line
+        step = contest::WriteRecordStepFolder(folder.path(), big);
+        oldLog = ReadBytes(folder / step.correspondentLog);
+        ASSERT_GE(oldLog.size(), kLogBytes);
+        std::vector<std::string> lines = platform::ReadAllLines(folder / step.correspondentLog);
+        match = int(step.matchLine) - 1;
+        std::string& line = lines[size_t(match)];
+        line = line.substr(0, line.find("### ")) + "###  CALL";
+        newLog = CrLf(lines);
+        oldMissed = ReadBytes(folder / step.missedList); // its only entry is Q2BB: Change erases it
     }
 
     void Restore()
     {
-        folder.Write("q2bb.cbr", oldLog);
-        folder.Write("missed/q1ab.err", oldMissed);
+        folder.Write(step.correspondentLog, oldLog);
+        folder.Write(step.missedList, oldMissed);
+    }
+
+    // The missed list's bytes, or "" once it is erased.
+    std::string Missed() const
+    {
+        return testing_support::PathExists(folder / step.missedList) ? ReadBytes(folder / step.missedList) : "";
     }
 
     // Runs the search and then Change in a child; kills it `delay` seconds
@@ -77,11 +80,11 @@ protected:
         if (pid == 0) {
             ::close(ready[0]);
             Review review(folder.path());
-            if (review.Start() != "" || review.view.logList.SelectedIndex() != 1)
+            if (review.Start() != "" || review.LogList().size() <= size_t(match))
                 std::_Exit(2);
             if (::write(ready[1], "c", 1) != 1)
                 std::_Exit(3);
-            std::_Exit(review.Change(1).empty() ? 0 : 4);
+            std::_Exit(review.Change(match).empty() ? 0 : 4);
         }
         ::close(ready[1]);
         Outcome outcome;
@@ -111,16 +114,17 @@ protected:
     }
 
     TempFolder folder;
-    std::vector<std::string> lines;
-    std::string oldLog, newLog, oldMissed, newMissed;
+    contest::RecordStep step;
+    int match = 0;
+    std::string oldLog, newLog, oldMissed;
 };
 
 TEST_F(KilledWrites, LeaveTheOldOrTheNewContentAndNoLogBesideThem)
 {
     const Outcome whole = RunChild(-1);
     ASSERT_TRUE(WIFEXITED(whole.status) && WEXITSTATUS(whole.status) == 0) << "status " << whole.status;
-    ASSERT_EQ(ReadBytes(folder / "q2bb.cbr"), newLog);
-    ASSERT_EQ(ReadBytes(folder / "missed/q1ab.err"), newMissed);
+    ASSERT_EQ(ReadBytes(folder / step.correspondentLog), newLog);
+    ASSERT_EQ(Missed(), "");
     std::printf("Change of a %zu MB log takes %.3f s\n", oldLog.size() >> 20, whole.changeSeconds);
     Restore();
 
@@ -135,13 +139,12 @@ TEST_F(KilledWrites, LeaveTheOldOrTheNewContentAndNoLogBesideThem)
         ASSERT_TRUE(WIFSIGNALED(outcome.status) || (WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0))
             << "status " << outcome.status;
 
-        const std::string log = ReadBytes(folder / "q2bb.cbr");
-        const std::string missed = ReadBytes(folder / "missed/q1ab.err");
+        const std::string log = ReadBytes(folder / step.correspondentLog);
+        const std::string missed = Missed();
         const bool logIsNew = log == newLog;
         EXPECT_TRUE(logIsNew || log == oldLog) << "log of " << log.size() << " bytes";
-        EXPECT_TRUE(missed == oldMissed || (logIsNew && missed == newMissed)) << missed;
+        EXPECT_TRUE(missed == oldMissed || (logIsNew && missed.empty())) << missed;
         EXPECT_EQ(platform::ListFiles(folder.path()), (std::vector<std::string>{"q1aa.cbr", "q2bb.cbr"}));
-        EXPECT_EQ(platform::ListFiles(folder / "missed"), std::vector<std::string>{"q1ab.err"});
         (logIsNew ? newSeen : oldSeen)++;
 
         const std::vector<std::string> left = Leftovers();
