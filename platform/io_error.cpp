@@ -7,6 +7,15 @@ namespace platform {
 
 IoError::IoError(int code) : std::runtime_error(TextFor(code)), code_(code) {}
 
+IoError::IoError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
+
+IoError IoError::FromSystem(int err)
+{
+    std::string text("I/O error ");
+    text += std::to_string(err);
+    return IoError(err, text);
+}
+
 std::string IoError::TextFor(int code)
 {
     switch (code) {
@@ -14,7 +23,11 @@ std::string IoError::TextFor(int code)
     case kInvalidFilename: return "Invalid filename";
     case kTooManyOpenFiles: return "Too many open files";
     case kAccessDenied: return "File access denied";
-    default: return "I/O error " + std::to_string(code);
+    default: {
+        std::string text("I/O error ");
+        text += std::to_string(code);
+        return text;
+    }
     }
 }
 
@@ -56,9 +69,25 @@ int CodeForErrno(int err, std::string_view path)
     }
 }
 
+IoError ErrorForErrno(int err, std::string_view path)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EMFILE:
+    case ENFILE:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return IoError(CodeForErrno(err, path));
+    default: return IoError::FromSystem(err); // keeps the system's meaning
+    }
+}
+
 void ThrowErrno(int err, std::string_view path)
 {
-    throw IoError(CodeForErrno(err, path));
+    throw ErrorForErrno(err, path);
 }
 
 } // namespace platform

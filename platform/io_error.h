@@ -17,7 +17,13 @@ public:
 
     static std::string TextFor(int code);
 
+    // A system error with no classic code of its own: always "I/O error %d"
+    // with the system's number, also where that number is one of the
+    // classic codes (EIO is 5, yet no "File access denied").
+    static IoError FromSystem(int err);
+
 private:
+    IoError(int code, const std::string& text);
     int code_;
 };
 
@@ -44,6 +50,8 @@ private:
 // ENOENT is "Invalid filename" when a folder on the path is missing.
 int CodeForErrno(int err, std::string_view path);
 
+// The error for a POSIX errno raised by an operation on `path`.
+IoError ErrorForErrno(int err, std::string_view path);
 [[noreturn]] void ThrowErrno(int err, std::string_view path);
 
 } // namespace platform

@@ -119,7 +119,7 @@ private:
             size_t chunk = size;
             if (f.step == fault::Step::Write) {
                 if (written_ >= f.afterBytes)
-                    throw IoError(CodeForErrno(f.error, path_));
+                    throw ErrorForErrno(f.error, path_);
                 chunk = std::min(chunk, f.afterBytes - written_);
             }
             const ssize_t put = ::write(fd_, data, chunk);
@@ -154,7 +154,7 @@ void SyncFile(int fd, const std::string& path)
 {
     const auto& f = fault::Current();
     if (f.step == fault::Step::Flush)
-        throw IoError(CodeForErrno(f.error, path));
+        throw ErrorForErrno(f.error, path);
     if (::fsync(fd) != 0)
         ThrowErrno(errno, path);
 }

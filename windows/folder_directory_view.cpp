@@ -14,8 +14,6 @@
 #include <memory>
 #include <sys/stat.h>
 
-FolderEntryError::FolderEntryError(int err) : platform::IoError(err), text_("I/O error " + std::to_string(err)) {}
-
 namespace {
 
 constexpr int kFolderRole = Qt::UserRole;
@@ -64,7 +62,7 @@ std::vector<std::string> ListSubfolders(const std::string& folder)
 {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
     if (!dir)
-        throw FolderEntryError(errno);
+        throw platform::IoError::FromSystem(errno); // a folder that cannot be entered
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir.get())) {
         if (entry->d_name[0] == '.')

@@ -75,17 +75,6 @@ private:
     bool created_ = false;
 };
 
-// A folder or drive that cannot be entered: "I/O error %d" with the
-// system's error number, whatever that number is.
-class FolderEntryError : public platform::IoError {
-public:
-    explicit FolderEntryError(int err);
-    const char* what() const noexcept override { return text_.c_str(); }
-
-private:
-    std::string text_;
-};
-
 // The subfolders of a folder without hidden ones, ordered ignoring letter
 // case. Raises "I/O error %d" with the system's error number when the
 // folder cannot be read.

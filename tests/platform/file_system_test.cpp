@@ -69,6 +69,25 @@ TEST(IoError, ErrnoMapping)
         EXPECT_EQ(platform::CodeForErrno(row.err, row.path), row.code) << "errno " << row.err << " " << row.path;
 }
 
+TEST(IoError, UnmappedErrnoKeepsTheSystemsNumberInItsText)
+{
+    TempFolder folder;
+    const std::string inFolder = folder / "x";
+    // EIO and EINTR share their numbers with classic codes, not their meaning.
+    const struct {
+        int err;
+        const char* text;
+    } table[] = {
+        {EIO, "I/O error 5"},          {EINTR, "I/O error 4"},     {ENOSPC, "I/O error 28"},
+        {ENOENT, "File not found"},    {EACCES, "File access denied"}, {EMFILE, "Too many open files"},
+    };
+    for (const auto& row : table) {
+        const IoError e = platform::ErrorForErrno(row.err, inFolder);
+        EXPECT_STREQ(e.what(), row.text) << "errno " << row.err;
+    }
+    EXPECT_EQ(platform::ErrorForErrno(EIO, inFolder).code(), EIO);
+}
+
 // --- Errors from real states of the file system ------------------------------
 
 enum class Op { OpenForReading, ReadAll, Rewrite, Erase, ListFiles };
