@@ -391,7 +391,7 @@ private slots:
     }
 
     // The history ends with the record: after Next NIL_ or Start, Ctrl+Z
-    // takes nothing back.
+    // takes nothing back, even with the same correspondent log shown again.
     void undoForgottenByNextNilAndStart_data()
     {
         QTest::addColumn<bool>("byStart");
@@ -403,6 +403,9 @@ private slots:
     {
         QFETCH(bool, byStart);
         ReviewFolder review;
+        review.folder.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", kRecord1,
+                                                               "QSO:  3510 CW 2007-08-05 0710 Q1AA 599 002 Q2BB 599 012 ###  NIL_",
+                                                               "END-OF-LOG:"}));
         Program program(review);
         ModalBoxCatcher catcher;
         program.form().ClickStart();
@@ -414,6 +417,7 @@ private slots:
             program.form().ClickStart();
         else
             program.key(Qt::Key_F3);
+        QCOMPARE(program.form().State().ShownLog, review.folder / "q2bb.cbr");
         program.key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(catcher.boxes.size(), 0);
         QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(changed));
