@@ -17,7 +17,12 @@ inline constexpr char kCtrlZ = '\x1A';
 // for writing (see IsHeldForReading).
 class TextFileReader {
 public:
+    static constexpr size_t kDefaultBufferSize = 256 * 1024;
+
     TextFileReader() = default;
+    // A reader whose buffer holds `bufferSize` bytes (at least 1): small
+    // buffers let tests put line ends and matches on its boundaries.
+    explicit TextFileReader(size_t bufferSize);
     ~TextFileReader();
     TextFileReader(const TextFileReader&) = delete;
     TextFileReader& operator=(const TextFileReader&) = delete;
@@ -37,16 +42,29 @@ public:
     void ReadLine(std::string& line);
     std::string ReadLine();
 
+    // Reads on to the next line that contains `needle` (ASCII letters
+    // matched ignoring case): reads line after line as ReadLine does, at
+    // least one, and stops after a line containing it (returns true) or
+    // after the line that reaches the end of the file (returns false). In
+    // both cases `line` holds the last line read and the reader stands
+    // where that loop would leave it. The lines passed over are not copied:
+    // the buffer is searched for the needle directly. Raises "I/O error
+    // 104" when no file is open.
+    bool SkipToLineContaining(std::string_view needle, std::string& line);
+
     void Close();
 
 private:
     bool Fill();
+    bool ReadBehind();
+    bool SkipLineByLine(std::string_view needle, std::string& line);
     void RequireOpen() const;
 
     int fd_ = -1;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     std::string path_;
+    size_t bufferSize_ = kDefaultBufferSize;
     std::vector<char> buffer_;
     size_t pos_ = 0;
     size_t end_ = 0;

@@ -52,14 +52,19 @@ void FindNextNil(ReviewState& state, const ViewSurfaces& view)
             return;
         }
 
-        // Reading with no log open fails here with "I/O error 104". The NIL
-        // test ignores letter case, so only the line the reading stops at
-        // needs upper-casing: the lines passed over are never seen.
+        // Reading with no log open fails here with "I/O error 104". The
+        // reader passes over the lines without " NIL_" (in any letter case)
+        // inside its buffer, so only the line it stops at is copied and
+        // upper-cased: the lines passed over are never seen.
         bool found = false;
-        do {
-            state.CheckedLog.ReadLine(state.CurrentLine);
-            found = IsNilRecord(state.CurrentLine);
-        } while (!found && !state.CheckedLog.Eof());
+        while (state.CheckedLog.SkipToLineContaining(kNilTag, state.CurrentLine)) {
+            if (IsNilRecord(state.CurrentLine)) {
+                found = true;
+                break;
+            }
+            if (state.CheckedLog.Eof())
+                break;
+        }
         UpperCaseInPlace(state.CurrentLine);
 
         if (found) {
