@@ -76,9 +76,10 @@ public:
                 bits &= bits - 1;
             }
         }
-#else
-        // Without vectors: jump between the occurrences of the last byte
-        // when it is no letter (an underscore, say: rare in text).
+#endif
+        // The rest (all of it without vectors): jump between the occurrences
+        // of the last byte when it is no letter (an underscore, say: rare in
+        // text), else place by place.
         if (fold_[m - 1] == 0) {
             while (i <= last) {
                 const void* end = std::memchr(p + i + m - 1, folded_[m - 1], last - i + 1);
@@ -91,7 +92,6 @@ public:
             }
             return nullptr;
         }
-#endif
         for (; i <= last; ++i)
             if (At(p + i))
                 return p + i;
