@@ -1,6 +1,7 @@
 #include "list_view_lines.h"
 
 #include "fixed_row_delegate.h"
+#include "fixed_row_list_view.h"
 #include "log_list_model.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
@@ -13,6 +14,8 @@ ListViewLines::ListViewLines(QListView* view, int rowHeight) : view_(view), mode
 {
     view_->setModel(model_);
     view_->setItemDelegate(new FixedRowDelegate(rowHeight, view_));
+    if (auto* fixedRows = qobject_cast<FixedRowListView*>(view_))
+        fixedRows->SetRowHeight(rowHeight);
     view_->setUniformItemSizes(true);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);

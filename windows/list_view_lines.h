@@ -14,6 +14,8 @@ class LogListModel;
 class ListViewLines : public review::LineListSurface {
 public:
     // Gives `view` its model; `rowHeight` is the entry height in pixels.
+    // Over a FixedRowListView nothing is laid out per line; a plain list view
+    // lays out every line when it is loaded and selected.
     ListViewLines(QListView* view, int rowHeight);
 
     int Count() const override;

@@ -1,0 +1,374 @@
+#include "fixed_row_list_view.h"
+
+#include <QAccessible>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
+
+namespace windows {
+
+namespace {
+
+// Room between the viewport's left edge and the text, as item views leave.
+constexpr int kTextMargin = 3;
+
+} // namespace
+
+FixedRowListView::FixedRowListView(QWidget* parent) : QListView(parent)
+{
+    setUniformItemSizes(true);
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionBehavior(SelectRows);
+}
+
+void FixedRowListView::SetRowHeight(int pixels)
+{
+    rowHeight_ = std::max(1, pixels);
+    RowsChanged();
+}
+
+int FixedRowListView::TopRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+int FixedRowListView::RowsInView() const
+{
+    return std::max(1, viewport()->height() / rowHeight_);
+}
+
+int FixedRowListView::RowCount() const
+{
+    const QAbstractItemModel* rows = model();
+    return rows ? rows->rowCount(rootIndex()) : 0;
+}
+
+int FixedRowListView::RowAtY(int y) const
+{
+    // Rounds down also above the viewport.
+    const int offset = y >= 0 ? y / rowHeight_ : -((rowHeight_ - 1 - y) / rowHeight_);
+    return TopRow() + offset;
+}
+
+void FixedRowListView::RowsChanged()
+{
+    updateGeometries();
+    viewport()->update();
+}
+
+void FixedRowListView::setModel(QAbstractItemModel* rows)
+{
+    QListView::setModel(rows);
+    // Item views learn of removed rows before they go; the scroll range
+    // follows them once they have gone.
+    if (rows)
+        connect(rows, &QAbstractItemModel::rowsRemoved, this, &FixedRowListView::RowsChanged, Qt::UniqueConnection);
+    RowsChanged();
+}
+
+QRect FixedRowListView::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != model() || index.parent() != rootIndex() ||
+        index.column() != modelColumn())
+        return {};
+    return QRect(0, (index.row() - TopRow()) * rowHeight_, viewport()->width(), rowHeight_);
+}
+
+void FixedRowListView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid() || index.model() != model() || index.parent() != rootIndex())
+        return;
+    // The model may have changed since the scroll range was last set.
+    updateGeometries();
+    const int row = index.row();
+    const int top = TopRow();
+    const int page = RowsInView();
+    int newTop = top;
+    switch (hint) {
+    case EnsureVisible:
+        if (row < top)
+            newTop = row;
+        else if (row >= top + page)
+            newTop = row - page + 1;
+        break;
+    case PositionAtTop:
+        newTop = row;
+        break;
+    case PositionAtBottom:
+        newTop = row - page + 1;
+        break;
+    case PositionAtCenter:
+        newTop = row - (page - 1) / 2;
+        break;
+    }
+    verticalScrollBar()->setValue(newTop);
+}
+
+QModelIndex FixedRowListView::indexAt(const QPoint& point) const
+{
+    if (point.x() < 0 || point.x() >= viewport()->width() || point.y() < 0)
+        return {};
+    const int row = RowAtY(point.y());
+    if (row >= RowCount() || !model())
+        return {};
+    return model()->index(row, modelColumn(), rootIndex());
+}
+
+void FixedRowListView::doItemsLayout()
+{
+    // Nothing to lay out: the scroll range follows the row count. (The
+    // QListView version places every row one by one.)
+    QAbstractItemView::doItemsLayout();
+}
+
+void FixedRowListView::reset()
+{
+    QAbstractItemView::reset();
+    verticalScrollBar()->setValue(0);
+    doItemsLayout();
+}
+
+void FixedRowListView::paintEvent(QPaintEvent* event)
+{
+    const int count = RowCount();
+    if (count == 0)
+        return;
+    const QRect area = event->rect();
+    const int first = std::max(0, RowAtY(area.top()));
+    const int last = std::min(count - 1, RowAtY(area.bottom()));
+    if (first > last)
+        return;
+    QPainter painter(viewport());
+    painter.setFont(font());
+    const QModelIndex current = currentIndex();
+    const int focusRow = hasFocus() && current.isValid() && current.parent() == rootIndex() ? current.row() : -1;
+    const int width = viewport()->width();
+    const int top = TopRow();
+    for (int row = first; row <= last; ++row)
+        PaintRow(painter, row, QRect(0, (row - top) * rowHeight_, width, rowHeight_), row == focusRow);
+}
+
+void FixedRowListView::PaintRow(QPainter& painter, int row, const QRect& rect, bool focusFrame)
+{
+    const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
+    const QPalette::ColorGroup group =
+        !isEnabled() ? QPalette::Disabled : (isActiveWindow() ? QPalette::Active : QPalette::Inactive);
+    const QPalette& colours = palette();
+    const bool selected = selectionModel() && selectionModel()->isSelected(index);
+
+    QColor text;
+    if (selected) {
+        painter.fillRect(rect, colours.brush(group, QPalette::Highlight));
+        text = colours.color(group, QPalette::HighlightedText);
+    } else {
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (background.isValid())
+            painter.fillRect(rect, qvariant_cast<QBrush>(background));
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        text = foreground.isValid() ? qvariant_cast<QBrush>(foreground).color() : colours.color(group, QPalette::Text);
+    }
+
+    const QVariant itemFont = index.data(Qt::FontRole);
+    const bool ownFont = itemFont.isValid();
+    if (ownFont)
+        painter.setFont(qvariant_cast<QFont>(itemFont).resolve(font()));
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int baseline = rect.top() + (rowHeight_ - metrics.height()) / 2 + metrics.ascent();
+    painter.setPen(text);
+    painter.drawText(QPoint(rect.left() + kTextMargin, baseline), index.data(Qt::DisplayRole).toString());
+    if (ownFont)
+        painter.setFont(font());
+
+    if (focusFrame) {
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        frame.rect = rect;
+        frame.state |= QStyle::State_HasFocus | QStyle::State_Item;
+        frame.backgroundColor = colours.color(group, selected ? QPalette::Highlight : QPalette::Base);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+    }
+}
+
+void FixedRowListView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractItemView::resizeEvent(event);
+}
+
+void FixedRowListView::scrollContentsBy(int dx, int dy)
+{
+    // The vertical scroll bar counts rows; the horizontal one never moves.
+    Q_UNUSED(dx);
+    const int pixels = dy * rowHeight_;
+    if (pixels == 0)
+        return;
+    scrollDirtyRegion(0, pixels);
+    if (std::abs(pixels) >= viewport()->height())
+        viewport()->update();
+    else
+        viewport()->scroll(0, pixels);
+}
+
+void FixedRowListView::updateGeometries()
+{
+    const int page = RowsInView();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setSingleStep(1);
+    bar->setPageStep(page);
+    bar->setRange(0, std::max(0, RowCount() - page));
+    horizontalScrollBar()->setRange(0, 0);
+    QAbstractItemView::updateGeometries();
+}
+
+QSize FixedRowListView::viewportSizeHint() const
+{
+    return QAbstractItemView::viewportSizeHint();
+}
+
+int FixedRowListView::horizontalOffset() const
+{
+    return 0;
+}
+
+int FixedRowListView::verticalOffset() const
+{
+    return TopRow() * rowHeight_;
+}
+
+bool FixedRowListView::isIndexHidden(const QModelIndex&) const
+{
+    return false;
+}
+
+QModelIndex FixedRowListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
+{
+    const int count = RowCount();
+    if (count == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    const auto at = [this](int row) { return model()->index(row, modelColumn(), rootIndex()); };
+    if (!current.isValid() || current.parent() != rootIndex())
+        return at(cursorAction == MoveEnd ? count - 1 : 0);
+    const int top = TopRow();
+    const int step = std::max(1, RowsInView() - 1);
+    int row = current.row();
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        --row;
+        break;
+    case MoveDown:
+    case MoveNext:
+        ++row;
+        break;
+    case MovePageUp:
+        // First to the top row in view, then a page at a time.
+        row = row > top ? top : row - step;
+        break;
+    case MovePageDown: {
+        const int bottom = top + step;
+        row = row < bottom ? bottom : row + step;
+        break;
+    }
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = count - 1;
+        break;
+    case MoveLeft:
+    case MoveRight:
+        return current;
+    }
+    return at(std::clamp(row, 0, count - 1));
+}
+
+void FixedRowListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    if (!selectionModel() || !model())
+        return;
+    const QRect area = rect.normalized();
+    const int first = std::max(0, RowAtY(area.top()));
+    const int last = std::min(RowCount() - 1, RowAtY(area.bottom()));
+    if (first > last || area.right() < 0 || area.left() >= viewport()->width()) {
+        selectionModel()->select(QItemSelection(), command);
+        return;
+    }
+    const QModelIndex from = model()->index(first, modelColumn(), rootIndex());
+    const QModelIndex to = model()->index(last, modelColumn(), rootIndex());
+    selectionModel()->select(QItemSelection(from, to), command);
+}
+
+QRegion FixedRowListView::visualRegionForSelection(const QItemSelection& selection) const
+{
+    // Only the rows in view, however many are selected.
+    const int top = TopRow();
+    const int bottom = top + RowsInView(); // the row cut off at the bottom too
+    const int width = viewport()->width();
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        if (!range.isValid() || range.parent() != rootIndex() || range.left() > modelColumn() ||
+            range.right() < modelColumn())
+            continue;
+        const int first = std::max(range.top(), top);
+        const int last = std::min(range.bottom(), bottom);
+        if (first <= last)
+            region += QRect(0, (first - top) * rowHeight_, width, (last - first + 1) * rowHeight_);
+    }
+    return region;
+}
+
+void FixedRowListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void FixedRowListView::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+    if (parent == rootIndex())
+        RowsChanged();
+}
+
+void FixedRowListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void FixedRowListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+#if QT_CONFIG(accessibility)
+    // A screen reader counts the list's rows as its children.
+    if (QAccessible::isActive()) {
+        const auto tell = [this](const QItemSelection& rows, QAccessible::Event what) {
+            if (rows.isEmpty() || rows.first().parent() != rootIndex())
+                return;
+            QAccessibleEvent event(this, what);
+            event.setChild(rows.first().top());
+            QAccessible::updateAccessibility(&event);
+        };
+        tell(selected, QAccessible::SelectionAdd);
+        tell(deselected, QAccessible::SelectionRemove);
+    }
+#endif
+    QAbstractItemView::selectionChanged(selected, deselected);
+}
+
+void FixedRowListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+#if QT_CONFIG(accessibility)
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+#endif
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+} // namespace windows

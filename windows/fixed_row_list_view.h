@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QListView>
+
+namespace windows {
+
+// A list view of one column whose rows all have the same height, as the old
+// list boxes have their entry height. Where a row lies follows from its
+// number alone (row × height below the top row), so nothing is laid out per
+// row: loading, selecting and scrolling to a row cost the same for ten lines
+// as for two hundred thousand, and drawing costs the rows in view.
+//
+// It stays a QListView to the rest of the program, the tests and the screen
+// reader (the same model, selection model, visualRect, indexAt and keys),
+// but takes over every part of QListView that would lay the rows out:
+//  - scrolling is by whole rows, the vertical scroll bar's value being the
+//    top row; there is no horizontal scrolling (long lines are cut off at
+//    the right edge);
+//  - Up, Down, Page Up, Page Down, Home and End move the current row; a page
+//    is the rows fully in view less one;
+//  - reloading the model (a reset) scrolls back to the first row, as a list
+//    box does when it is cleared;
+//  - rows are drawn here: the item's background (BackgroundRole) or the
+//    selection's highlight, its text (DisplayRole) in the view's font with
+//    the item's font (FontRole) resolved against it, and the focus frame on
+//    the current row while the view has the focus. No icons, no hidden rows,
+//    no editing, no drag and drop.
+class FixedRowListView : public QListView {
+    Q_OBJECT
+public:
+    explicit FixedRowListView(QWidget* parent = nullptr);
+
+    int RowHeight() const { return rowHeight_; }
+    void SetRowHeight(int pixels);
+    // The first row in view, and how many rows fit wholly in the viewport
+    // (at least 1).
+    int TopRow() const;
+    int RowsInView() const;
+
+    void setModel(QAbstractItemModel* model) override;
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void doItemsLayout() override;
+    void reset() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+    QSize viewportSizeHint() const override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+
+protected slots:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    int RowCount() const;
+    // The row under the viewport's y coordinate, unbounded by the row count.
+    int RowAtY(int y) const;
+    // The rows moved: scroll bar range, and the viewport drawn again.
+    void RowsChanged();
+    void PaintRow(QPainter& painter, int row, const QRect& rect, bool focusFrame);
+
+    int rowHeight_ = 15;
+};
+
+} // namespace windows
