@@ -104,7 +104,8 @@ struct LeadingFields {
 
 class LeadingFieldReader {
 public:
-    LeadingFields Read(std::string_view line)
+    // Inlined into the pass over the lines, which this is most of.
+    [[gnu::always_inline]] LeadingFields Read(std::string_view line)
     {
         LeadingFields f;
         if (line.size() < kFirst + kWidth)
@@ -115,9 +116,9 @@ public:
             if (!BeforeEnd(line, lows, layoutBits_))
                 return f;
             f.known = true;
-            f.mode = line.substr(kFirst + mode_.at, mode_.size);
-            f.date = line.substr(kFirst + date_.at, date_.size);
-            f.time = line.substr(kFirst + time_.at, time_.size);
+            f.mode = At(line, mode_);
+            f.date = At(line, date_);
+            f.time = At(line, time_);
             return f;
         }
         Walk(line, blanks, lows, f);
@@ -129,8 +130,13 @@ private:
     struct Span {
         unsigned at = 0, size = 0;
     };
+    // The span lies in the window, so in the line.
+    static std::string_view At(std::string_view line, const Span& span)
+    {
+        return {line.data() + kFirst + span.at, span.size};
+    }
 
-    static void Masks(const char* s, std::uint32_t& blanks, std::uint32_t& lows)
+    [[gnu::always_inline]] static void Masks(const char* s, std::uint32_t& blanks, std::uint32_t& lows)
     {
 #if defined(__SSE2__)
         for (size_t half = 0; half < kWidth / 16; ++half) {
@@ -215,9 +221,9 @@ private:
         date_ = date;
         time_ = time;
         f.known = true;
-        f.mode = line.substr(kFirst + mode.at, mode.size);
-        f.date = line.substr(kFirst + date.at, date.size);
-        f.time = line.substr(kFirst + time.at, time.size);
+        f.mode = At(line, mode);
+        f.date = At(line, date);
+        f.time = At(line, time);
     }
 
     std::uint32_t layoutBits_ = 0; // none noted yet

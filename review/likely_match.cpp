@@ -271,18 +271,32 @@ Record ReadRecord(std::string_view line)
 // The test of one line against the record.
 class Matcher {
 public:
-    explicit Matcher(std::string_view record) : record_(ReadRecord(record)) {}
+    explicit Matcher(std::string_view record) : record_(ReadRecord(record))
+    {
+        // Within one day, the times of the window as texts 'HHMM' read as
+        // numbers in text order: a time outside [first, last] in that order
+        // is outside the window, valid or not.
+        if (record_.readable && !record_.nearMidnight) {
+            firstTime_ = TimeText(record_.minute - kWindowMinutes);
+            lastTime_ = TimeText(record_.minute + kWindowMinutes);
+        }
+    }
     bool Readable() const { return record_.readable; }
 
-    bool Matches(std::string_view line)
+    [[gnu::always_inline]] bool Matches(std::string_view line)
     {
         if (!StartsWithQso(line))
             return false;
         // Most lines are far from the record in time: tell that first, with
         // as little reading as can be, before anything else is read.
         const LeadingFields lead = leading_.Read(line);
-        if (lead.known && !InWindow(lead.date, lead.time))
-            return false;
+        if (lead.known) {
+            if (lead.time.size() != 4)
+                return false;
+            const std::uint32_t time = TextOrder(lead.time.data());
+            if (time < firstTime_ || time > lastTime_ || !InWindow(lead.date, lead.time))
+                return false;
+        }
         FieldWalk walk(line);
         const WhenFields when = ReadWhen(walk);
         if (!lead.known && !InWindow(when.date, when.time))
@@ -323,20 +337,41 @@ private:
         return apart <= kWindowMinutes && apart >= -kWindowMinutes;
     }
 
+    // Four characters as a number that orders as the text does.
+    static std::uint32_t TextOrder(const char* four)
+    {
+        return std::uint32_t(static_cast<unsigned char>(four[0])) << 24 |
+               std::uint32_t(static_cast<unsigned char>(four[1])) << 16 |
+               std::uint32_t(static_cast<unsigned char>(four[2])) << 8 | static_cast<unsigned char>(four[3]);
+    }
+    static std::uint32_t TimeText(int minute)
+    {
+        const char text[4] = {char('0' + minute / 600), char('0' + minute / 60 % 10), char('0' + minute % 60 / 10),
+                              char('0' + minute % 10)};
+        return TextOrder(text);
+    }
+
     Record record_;
     LeadingFieldReader leading_;
+    std::uint32_t firstTime_ = 0, lastTime_ = 0xFFFFFFFFu; // no bound near midnight
 };
 
-template <typename LineAt>
-std::vector<bool> FindOver(std::string_view record, size_t count, LineAt lineAt)
+// `prefetch(i)` asks for the bytes of line i early: the test of a line is
+// short, so without it the pass waits on memory for every line.
+template <typename LineAt, typename Prefetch>
+std::vector<bool> FindOver(std::string_view record, size_t count, LineAt lineAt, Prefetch prefetch)
 {
+    constexpr size_t kAhead = 16;
     std::vector<bool> marks(count, false);
     Matcher matcher(record);
     if (!matcher.Readable())
         return marks;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            prefetch(i + kAhead);
         if (matcher.Matches(lineAt(i)))
             marks[i] = true;
+    }
     return marks;
 }
 
@@ -375,14 +410,17 @@ bool IsNearCall(std::string_view a, std::string_view b)
 
 std::vector<bool> FindLikelyMatches(std::string_view record, const std::vector<std::string>& lines)
 {
-    return FindOver(record, lines.size(), [&lines](size_t i) { return std::string_view(lines[i]); });
+    return FindOver(
+        record, lines.size(), [&lines](size_t i) { return std::string_view(lines[i]); },
+        [&lines](size_t i) { __builtin_prefetch(lines[i].data()); });
 }
 
 std::vector<bool> FindLikelyMatches(std::string_view record, const LineListSurface& lines)
 {
     const int count = lines.Count();
-    return FindOver(record, count > 0 ? size_t(count) : 0,
-                    [&lines](size_t i) { return std::string_view(lines.At(int(i))); });
+    return FindOver(
+        record, count > 0 ? size_t(count) : 0, [&lines](size_t i) { return std::string_view(lines.At(int(i))); },
+        [](size_t) {}); // a call per line to look ahead costs more than it saves
 }
 
 std::string_view ShownRecord(const ReviewState& state)
