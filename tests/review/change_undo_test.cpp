@@ -177,6 +177,37 @@ TEST_F(ChangeUndoRun, TakesBackTheLogOfAChangeStoppedByAReadOnlyMissedList)
     EXPECT_EQ(LogList()[2], kLineB);
 }
 
+// The shown log is the log being scanned (a record naming its own station):
+// Change fails before any file is written, with the line already changed in
+// the list. Undo puts the line back and writes nothing.
+class ChangeUndoOfScannedLog : public ReviewRun {};
+
+TEST_F(ChangeUndoOfScannedLog, PutsBackTheLineOfAChangeThatWroteNoFile)
+{
+    const std::string own = Qso("05", "0701", "Q1AA", "Q1AA", "NIL_");
+    const std::string line = Qso("05", "0705", "Q1AA", "Q1AB", "????");
+    const std::vector<std::string> scanned{"START-OF-LOG: 3.0", "CALLSIGN: Q1AA", line, own, "END-OF-LOG:"};
+    folder.Write("q1aa.cbr", CrLf(scanned));
+    folder.Write("missed/q1ab.err", "Q1AA\r\n");
+    ShowFolder();
+    Start();
+    ASSERT_EQ(TopLine(), own);
+
+    review::ChangeUndo undo;
+    view.logList.SetSelectedIndex(2);
+    ExpectIoError([&] { undo.ChangeWithUndo(state, view.view); }, platform::kSharingViolation, "I/O error 32");
+    ASSERT_NE(LogList()[2], line);
+    ASSERT_TRUE(undo.CanUndo());
+
+    undo.Undo(state, view.view);
+    EXPECT_EQ(LogList(), scanned);
+    EXPECT_EQ(Selected(), 2);
+    EXPECT_EQ(Bytes("q1aa.cbr"), CrLf(scanned));
+    EXPECT_EQ(Bytes("missed/q1ab.err"), "Q1AA\r\n");
+    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_TRUE(Shown().empty());
+}
+
 // --- Refused: a file is no longer what the Change left -------------------------
 
 struct OutsideEdit {
