@@ -82,8 +82,10 @@ void ChangeUndo::ChangeWithUndo(ReviewState& state, const ViewSurfaces& view)
             e.missed = ReadBefore(ShownMissedListPath(state, e.workedCall));
             entry = std::move(e);
         } catch (const std::exception&) {
-            // A file that cannot be read now cannot be put back later; the
-            // Change itself goes ahead as always.
+            // A file that cannot be read now cannot be put back later, nor
+            // the older Changes past this one; the Change itself goes ahead
+            // as always.
+            Forget();
         }
     }
 

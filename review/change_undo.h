@@ -38,8 +38,9 @@ public:
     // ChangeDescription passes on unchanged once that is noted, so a log
     // rewritten before the missed list failed can still be taken back).
     // Nothing is noted when ChangeDescription changes nothing and fails or
-    // refuses (no selected line, a line without review marker), or when a
-    // file cannot be read beforehand; then that Change cannot be undone.
+    // refuses (no selected line, a line without review marker). When a file
+    // cannot be read beforehand, the history is dropped: neither that Change
+    // nor those before it can be undone.
     void ChangeWithUndo(ReviewState& state, const ViewSurfaces& view);
 
     // True while a Change is waiting to be taken back.
