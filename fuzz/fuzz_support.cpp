@@ -29,35 +29,6 @@ std::string MakeScratchFolder()
     return templ;
 }
 
-void WalkTree(const std::string& root, const std::string& relative, Tree& tree)
-{
-    const std::string folder = relative.empty() ? root : root + "/" + relative;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        const std::string rel = relative.empty() ? name : relative + "/" + name;
-        const std::string full = root + "/" + rel;
-        struct stat st {};
-        if (::lstat(full.c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode)) {
-            tree[rel] = "d";
-            WalkTree(root, rel, tree);
-        } else if (S_ISLNK(st.st_mode)) {
-            tree[rel] = "l";
-        } else {
-            std::string bytes;
-            ReadFile(full, bytes);
-            tree[rel] = "f" + bytes;
-        }
-    }
-    ::closedir(dir);
-}
-
 } // namespace
 
 const std::string& ScratchFolder()
@@ -131,12 +102,6 @@ std::vector<std::string> SplitLines(std::string_view bytes)
     return lines;
 }
 
-Tree Snapshot(const std::string& folder)
-{
-    Tree tree;
-    WalkTree(folder, "", tree);
-    return tree;
-}
 
 void Require(bool condition, const char* what)
 {

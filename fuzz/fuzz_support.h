@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/folder_tree.h"
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -26,10 +28,10 @@ bool ReadFile(const std::string& path, std::string& bytes);
 // add it, stop at the end".
 std::vector<std::string> SplitLines(std::string_view bytes);
 
-// Every entry below `folder`, by its path relative to it: "d" for a folder,
-// "l" for a symbolic link, "f" followed by the bytes for a file.
-using Tree = std::map<std::string, std::string>;
-Tree Snapshot(const std::string& folder);
+// Every entry below `folder`, by its path relative to it (see
+// testing_support::SnapshotTree).
+using Tree = testing_support::Tree;
+inline Tree Snapshot(const std::string& folder) { return testing_support::SnapshotTree(folder); }
 
 // Aborts with the message when the condition does not hold, so that the
 // fuzzer keeps the input.

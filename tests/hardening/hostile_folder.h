@@ -3,6 +3,7 @@
 #include "platform/io_error.h"
 #include "review/log_line.h"
 #include "review/review.h"
+#include "support/folder_tree.h"
 #include "support/headless_surfaces.h"
 #include "support/temp_folder.h"
 
@@ -21,13 +22,9 @@ namespace hardening {
 std::string Qso(std::string_view day, std::string_view time, std::string_view own, std::string_view worked,
                 std::string_view code);
 
-// Every entry below `root` by its relative path: "d" for a folder, "l" and
-// the target for a symbolic link, "f" and the bytes for a file, "s" for
-// anything else (FIFOs and devices are never opened).
-using Tree = std::map<std::string, std::string>;
-Tree Snapshot(const std::string& root);
-// The relative paths whose entry was made, erased or changed.
-std::vector<std::string> Differences(const Tree& before, const Tree& after);
+using testing_support::Differences;
+using testing_support::Tree;
+inline Tree Snapshot(const std::string& root) { return testing_support::SnapshotTree(root); }
 
 // The engine over the headless windows. Each operation gives the text the
 // default error handler would show, or "" when it ran to its end.
