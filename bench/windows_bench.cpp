@@ -1,5 +1,6 @@
-// The window's figures: (d) the record step with the real log list (Qt,
-// offscreen) beside the same step over the headless surfaces, and (e) the
+// The window's figures: (d) the operator's press of Next NIL_ on the main
+// window (Qt, offscreen) beside the same record step over the headless
+// surfaces, the likely-match marking's share of that step, and (e) the
 // program's peak memory while a 20,000-line log is shown, measured in child
 // processes (quellnor_memory_probe) beside the idle program.
 
@@ -7,23 +8,31 @@
 #include "bench/contest_fixtures.h"
 
 #include "Unit1.h"
+#include "fixed_row_list_view.h"
 #include "list_view_lines.h"
+#include "log_list_model.h"
 
 #include "support/headless_surfaces.h"
 #include "support/temp_folder.h"
 #include "platform/file_system.h"
+#include "review/likely_match.h"
 #include "review/review.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QListView>
+#include <QPushButton>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -34,12 +43,20 @@ extern char** environ;
 namespace {
 
 constexpr size_t kRecordLines = 20000;
+// The press with the window drawn is also measured with these logs, to show
+// what the window adds beside (b) as the log grows.
+constexpr size_t kGrowthLines[] = {2000, 20000, 200000};
 
 struct Fixtures {
     testing_support::TempFolder root;
-    bench::RecordFolder record;
+    std::map<size_t, bench::RecordFolder> records; // by correspondent lines
 };
 std::unique_ptr<Fixtures> g_fixtures;
+
+const bench::RecordFolder& Record(size_t lines)
+{
+    return g_fixtures->records.at(lines);
+}
 
 void Require(bool ok, const char* what)
 {
@@ -60,78 +77,195 @@ struct FolderSurfaces {
     testing_support::HeadlessFileList fileList;
 };
 
-// The record step over the headless surfaces: figure (b) again, measured in
-// this run beside (d).
-void BM_RecordStep(benchmark::State& st)
-{
-    const bench::RecordFolder& f = g_fixtures->record;
-    testing_support::HeadlessView view;
-    view.ShowFolder(f.folder);
-    review::ReviewState state;
-    state.SourceDir = f.folder;
-    state.FileIndex = view.fileList.Count();
-    for (auto _ : st) {
-        st.PauseTiming();
-        if (state.CheckedLog.IsOpen())
-            state.CheckedLog.Close();
-        state.CheckedLog.Open(f.recordLog);
-        st.ResumeTiming();
-        review::FindNextNil(state, view.view);
-    }
-    Require(view.logList.SelectedIndex() == f.selected, "the headless record step selected another line");
-}
-BENCHMARK(BM_RecordStep)->Arg(int(kRecordLines))->Unit(benchmark::kMicrosecond)->UseRealTime()
-    ->Repetitions(3)->ReportAggregatesOnly(true);
+// Counts the paint events a widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    long paints = 0;
 
-// (d) The same step on the main window: the log list (a list view over a
-// model of the raw lines) filled, the selection set and scrolled into view.
-// With `drawn` the events the step left are processed as well, so the
-// window is drawn as the operator sees it after the press.
-void RecordStepOnWindow(benchmark::State& st, bool drawn)
-{
-    const bench::RecordFolder& f = g_fixtures->record;
-    FolderSurfaces folder(f.folder);
-    TForm1 form;
-    form.SetFolderSurfaces(&folder.pathText, &folder.directory, &folder.fileList);
-    form.show();
-    QCoreApplication::processEvents();
-    review::ReviewState& state = form.State();
-    const review::ViewSurfaces view = form.Surfaces();
-    state.SourceDir = f.folder;
-    state.FileIndex = folder.fileList.Count();
-    for (auto _ : st) {
-        st.PauseTiming();
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// The record step over the headless surfaces: figure (b), run in the same
+// loop as the window's figures, one step beside each of theirs, so that the
+// load of the machine weighs on both alike.
+class HeadlessStep {
+public:
+    explicit HeadlessStep(const bench::RecordFolder& f) : record_(f)
+    {
+        view_.ShowFolder(f.folder);
+        state_.SourceDir = f.folder;
+        state_.FileIndex = view_.fileList.Count();
+    }
+
+    // One FindNextNil from just before the record; gives its seconds.
+    double Step()
+    {
+        if (state_.CheckedLog.IsOpen())
+            state_.CheckedLog.Close();
+        state_.CheckedLog.Open(record_.recordLog);
+        view_.topLine.SetText(kEarlierRecord);
+        const auto start = std::chrono::steady_clock::now();
+        review::FindNextNil(state_, view_.view);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Require(view_.logList.SelectedIndex() == record_.selected, "the headless record step selected another line");
+        return seconds;
+    }
+
+    // The top line before the step: the record settled before this one.
+    static constexpr const char* kEarlierRecord = "QSO: an earlier record";
+
+private:
+    const bench::RecordFolder& record_;
+    testing_support::HeadlessView view_;
+    review::ReviewState state_;
+};
+
+// The main window, shown, its folder surfaces on the record's folder, the
+// walk just before the record: each Press() is the operator's press of
+// Next NIL_ that stops at the record.
+class MainWindowBench {
+public:
+    explicit MainWindowBench(const bench::RecordFolder& f)
+        : record_(f), folder_(f.folder), nextNil_(form_.findChild<QPushButton*>(QStringLiteral("Button6")))
+    {
+        Require(nextNil_ != nullptr, "the main window has no Next NIL_ button");
+        form_.SetFolderSurfaces(&folder_.pathText, &folder_.directory, &folder_.fileList);
+        form_.show();
+        QCoreApplication::processEvents();
+        review::ReviewState& state = form_.State();
+        state.SourceDir = f.folder;
+        state.FileIndex = folder_.fileList.Count();
+        rows_ = std::make_unique<PaintCount>(List().View()->viewport());
+    }
+
+    // Back to just before the record, the top line holding the record before
+    // it (so the press shows a new one, as in a review), every event of the
+    // last press handled and the window drawn.
+    void Rewind()
+    {
+        review::ReviewState& state = form_.State();
         if (state.CheckedLog.IsOpen())
             state.CheckedLog.Close();
-        state.CheckedLog.Open(f.recordLog);
+        state.CheckedLog.Open(record_.recordLog);
+        form_.Surfaces().topLine->SetText(HeadlessStep::kEarlierRecord);
         QCoreApplication::processEvents();
-        st.ResumeTiming();
-        review::FindNextNil(state, view);
+    }
+
+    // The button's click: Next NIL_ (the log read into the list, the first
+    // QSO after the record selected and scrolled into view), the likely
+    // matches marked, the focus given to the list. Gives its seconds; with
+    // `drawn`, the events the press left are handled too, which draws what
+    // the press changed: the list's rows in view and its scroll bar, the top
+    // line, the button.
+    double Press(bool drawn)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        nextNil_->click();
         if (drawn)
             QCoreApplication::processEvents();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    QCoreApplication::processEvents();
-    auto* list = dynamic_cast<windows::ListViewLines*>(view.logList);
-    Require(list != nullptr, "the main window's log list is not a list view");
-    Require(list->Count() == int(f.correspondentLines) && list->SelectedIndex() == f.selected,
-            "the window's record step selected another line");
-    QListView* listView = list->View();
-    const QRect shown = listView->visualRect(listView->model()->index(f.selected, 0));
-    Require(listView->viewport()->rect().contains(shown.center()), "the selected line is not in view");
+
+    TForm1& Form() { return form_; }
+    windows::ListViewLines& List() { return *dynamic_cast<windows::ListViewLines*>(form_.Surfaces().logList); }
+    // Paint events the list's rows have received.
+    long RowPaints() const { return rows_->paints; }
+
+    // What the operator must see after the press.
+    void CheckShown()
+    {
+        QCoreApplication::processEvents();
+        windows::ListViewLines& list = List();
+        Require(list.Count() == int(record_.correspondentLines) && list.SelectedIndex() == record_.selected,
+                "the window's record step selected another line");
+        QListView* view = list.View();
+        Require(qobject_cast<windows::FixedRowListView*>(view) != nullptr, "the log list lays out its rows");
+        const QRect shown = view->visualRect(view->model()->index(record_.selected, 0));
+        Require(view->viewport()->rect().contains(shown), "the selected line is not in view");
+        Require(view->hasFocus(), "the log list does not have the focus");
+        Require(list.Model()->IsLikelyMatch(record_.selected), "the match is not marked as a likely match");
+    }
+
+private:
+    const bench::RecordFolder& record_;
+    FolderSurfaces folder_;
+    TForm1 form_;
+    QPushButton* nextNil_;
+    std::unique_ptr<PaintCount> rows_;
+};
+
+// (d) The operator's press on the main window, beside (b) in the same loop
+// (counter "b", seconds). Not drawn: the handler alone. Drawn: then the
+// events it left, so the window is drawn as the operator sees it.
+void PressNextNil(benchmark::State& st, bool drawn)
+{
+    const bench::RecordFolder& f = Record(size_t(st.range(0)));
+    HeadlessStep headless(f);
+    MainWindowBench window(f);
+    double headlessSeconds = 0;
+    const long paintsBefore = window.RowPaints();
+    for (auto _ : st) {
+        headlessSeconds += headless.Step();
+        window.Rewind();
+        st.SetIterationTime(window.Press(drawn));
+    }
+    if (drawn)
+        Require(window.RowPaints() - paintsBefore >= long(st.iterations()), "a press left the list's rows undrawn");
+    st.counters["b"] = benchmark::Counter(headlessSeconds, benchmark::Counter::kAvgIterations);
+    window.CheckShown();
 }
 
-void BM_RecordStepQtList(benchmark::State& st)
+void BM_PressNextNil(benchmark::State& st)
 {
-    RecordStepOnWindow(st, false);
+    PressNextNil(st, false);
 }
-BENCHMARK(BM_RecordStepQtList)->Arg(int(kRecordLines))->Unit(benchmark::kMicrosecond)->UseRealTime()
+BENCHMARK(BM_PressNextNil)->Arg(int(kRecordLines))->Unit(benchmark::kMicrosecond)->UseManualTime()
     ->Repetitions(3)->ReportAggregatesOnly(true);
 
-void BM_RecordStepQtListDrawn(benchmark::State& st)
+void BM_PressNextNilDrawn(benchmark::State& st)
 {
-    RecordStepOnWindow(st, true);
+    PressNextNil(st, true);
 }
-BENCHMARK(BM_RecordStepQtListDrawn)->Arg(int(kRecordLines))->Unit(benchmark::kMicrosecond)->UseRealTime()
+BENCHMARK(BM_PressNextNilDrawn)->Arg(2000)->Arg(int(kRecordLines))->Arg(200000)->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The likely-match marking alone, as the window does it in the press, right
+// after the step has read and positioned the lines (so they are as fresh in
+// the caches as they are then): one pass over the shown log's lines, the
+// marks handed to the list (which draws the marked rows in view on its next
+// paint). Beside (b) in the same loop, counter "b".
+void BM_LikelyMatchMarking(benchmark::State& st)
+{
+    const bench::RecordFolder& f = Record(size_t(st.range(0)));
+    HeadlessStep headless(f);
+    MainWindowBench window(f);
+    const review::ReviewState& state = window.Form().State();
+    windows::LogListModel& model = *window.List().Model();
+    double headlessSeconds = 0;
+    size_t marked = 0;
+    for (auto _ : st) {
+        headlessSeconds += headless.Step();
+        window.Rewind();
+        window.Press(false);
+        Require(!review::ShownRecord(state).empty(), "no record is shown");
+        model.SetLikelyMatches({});
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<bool> marks = review::FindLikelyMatches(review::ShownRecord(state), model.Lines());
+        marked = size_t(std::count(marks.begin(), marks.end(), true));
+        model.SetLikelyMatches(std::move(marks));
+        st.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    st.counters["b"] = benchmark::Counter(headlessSeconds, benchmark::Counter::kAvgIterations);
+    st.counters["marked"] = double(marked);
+    window.CheckShown();
+}
+BENCHMARK(BM_LikelyMatchMarking)->Arg(int(kRecordLines))->Unit(benchmark::kMicrosecond)->UseManualTime()
     ->Repetitions(3)->ReportAggregatesOnly(true);
 
 // Runs the memory probe and gives its peak resident memory in KiB.
@@ -182,27 +316,41 @@ std::string ProbePath(const char* argv0)
     return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/quellnor_memory_probe";
 }
 
+// The window's cost over (b) at each log size, with the window drawn.
+std::string WindowCostBySize(const bench::RecordingReporter& results)
+{
+    std::ostringstream out;
+    for (const size_t lines : kGrowthLines) {
+        const bench::Measured* drawn = results.Find("BM_PressNextNilDrawn/" + std::to_string(lines));
+        if (!drawn || !drawn->counters.count("b"))
+            return {};
+        out << (lines == kGrowthLines[0] ? "" : " / ") << lines << " lines "
+            << bench::FormatSeconds(drawn->seconds - drawn->counters.at("b"));
+    }
+    return out.str();
+}
+
 int PrintBudgets(const bench::RecordingReporter& results, const std::string& probe)
 {
     bench::BudgetTable table;
-    const bench::Measured* headless = results.Find("BM_RecordStep/20000");
-    const bench::Measured* qt = results.Find("BM_RecordStepQtList/20000");
-    const bench::Measured* drawn = results.Find("BM_RecordStepQtListDrawn/20000");
-    if (headless && qt)
-        table.AtMost("(d) Qt log list, 20,000 lines", bench::FormatSeconds(qt->seconds),
-                     bench::FormatSeconds(headless->seconds) + " (b) headless", qt->seconds / headless->seconds, 1.5);
-    else
-        table.Missing("(d) Qt log list", "not run");
-    if (headless && drawn)
-        table.AtMost("(d) the same, window drawn", bench::FormatSeconds(drawn->seconds),
-                     bench::FormatSeconds(headless->seconds) + " (b) headless", drawn->seconds / headless->seconds,
-                     1.5);
-    else
-        table.Missing("(d) the same, window drawn", "not run");
+    // Each figure beside the (b) measured in its own loop.
+    const auto beside = [&](const std::string& name, const char* what, double budget) {
+        const bench::Measured* figure = results.Find(name + "/" + std::to_string(kRecordLines));
+        if (figure && figure->counters.count("b")) {
+            const double headless = figure->counters.at("b");
+            table.AtMost(what, bench::FormatSeconds(figure->seconds),
+                         bench::FormatSeconds(headless) + " (b) headless", figure->seconds / headless, budget);
+        } else {
+            table.Missing(what, "not run");
+        }
+    };
+    beside("BM_PressNextNil", "(d) Next NIL_ press, 20,000 lines", 1.5);
+    beside("BM_PressNextNilDrawn", "(d) the same, and drawn", 1.5);
+    beside("BM_LikelyMatchMarking", "(d) likely-match marking, share of (b)", 0.1);
 
     // The memory budget: peak while shown <= idle peak + 3 x the file, put
     // as (peak - idle) / file <= 3.
-    const bench::RecordFolder& f = g_fixtures->record;
+    const bench::RecordFolder& f = Record(kRecordLines);
     const double fileKiB = double(f.correspondentBytes) / 1024.0;
     const long idle = ProbePeakKiB(probe, {"idle"});
     const long shown = ProbePeakKiB(probe, {"show", f.folder},
@@ -213,7 +361,11 @@ int PrintBudgets(const bench::RecordingReporter& results, const std::string& pro
                  "idle " + bench::FormatBytes(double(idle) * 1024.0) + " + file " +
                      bench::FormatBytes(double(f.correspondentBytes)),
                  double(shown - idle) / fileKiB, 3.0);
-    return table.Print(std::cout);
+    const int misses = table.Print(std::cout);
+    const std::string bySize = WindowCostBySize(results);
+    if (!bySize.empty())
+        std::cout << "(d) drawn, less (b), by log size: " << bySize << "\n";
+    return misses;
 }
 
 } // namespace
@@ -228,9 +380,12 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     try {
         g_fixtures = std::make_unique<Fixtures>();
-        g_fixtures->record = bench::MakeRecordFolder(g_fixtures->root / "record", kRecordLines);
-        std::cout << "Record step: correspondent log of " << kRecordLines << " lines, "
-                  << bench::FormatBytes(double(g_fixtures->record.correspondentBytes)) << "\n";
+        for (const size_t lines : kGrowthLines) {
+            const bench::RecordFolder& f = g_fixtures->records[lines] =
+                bench::MakeRecordFolder(g_fixtures->root / ("record" + std::to_string(lines)), lines);
+            std::cout << "Record step: correspondent log of " << lines << " lines, "
+                      << bench::FormatBytes(double(f.correspondentBytes)) << "\n";
+        }
         bench::RecordingReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();

@@ -1,11 +1,13 @@
 #include "fixed_row_list_view.h"
 
 #include <QAccessible>
+#include <QGlyphRun>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionViewItem>
 
 #include <algorithm>
 
@@ -25,6 +27,11 @@ FixedRowListView::FixedRowListView(QWidget* parent) : QListView(parent)
     setHorizontalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionBehavior(SelectRows);
+    // The scroll bar moves with every log shown. Filled with the window's
+    // colour before the style draws it, it is redrawn alone; otherwise the
+    // list's frame and the window beneath it are drawn again with it.
+    verticalScrollBar()->setBackgroundRole(QPalette::Window);
+    verticalScrollBar()->setAutoFillBackground(true);
 }
 
 void FixedRowListView::SetRowHeight(int pixels)
@@ -164,7 +171,17 @@ void FixedRowListView::PaintRow(QPainter& painter, int row, const QRect& rect, b
 
     QColor text;
     if (selected) {
-        painter.fillRect(rect, colours.brush(group, QPalette::Highlight));
+        // The style's own highlight, as item views draw it.
+        QStyleOptionViewItem item;
+        item.initFrom(this);
+        item.widget = this;
+        item.rect = rect;
+        item.state.setFlag(QStyle::State_HasFocus, focusFrame);
+        item.state |= QStyle::State_Selected | QStyle::State_Item;
+        item.palette.setCurrentColorGroup(group);
+        item.showDecorationSelected = true;
+        item.viewItemPosition = QStyleOptionViewItem::OnlyOne;
+        style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, &painter, this);
         text = colours.color(group, QPalette::HighlightedText);
     } else {
         const QVariant background = index.data(Qt::BackgroundRole);
@@ -181,7 +198,10 @@ void FixedRowListView::PaintRow(QPainter& painter, int row, const QRect& rect, b
     const QFontMetrics metrics = painter.fontMetrics();
     const int baseline = rect.top() + (rowHeight_ - metrics.height()) / 2 + metrics.ascent();
     painter.setPen(text);
-    painter.drawText(QPoint(rect.left() + kTextMargin, baseline), index.data(Qt::DisplayRole).toString());
+    const QPoint origin(rect.left() + kTextMargin, baseline);
+    const QString line = index.data(Qt::DisplayRole).toString();
+    if (!DrawGlyphs(painter, painter.font(), origin, line))
+        painter.drawText(origin, line);
     if (ownFont)
         painter.setFont(font());
 
@@ -193,6 +213,62 @@ void FixedRowListView::PaintRow(QPainter& painter, int row, const QRect& rect, b
         frame.backgroundColor = colours.color(group, selected ? QPalette::Highlight : QPalette::Base);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
     }
+}
+
+const FixedRowListView::GlyphFont& FixedRowListView::GlyphsOf(const QFont& wanted)
+{
+    for (const GlyphFont& known : glyphFonts_)
+        if (known.font == wanted)
+            return known;
+    GlyphFont made{wanted, QRawFont::fromFont(wanted)};
+    // A face that does not have the weight asked for is made bold by the
+    // font engine, which its glyphs alone do not do.
+    if (made.glyphs.isValid() && wanted.bold() && made.glyphs.weight() < QFont::DemiBold)
+        made.glyphs = QRawFont();
+    glyphFonts_.push_back(std::move(made));
+    return glyphFonts_.back();
+}
+
+bool FixedRowListView::DrawGlyphs(QPainter& painter, const QFont& font, const QPointF& origin, const QString& text)
+{
+    const QRawFont& glyphs = GlyphsOf(font).glyphs;
+    if (!glyphs.isValid())
+        return false;
+    const int count = int(text.size());
+    glyphIndexes_.resize(size_t(count));
+    advances_.resize(size_t(count));
+    int made = count;
+    if (!glyphs.glyphIndexesForChars(text.constData(), count, glyphIndexes_.data(), &made) || made != count)
+        return false;
+    glyphs.advancesForGlyphIndexes(glyphIndexes_.data(), advances_.data(), count);
+    runGlyphs_.clear();
+    runPositions_.clear();
+    qreal x = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || glyphIndexes_[size_t(i)] == 0)
+            return false;
+        // Blanks only move the pen.
+        if (c != u' ' && c != 0xA0) {
+            runGlyphs_.push_back(glyphIndexes_[size_t(i)]);
+            runPositions_.emplace_back(x, 0);
+        }
+        x += advances_[size_t(i)].x();
+    }
+    if (runGlyphs_.empty())
+        return true;
+    QGlyphRun run;
+    run.setRawFont(glyphs);
+    run.setRawData(runGlyphs_.data(), runPositions_.data(), int(runGlyphs_.size()));
+    painter.drawGlyphRun(origin, run);
+    return true;
+}
+
+void FixedRowListView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        glyphFonts_.clear();
+    QListView::changeEvent(event);
 }
 
 void FixedRowListView::resizeEvent(QResizeEvent* event)
@@ -325,7 +401,30 @@ QRegion FixedRowListView::visualRegionForSelection(const QItemSelection& selecti
 
 void FixedRowListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
 {
-    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    if (topLeft == bottomRight) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // Item views find what to draw again by asking for the place of every
+    // changed item; here the changed rows in view are drawn again, found by
+    // their numbers. (This view has no editors to refresh.)
+    if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent() != rootIndex())
+        return;
+    const int top = TopRow();
+    const int first = std::max(topLeft.row(), top);
+    const int last = std::min(bottomRight.row(), top + RowsInView());
+    if (isVisible() && first <= last)
+        viewport()->update(QRect(0, (first - top) * rowHeight_, viewport()->width(), (last - first + 1) * rowHeight_));
+#if QT_CONFIG(accessibility)
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(topLeft.row());
+        event.setFirstColumn(topLeft.column());
+        event.setLastRow(bottomRight.row());
+        event.setLastColumn(bottomRight.column());
+        QAccessible::updateAccessibility(&event);
+    }
+#endif
 }
 
 void FixedRowListView::rowsInserted(const QModelIndex& parent, int start, int end)

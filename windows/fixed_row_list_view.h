@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QListView>
+#include <QRawFont>
+
+#include <vector>
 
 namespace windows {
 
@@ -25,6 +28,12 @@ namespace windows {
 //    the item's font (FontRole) resolved against it, and the focus frame on
 //    the current row while the view has the focus. No icons, no hidden rows,
 //    no editing, no drag and drop.
+//
+// A row's text is set from the font's glyphs at the font's advances, one
+// glyph per character, without text layout: log lines are Central European
+// text in a fixed-pitch font, which needs none. A line with a character the
+// font lacks (drawn from a fallback font) or a control character (a tab,
+// say) is drawn by QPainter::drawText instead.
 class FixedRowListView : public QListView {
     Q_OBJECT
 public:
@@ -65,7 +74,21 @@ protected slots:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // A font as glyphs, kept while the view's font stays the same.
+    struct GlyphFont {
+        QFont font;
+        QRawFont glyphs; // invalid when the font's glyphs cannot be used
+    };
+    const GlyphFont& GlyphsOf(const QFont& font);
+    // Draws `text` with its first character's left edge at `origin` (on the
+    // baseline) from the font's glyphs; false, having drawn nothing, when the
+    // text needs text layout.
+    bool DrawGlyphs(QPainter& painter, const QFont& font, const QPointF& origin, const QString& text);
+
     int RowCount() const;
     // The row under the viewport's y coordinate, unbounded by the row count.
     int RowAtY(int y) const;
@@ -74,6 +97,12 @@ private:
     void PaintRow(QPainter& painter, int row, const QRect& rect, bool focusFrame);
 
     int rowHeight_ = 15;
+    std::vector<GlyphFont> glyphFonts_;
+    // Buffers of DrawGlyphs, kept from row to row.
+    std::vector<quint32> glyphIndexes_;
+    std::vector<QPointF> advances_;
+    std::vector<quint32> runGlyphs_;
+    std::vector<QPointF> runPositions_;
 };
 
 } // namespace windows

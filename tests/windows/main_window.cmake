@@ -22,7 +22,3 @@ foreach(test main_window_test main_window_surfaces_test main_window_review_keys_
     SKIP_RETURN_CODE 77
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;QUELLNOR_PICTURES=${CMAKE_BINARY_DIR}/pictures/xvfb")
 endforeach()
-
-# Not a test: prints how the log list's cost compares with reading the log.
-add_executable(main_window_bench main_window_bench.cpp)
-target_link_libraries(main_window_bench PRIVATE windows test_support Qt6::Test)
