@@ -32,6 +32,11 @@ FixedRowListView::FixedRowListView(QWidget* parent) : QListView(parent)
     // list's frame and the window beneath it are drawn again with it.
     verticalScrollBar()->setBackgroundRole(QPalette::Window);
     verticalScrollBar()->setAutoFillBackground(true);
+    // The rows are drawn with their background, one row's height at a time:
+    // the raster engine hands a fill of the whole viewport to other threads,
+    // which costs more than it saves for an area this size.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void FixedRowListView::SetRowHeight(int pixels)
@@ -143,29 +148,57 @@ void FixedRowListView::reset()
 
 void FixedRowListView::paintEvent(QPaintEvent* event)
 {
-    const int count = RowCount();
-    if (count == 0)
-        return;
+    // Every pixel of the area is drawn here, the background row by row with
+    // the rows (see the constructor). The rows' texts are gathered and drawn
+    // at the end, one glyph run per font and colour.
     const QRect area = event->rect();
+    const int count = RowCount();
+    const int top = TopRow();
+    const int width = viewport()->width();
     const int first = std::max(0, RowAtY(area.top()));
     const int last = std::min(count - 1, RowAtY(area.bottom()));
-    if (first > last)
-        return;
     QPainter painter(viewport());
     painter.setFont(font());
     const QModelIndex current = currentIndex();
     const int focusRow = hasFocus() && current.isValid() && current.parent() == rootIndex() ? current.row() : -1;
-    const int width = viewport()->width();
-    const int top = TopRow();
     for (int row = first; row <= last; ++row)
-        PaintRow(painter, row, QRect(0, (row - top) * rowHeight_, width, rowHeight_), row == focusRow);
+        PaintRow(painter, row, QRect(0, (row - top) * rowHeight_, width, rowHeight_));
+    for (GlyphBatch& batch : batches_) {
+        if (batch.indexes.empty())
+            continue;
+        QGlyphRun run;
+        run.setRawFont(glyphFonts_[batch.font].glyphs);
+        run.setRawData(batch.indexes.data(), batch.positions.data(), int(batch.indexes.size()));
+        painter.setPen(batch.colour);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+        batch.indexes.clear();
+        batch.positions.clear();
+    }
+    if (focusRow >= first && focusRow <= last) {
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        frame.rect = QRect(0, (focusRow - top) * rowHeight_, width, rowHeight_);
+        frame.state |= QStyle::State_HasFocus | QStyle::State_Item;
+        const bool selected = selectionModel() && selectionModel()->isSelected(current);
+        frame.backgroundColor = palette().color(ColourGroup(), selected ? QPalette::Highlight : QPalette::Base);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+    }
+    // Below the last row.
+    const QBrush base = palette().brush(ColourGroup(), viewport()->backgroundRole());
+    for (int y = std::max(area.top(), (std::max(last, first - 1) + 1 - top) * rowHeight_); y <= area.bottom();
+         y += rowHeight_)
+        painter.fillRect(QRect(area.left(), y, area.width(), std::min(rowHeight_, area.bottom() + 1 - y)), base);
 }
 
-void FixedRowListView::PaintRow(QPainter& painter, int row, const QRect& rect, bool focusFrame)
+QPalette::ColorGroup FixedRowListView::ColourGroup() const
+{
+    return !isEnabled() ? QPalette::Disabled : (isActiveWindow() ? QPalette::Active : QPalette::Inactive);
+}
+
+void FixedRowListView::PaintRow(QPainter& painter, int row, const QRect& rect)
 {
     const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
-    const QPalette::ColorGroup group =
-        !isEnabled() ? QPalette::Disabled : (isActiveWindow() ? QPalette::Active : QPalette::Inactive);
+    const QPalette::ColorGroup group = ColourGroup();
     const QPalette& colours = palette();
     const bool selected = selectionModel() && selectionModel()->isSelected(index);
 
@@ -176,7 +209,7 @@ void FixedRowListView::PaintRow(QPainter& painter, int row, const QRect& rect, b
         item.initFrom(this);
         item.widget = this;
         item.rect = rect;
-        item.state.setFlag(QStyle::State_HasFocus, focusFrame);
+        item.state.setFlag(QStyle::State_HasFocus, hasFocus() && index == currentIndex());
         item.state |= QStyle::State_Selected | QStyle::State_Item;
         item.palette.setCurrentColorGroup(group);
         item.showDecorationSelected = true;
@@ -185,53 +218,45 @@ void FixedRowListView::PaintRow(QPainter& painter, int row, const QRect& rect, b
         text = colours.color(group, QPalette::HighlightedText);
     } else {
         const QVariant background = index.data(Qt::BackgroundRole);
-        if (background.isValid())
-            painter.fillRect(rect, qvariant_cast<QBrush>(background));
+        painter.fillRect(rect, background.isValid() ? qvariant_cast<QBrush>(background)
+                                                    : colours.brush(group, viewport()->backgroundRole()));
         const QVariant foreground = index.data(Qt::ForegroundRole);
         text = foreground.isValid() ? qvariant_cast<QBrush>(foreground).color() : colours.color(group, QPalette::Text);
     }
 
     const QVariant itemFont = index.data(Qt::FontRole);
-    const bool ownFont = itemFont.isValid();
-    if (ownFont)
-        painter.setFont(qvariant_cast<QFont>(itemFont).resolve(font()));
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int baseline = rect.top() + (rowHeight_ - metrics.height()) / 2 + metrics.ascent();
-    painter.setPen(text);
-    const QPoint origin(rect.left() + kTextMargin, baseline);
+    const QFont rowFont = itemFont.isValid() ? qvariant_cast<QFont>(itemFont).resolve(font()) : font();
+    const size_t glyphFont = GlyphsOf(rowFont);
+    const GlyphFont& known = glyphFonts_[glyphFont];
+    const QPointF origin(rect.left() + kTextMargin,
+                         rect.top() + (rowHeight_ - known.height) / 2 + known.ascent);
     const QString line = index.data(Qt::DisplayRole).toString();
-    if (!DrawGlyphs(painter, painter.font(), origin, line))
+    if (!AddGlyphs(glyphFont, text, origin, line)) {
+        painter.setFont(rowFont);
+        painter.setPen(text);
         painter.drawText(origin, line);
-    if (ownFont)
         painter.setFont(font());
-
-    if (focusFrame) {
-        QStyleOptionFocusRect frame;
-        frame.initFrom(this);
-        frame.rect = rect;
-        frame.state |= QStyle::State_HasFocus | QStyle::State_Item;
-        frame.backgroundColor = colours.color(group, selected ? QPalette::Highlight : QPalette::Base);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
     }
 }
 
-const FixedRowListView::GlyphFont& FixedRowListView::GlyphsOf(const QFont& wanted)
+size_t FixedRowListView::GlyphsOf(const QFont& wanted)
 {
-    for (const GlyphFont& known : glyphFonts_)
-        if (known.font == wanted)
-            return known;
-    GlyphFont made{wanted, QRawFont::fromFont(wanted)};
+    for (size_t i = 0; i < glyphFonts_.size(); ++i)
+        if (glyphFonts_[i].font == wanted)
+            return i;
+    const QFontMetrics metrics(wanted);
+    GlyphFont made{wanted, QRawFont::fromFont(wanted), metrics.height(), metrics.ascent()};
     // A face that does not have the weight asked for is made bold by the
     // font engine, which its glyphs alone do not do.
     if (made.glyphs.isValid() && wanted.bold() && made.glyphs.weight() < QFont::DemiBold)
         made.glyphs = QRawFont();
     glyphFonts_.push_back(std::move(made));
-    return glyphFonts_.back();
+    return glyphFonts_.size() - 1;
 }
 
-bool FixedRowListView::DrawGlyphs(QPainter& painter, const QFont& font, const QPointF& origin, const QString& text)
+bool FixedRowListView::AddGlyphs(size_t font, const QColor& colour, const QPointF& origin, const QString& text)
 {
-    const QRawFont& glyphs = GlyphsOf(font).glyphs;
+    const QRawFont& glyphs = glyphFonts_[font].glyphs;
     if (!glyphs.isValid())
         return false;
     const int count = int(text.size());
@@ -240,34 +265,36 @@ bool FixedRowListView::DrawGlyphs(QPainter& painter, const QFont& font, const QP
     int made = count;
     if (!glyphs.glyphIndexesForChars(text.constData(), count, glyphIndexes_.data(), &made) || made != count)
         return false;
-    glyphs.advancesForGlyphIndexes(glyphIndexes_.data(), advances_.data(), count);
-    runGlyphs_.clear();
-    runPositions_.clear();
-    qreal x = 0;
     for (int i = 0; i < count; ++i) {
         const char16_t c = text[i].unicode();
         if (c < 0x20 || (c >= 0x7F && c < 0xA0) || glyphIndexes_[size_t(i)] == 0)
             return false;
+    }
+    glyphs.advancesForGlyphIndexes(glyphIndexes_.data(), advances_.data(), count);
+
+    auto batch = std::find_if(batches_.begin(), batches_.end(),
+                              [&](const GlyphBatch& b) { return b.font == font && b.colour == colour; });
+    if (batch == batches_.end())
+        batch = batches_.insert(batches_.end(), GlyphBatch{font, colour, {}, {}});
+    qreal x = origin.x();
+    for (int i = 0; i < count; ++i) {
         // Blanks only move the pen.
+        const char16_t c = text[i].unicode();
         if (c != u' ' && c != 0xA0) {
-            runGlyphs_.push_back(glyphIndexes_[size_t(i)]);
-            runPositions_.emplace_back(x, 0);
+            batch->indexes.push_back(glyphIndexes_[size_t(i)]);
+            batch->positions.emplace_back(x, origin.y());
         }
         x += advances_[size_t(i)].x();
     }
-    if (runGlyphs_.empty())
-        return true;
-    QGlyphRun run;
-    run.setRawFont(glyphs);
-    run.setRawData(runGlyphs_.data(), runPositions_.data(), int(runGlyphs_.size()));
-    painter.drawGlyphRun(origin, run);
     return true;
 }
 
 void FixedRowListView::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         glyphFonts_.clear();
+        batches_.clear();
+    }
     QListView::changeEvent(event);
 }
 

@@ -82,27 +82,38 @@ private:
     struct GlyphFont {
         QFont font;
         QRawFont glyphs; // invalid when the font's glyphs cannot be used
+        int height = 0;  // of the font's lines, and its ascent
+        int ascent = 0;
     };
-    const GlyphFont& GlyphsOf(const QFont& font);
-    // Draws `text` with its first character's left edge at `origin` (on the
-    // baseline) from the font's glyphs; false, having drawn nothing, when the
-    // text needs text layout.
-    bool DrawGlyphs(QPainter& painter, const QFont& font, const QPointF& origin, const QString& text);
+    // Glyphs of the rows being drawn, in one font and colour.
+    struct GlyphBatch {
+        size_t font = 0; // in glyphFonts_
+        QColor colour;
+        std::vector<quint32> indexes;
+        std::vector<QPointF> positions;
+    };
+    // The entry of `font` in glyphFonts_, made when missing.
+    size_t GlyphsOf(const QFont& font);
+    // Adds the glyphs of `text`, its first character's left edge at `origin`
+    // on the baseline, to the batch of its font and colour; false, having
+    // added nothing, when the text needs text layout.
+    bool AddGlyphs(size_t font, const QColor& colour, const QPointF& origin, const QString& text);
 
     int RowCount() const;
     // The row under the viewport's y coordinate, unbounded by the row count.
     int RowAtY(int y) const;
     // The rows moved: scroll bar range, and the viewport drawn again.
     void RowsChanged();
-    void PaintRow(QPainter& painter, int row, const QRect& rect, bool focusFrame);
+    // The row's background, drawn, and its text, added to a batch.
+    void PaintRow(QPainter& painter, int row, const QRect& rect);
+    QPalette::ColorGroup ColourGroup() const;
 
     int rowHeight_ = 15;
     std::vector<GlyphFont> glyphFonts_;
-    // Buffers of DrawGlyphs, kept from row to row.
+    std::vector<GlyphBatch> batches_;
+    // Buffers of AddGlyphs, kept from row to row.
     std::vector<quint32> glyphIndexes_;
     std::vector<QPointF> advances_;
-    std::vector<quint32> runGlyphs_;
-    std::vector<QPointF> runPositions_;
 };
 
 } // namespace windows
