@@ -46,7 +46,7 @@ bool ParentFolderExists(std::string_view path)
         return true; // relative to the current folder, which exists
     std::string parent(path.substr(0, slash));
     if (parent.empty())
-        parent = "/";
+        parent.assign(1, '/');
     struct stat st {};
     return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -87,13 +87,15 @@ TEST_P(DiskFull, ChangeGivesIoError28AndKeepsWhatItCouldNotWrite)
     write("q1aa.cbr", CrLf({kHeader, Qso("05", "0702", "Q1AA", "Q2BB", "NIL_"), kEnd}));
     std::vector<std::string> lines = {kHeader, Qso("05", "0705", "Q2BB", "Q1AB", "????")};
     for (size_t size = 0; size < c.logBytes; size += lines.back().size() + 2)
-        lines.push_back(Qso("06", "1200", "Q2BB", "Q" + std::to_string(lines.size()) + "ZZ", "_OK_"));
+        lines.push_back(Qso("06", "1200", "Q2BB", std::string(1, 'Q').append(std::to_string(lines.size())).append("ZZ"), "_OK_"));
     lines.push_back(kEnd);
     write("q2bb.cbr", CrLf(lines));
     const std::string logPath = contest + "/q2bb.cbr";
     std::string missed = "Q2BB\r\n";
-    while (missed.size() < c.missedBytes)
-        missed += "Q" + std::to_string(missed.size()) + "ZZ\r\n";
+    while (missed.size() < c.missedBytes) {
+        const std::string number = std::to_string(missed.size());
+        missed.append(1, 'Q').append(number).append("ZZ\r\n");
+    }
     write("missed/q1ab.err", missed);
     const std::string oldLogBytes = ReadBytes(logPath);
 

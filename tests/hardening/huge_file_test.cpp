@@ -119,7 +119,7 @@ TEST_F(HugeFiles, MissedListOfHundredsOfThousandsOfEntries)
     folder.Write("q2bb.cbr", CrLf({kHeader, Qso("05", "0705", "Q2BB", "Q1AB", "????"), kEnd}));
     std::string missed, kept;
     for (int i = 0; i < kEntries; ++i) {
-        const std::string entry = i % 2 ? "q2bb" : "Q" + std::to_string(i) + "ZZ";
+        const std::string entry = i % 2 ? std::string("q2bb") : std::string(1, 'Q').append(std::to_string(i)).append("ZZ");
         missed += entry + "\r\n";
         if (i % 2 == 0)
             kept += review::UpperCase(entry) + "\r\n";

@@ -1,5 +1,6 @@
 #include "support/folder_tree.h"
 
+#include "platform/file_system.h"
 #include "support/temp_folder.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace {
 
 void Walk(const std::string& root, const std::string& relative, Tree& tree)
 {
-    const std::string folder = relative.empty() ? root : root + "/" + relative;
+    const std::string folder = relative.empty() ? root : platform::JoinPath(root, relative);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
@@ -21,25 +22,27 @@ void Walk(const std::string& root, const std::string& relative, Tree& tree)
         const std::string name(entry->d_name);
         if (name == "." || name == "..")
             continue;
-        const std::string rel = relative.empty() ? name : relative + "/" + name;
-        const std::string full = root + "/" + rel;
+        const std::string rel = relative.empty() ? name : platform::JoinPath(relative, name);
+        const std::string full = platform::JoinPath(root, rel);
         struct stat st {};
         if (::lstat(full.c_str(), &st) != 0)
             continue;
+        // The kind's letter, then what identifies the entry's content.
+        std::string& recorded = tree[rel];
         if (S_ISDIR(st.st_mode)) {
-            tree[rel] = "d";
+            recorded.assign(1, 'd');
             Walk(root, rel, tree);
         } else if (S_ISLNK(st.st_mode)) {
             char target[4096];
             const ssize_t n = ::readlink(full.c_str(), target, sizeof target);
-            tree[rel] = "l" + std::string(target, n > 0 ? size_t(n) : 0);
+            recorded.assign(1, 'l').append(target, n > 0 ? size_t(n) : 0);
         } else if (!S_ISREG(st.st_mode)) {
-            tree[rel] = "s";
+            recorded.assign(1, 's');
         } else {
             try {
-                tree[rel] = "f" + ReadBytes(full);
+                recorded.assign(1, 'f').append(ReadBytes(full));
             } catch (const std::exception&) {
-                tree[rel] = "?";
+                recorded.assign(1, '?');
             }
         }
     }
