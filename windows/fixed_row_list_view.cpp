@@ -1,6 +1,7 @@
 #include "fixed_row_list_view.h"
 
 #include <QAccessible>
+#include <QMouseEvent>
 #include <QGlyphRun>
 #include <QPaintEvent>
 #include <QPainter>
@@ -276,15 +277,16 @@ bool FixedRowListView::AddGlyphs(size_t font, const QColor& colour, const QPoint
                               [&](const GlyphBatch& b) { return b.font == font && b.colour == colour; });
     if (batch == batches_.end())
         batch = batches_.insert(batches_.end(), GlyphBatch{font, colour, {}, {}});
-    qreal x = origin.x();
+    // The pen moves in 64ths of a pixel, as text layout moves it.
+    qint64 x = qRound64(origin.x() * 64);
     for (int i = 0; i < count; ++i) {
         // Blanks only move the pen.
         const char16_t c = text[i].unicode();
         if (c != u' ' && c != 0xA0) {
             batch->indexes.push_back(glyphIndexes_[size_t(i)]);
-            batch->positions.emplace_back(x, origin.y());
+            batch->positions.emplace_back(qreal(x) / 64, origin.y());
         }
-        x += advances_[size_t(i)].x();
+        x += qRound64(advances_[size_t(i)].x() * 64);
     }
     return true;
 }
@@ -296,6 +298,17 @@ void FixedRowListView::changeEvent(QEvent* event)
         batches_.clear();
     }
     QListView::changeEvent(event);
+}
+
+void FixedRowListView::mousePressEvent(QMouseEvent* event)
+{
+    // A press where no row is leaves the selection as it is, as in a list
+    // box (an item view clears it).
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
 }
 
 void FixedRowListView::resizeEvent(QResizeEvent* event)
@@ -398,10 +411,9 @@ void FixedRowListView::setSelection(const QRect& rect, QItemSelectionModel::Sele
     const QRect area = rect.normalized();
     const int first = std::max(0, RowAtY(area.top()));
     const int last = std::min(RowCount() - 1, RowAtY(area.bottom()));
-    if (first > last || area.right() < 0 || area.left() >= viewport()->width()) {
-        selectionModel()->select(QItemSelection(), command);
+    // Where no row is, the selection stays, as in a list box.
+    if (first > last || area.right() < 0 || area.left() >= viewport()->width())
         return;
-    }
     const QModelIndex from = model()->index(first, modelColumn(), rootIndex());
     const QModelIndex to = model()->index(last, modelColumn(), rootIndex());
     selectionModel()->select(QItemSelection(from, to), command);

@@ -23,6 +23,8 @@ namespace windows {
 //    is the rows fully in view less one;
 //  - reloading the model (a reset) scrolls back to the first row, as a list
 //    box does when it is cleared;
+//  - a click below the last row leaves the selection as it is, as in a list
+//    box (item views clear it);
 //  - rows are drawn here: the item's background (BackgroundRole) or the
 //    selection's highlight, its text (DisplayRole) in the view's font with
 //    the item's font (FontRole) resolved against it, and the focus frame on
@@ -55,6 +57,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
