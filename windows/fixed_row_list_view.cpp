@@ -162,8 +162,9 @@ void FixedRowListView::paintEvent(QPaintEvent* event)
     painter.setFont(font());
     const QModelIndex current = currentIndex();
     const int focusRow = hasFocus() && current.isValid() && current.parent() == rootIndex() ? current.row() : -1;
+    const QPalette::ColorGroup group = ColourGroup();
     for (int row = first; row <= last; ++row)
-        PaintRow(painter, row, QRect(0, (row - top) * rowHeight_, width, rowHeight_));
+        PaintRow(painter, row, QRect(0, (row - top) * rowHeight_, width, rowHeight_), group);
     for (GlyphBatch& batch : batches_) {
         if (batch.indexes.empty())
             continue;
@@ -181,11 +182,11 @@ void FixedRowListView::paintEvent(QPaintEvent* event)
         frame.rect = QRect(0, (focusRow - top) * rowHeight_, width, rowHeight_);
         frame.state |= QStyle::State_HasFocus | QStyle::State_Item;
         const bool selected = selectionModel() && selectionModel()->isSelected(current);
-        frame.backgroundColor = palette().color(ColourGroup(), selected ? QPalette::Highlight : QPalette::Base);
+        frame.backgroundColor = palette().color(group, selected ? QPalette::Highlight : QPalette::Base);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
     }
     // Below the last row.
-    const QBrush base = palette().brush(ColourGroup(), viewport()->backgroundRole());
+    const QBrush base = palette().brush(group, viewport()->backgroundRole());
     for (int y = std::max(area.top(), (std::max(last, first - 1) + 1 - top) * rowHeight_); y <= area.bottom();
          y += rowHeight_)
         painter.fillRect(QRect(area.left(), y, area.width(), std::min(rowHeight_, area.bottom() + 1 - y)), base);
@@ -196,10 +197,9 @@ QPalette::ColorGroup FixedRowListView::ColourGroup() const
     return !isEnabled() ? QPalette::Disabled : (isActiveWindow() ? QPalette::Active : QPalette::Inactive);
 }
 
-void FixedRowListView::PaintRow(QPainter& painter, int row, const QRect& rect)
+void FixedRowListView::PaintRow(QPainter& painter, int row, const QRect& rect, QPalette::ColorGroup group)
 {
     const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
-    const QPalette::ColorGroup group = ColourGroup();
     const QPalette& colours = palette();
     const bool selected = selectionModel() && selectionModel()->isSelected(index);
 

@@ -108,7 +108,7 @@ private:
     // The rows moved: scroll bar range, and the viewport drawn again.
     void RowsChanged();
     // The row's background, drawn, and its text, added to a batch.
-    void PaintRow(QPainter& painter, int row, const QRect& rect);
+    void PaintRow(QPainter& painter, int row, const QRect& rect, QPalette::ColorGroup group);
     QPalette::ColorGroup ColourGroup() const;
 
     int rowHeight_ = 15;
