@@ -1,8 +1,8 @@
 #include "fixed_row_list_view.h"
 
 #include <QAccessible>
-#include <QMouseEvent>
 #include <QGlyphRun>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
