@@ -23,8 +23,6 @@ using testing_support::ListFolder;
 using testing_support::ReadBytes;
 using testing_support::TempFolder;
 
-const std::string kHeader = "START-OF-LOG: 3.0";
-const std::string kEnd = "END-OF-LOG:";
 
 struct FullCase {
     const char* label;

@@ -18,6 +18,10 @@
 // which files an operation wrote, made or erased.
 namespace hardening {
 
+// The first and last lines of the small logs the tests write.
+inline const std::string kHeader = "START-OF-LOG: 3.0";
+inline const std::string kEnd = "END-OF-LOG:";
+
 // An annotated QSO line of day 2007-08-`day`.
 std::string Qso(std::string_view day, std::string_view time, std::string_view own, std::string_view worked,
                 std::string_view code);

@@ -30,8 +30,6 @@ using testing_support::CrLf;
 using testing_support::ReadBytes;
 using testing_support::TempFolder;
 
-const std::string kHeader = "START-OF-LOG: 3.0";
-const std::string kEnd = "END-OF-LOG:";
 
 struct LabelName {
     template <class Info>

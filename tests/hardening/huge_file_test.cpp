@@ -22,8 +22,6 @@ using testing_support::CrLf;
 using testing_support::ReadBytes;
 using testing_support::TempFolder;
 
-const std::string kHeader = "START-OF-LOG: 3.0";
-const std::string kEnd = "END-OF-LOG:";
 const std::string kRecord = Qso("05", "0702", "Q1AA", "Q2BB", "NIL_");
 
 double Seconds(std::chrono::steady_clock::time_point since)
