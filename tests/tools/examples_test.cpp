@@ -11,6 +11,7 @@
 #include "review/positioning.h"
 #include "review/review.h"
 #include "support/headless_surfaces.h"
+#include "support/review_plan.h"
 #include "support/temp_folder.h"
 #include "tools/sample_contest.h"
 
@@ -52,37 +53,10 @@ struct PlannedStep {
 std::vector<PlannedStep> ReadPlan(const std::string& path)
 {
     std::vector<PlannedStep> plan;
-    for (const std::string& line : platform::ReadAllLines(path)) {
-        // review.txt has LF line ends: read by the classic rules it is one line.
-        size_t at = 0;
-        while (at < line.size()) {
-            const size_t end = std::min(line.find('\n', at), line.size());
-            const std::string row = line.substr(at, end - at);
-            at = end + 1;
-            if (row.empty() || row[0] == '#')
-                continue;
-            std::vector<std::string> f;
-            size_t from = 0;
-            for (size_t tab; (tab = row.find('\t', from)) != std::string::npos; from = tab + 1)
-                f.push_back(row.substr(from, tab - from));
-            f.push_back(row.substr(from));
-            EXPECT_EQ(f.size(), 11u) << row;
-            if (f.size() != 11)
-                continue;
-            PlannedStep s;
-            EXPECT_EQ(f[0], std::to_string(plan.size() + 1));
-            s.log = f[1];
-            s.line = std::stoul(f[2]);
-            s.correspondent = f[3];
-            s.highlight = std::stoul(f[4]);
-            s.select = f[5] == "none" ? 0 : std::stoul(f[5]);
-            s.code = f[6];
-            s.missed = f[7];
-            s.removes = f[8];
-            s.after = f[9];
-            s.record = f[10];
-            plan.push_back(s);
-        }
+    for (const testing_support::ReviewStep& r : testing_support::ReadReviewPlan(path)) {
+        EXPECT_EQ(r.number, int(plan.size() + 1));
+        plan.push_back({r.log, size_t(r.line), r.correspondent, size_t(r.highlight), size_t(r.select), r.code,
+                        r.missed, r.removes, r.after, r.record});
     }
     return plan;
 }

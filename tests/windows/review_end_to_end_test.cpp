@@ -7,6 +7,8 @@
 #include "folder_file_list.h"
 #include "modal_box_catcher.h"
 #include "program_start.h"
+#include "review/log_line.h"
+#include "support/review_plan.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
@@ -142,75 +144,8 @@ std::vector<std::string> Lines(const std::string& bytes)
     return lines;
 }
 
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return text;
-}
-
 // One line of review.txt.
-struct Step {
-    int number = 0;
-    std::string log;
-    int line = 0;
-    std::string correspondent;
-    int highlight = 0;
-    int select = 0; // 0: no match, just Next NIL_
-    std::string code;
-    std::string missed;
-    std::string removes;
-    std::string after;
-    std::string record;
-};
-
-std::vector<Step> ReadReview(const std::string& path)
-{
-    std::vector<Step> steps;
-    std::istringstream in(testing_support::ReadBytes(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> fields;
-        size_t pos = 0;
-        while (fields.size() < 10) {
-            const size_t tab = line.find('\t', pos);
-            if (tab == std::string::npos)
-                break;
-            fields.push_back(line.substr(pos, tab - pos));
-            pos = tab + 1;
-        }
-        fields.push_back(line.substr(pos));
-        if (fields.size() != 11)
-            qFatal("review.txt: bad line %s", line.c_str());
-        Step s;
-        s.number = std::stoi(fields[0]);
-        s.log = fields[1];
-        s.line = std::stoi(fields[2]);
-        s.correspondent = fields[3];
-        s.highlight = std::stoi(fields[4]);
-        s.select = fields[5] == "none" ? 0 : std::stoi(fields[5]);
-        s.code = fields[6];
-        s.missed = fields[7];
-        s.removes = fields[8];
-        s.after = fields[9];
-        s.record = fields[10];
-        steps.push_back(std::move(s));
-    }
-    return steps;
-}
-
-std::string CrLfJoined(const std::vector<std::string>& lines)
-{
-    std::string bytes;
-    for (const std::string& line : lines)
-        bytes += line + "\r\n";
-    return bytes;
-}
+using Step = testing_support::ReviewStep;
 
 // What a Change does to the files, worked out from the step alone: the
 // selected line gets the marker and the code, the correspondent log is
@@ -223,20 +158,20 @@ void ApplyChange(std::map<std::string, std::string>& files, const Step& s)
     const size_t marker = line.find("### ");
     QVERIFY2(marker != std::string::npos, line.c_str());
     line = line.substr(0, marker) + "###  " + s.code;
-    files[s.correspondent] = CrLfJoined(log);
+    files[s.correspondent] = testing_support::CrLf(log);
 
     std::string correspondent = s.correspondent.substr(0, s.correspondent.rfind('.'));
     QVERIFY2(files.count(s.missed), s.missed.c_str());
     std::vector<std::string> kept;
     for (const std::string& entry : Lines(files[s.missed]))
-        if (Upper(entry) != Upper(correspondent))
-            kept.push_back(Upper(entry));
+        if (review::UpperCase(entry) != review::UpperCase(correspondent))
+            kept.push_back(review::UpperCase(entry));
     if (kept.empty())
         files.erase(s.missed);
     else
-        files[s.missed] = CrLfJoined(kept);
+        files[s.missed] = testing_support::CrLf(kept);
     QCOMPARE(kept.empty() ? std::string("deleted") : std::string("kept"), s.after);
-    QCOMPARE(Upper(s.removes), Upper(correspondent));
+    QCOMPARE(review::UpperCase(s.removes), review::UpperCase(correspondent));
 }
 
 std::string ExamplesFolder()
@@ -316,7 +251,7 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
     const std::string folder = temp / "contest";
     fs::copy(examples, folder, fs::copy_options::recursive);
     std::map<std::string, std::string> expected = Snapshot(folder);
-    const std::vector<Step> steps = ReadReview(folder + "/review.txt");
+    const std::vector<Step> steps = testing_support::ReadReviewPlan(folder + "/review.txt");
     QVERIFY(!steps.empty());
 
     Program program(folder);
@@ -342,7 +277,7 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
     for (const Step& s : steps) {
         const QByteArray where = QByteArray("step ") + QByteArray::number(s.number) + " in " + s.log.c_str();
         QVERIFY2(catcher.boxes.isEmpty(), qPrintable(where + ": " + (catcher.boxes.isEmpty() ? QString() : catcher.boxes[0].text)));
-        QCOMPARE(program.topLine().toStdString(), Upper(s.record));
+        QCOMPARE(program.topLine().toStdString(), review::UpperCase(s.record));
         QCOMPARE(program.windows.main->State().CorrLog, folder + "/" + s.correspondent);
         const std::vector<std::string> correspondent = Lines(expected.at(s.correspondent));
         QCOMPARE(program.main<QListView>("ListBox1")->model()->rowCount(), int(correspondent.size()));
