@@ -97,12 +97,15 @@ std::string ResolvePath(std::string_view path)
     return resolved;
 }
 
-bool FileExists(std::string_view path)
+std::optional<std::string> FindFile(std::string_view path)
 {
     if (path.find('\0') != std::string_view::npos)
-        return false;
+        return std::nullopt;
+    std::string resolved = ResolvePath(path);
     struct stat st {};
-    return ::stat(ResolvePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    if (::stat(resolved.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return resolved;
 }
 
 bool LessIgnoringAsciiCase(std::string_view a, std::string_view b)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -21,9 +22,13 @@ void CheckPathText(std::string_view path);
 // Parts that cannot be found at all are kept as written.
 std::string ResolvePath(std::string_view path);
 
+// The path as found on disk (see ResolvePath) when it names an existing
+// entry that is not a folder; nothing otherwise.
+std::optional<std::string> FindFile(std::string_view path);
+
 // True when the path, looked up ignoring letter case, names an existing
 // entry that is not a folder.
-bool FileExists(std::string_view path);
+inline bool FileExists(std::string_view path) { return FindFile(path).has_value(); }
 
 // The read-only attribute of Windows: no write permission bit set at all.
 // It holds for every user, root too.

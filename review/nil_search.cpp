@@ -15,9 +15,10 @@ namespace {
 // or not; names are found ignoring letter case.
 std::string CorrespondentLog(const std::string& folder, const std::string& call)
 {
-    const std::string cbr = platform::JoinPath(folder, call + ".cbr");
-    if (platform::FileExists(cbr))
-        return platform::ResolvePath(cbr);
+    // One lookup per name: a name that differs in letter case costs a scan
+    // of the folder.
+    if (std::optional<std::string> cbr = platform::FindFile(platform::JoinPath(folder, call + ".cbr")))
+        return *std::move(cbr);
     return platform::ResolvePath(platform::JoinPath(folder, call + ".log"));
 }
 
