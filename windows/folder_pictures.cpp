@@ -27,21 +27,33 @@ void DrawClosed(QPainter& p)
     p.drawRect(1, 4, 13, 9);
 }
 
-void DrawOpen(QPainter& p)
+// The back of an open folder: its tab and its inside.
+void DrawOpenBack(QPainter& p)
 {
     p.setPen(kOutline);
     p.setBrush(kFolderBack);
     p.drawRect(1, 3, 6, 2);
     p.drawRect(1, 4, 12, 9);
-    // The front leaf tilted open.
+}
+
+// The front leaf tilted open, its top edge at row `top`.
+void DrawOpenLeaf(QPainter& p, int top)
+{
     QPainterPath leaf;
     leaf.moveTo(1, 13);
-    leaf.lineTo(4, 7);
-    leaf.lineTo(15, 7);
+    leaf.lineTo(4, top);
+    leaf.lineTo(15, top);
     leaf.lineTo(12, 13);
     leaf.closeSubpath();
+    p.setPen(kOutline);
     p.setBrush(kFolder);
     p.drawPath(leaf);
+}
+
+void DrawOpen(QPainter& p)
+{
+    DrawOpenBack(p);
+    DrawOpenLeaf(p, 7);
 }
 
 } // namespace
@@ -67,24 +79,13 @@ QPixmap CurrentFolder()
     // An open folder with a sheet of paper standing in it.
     QPixmap pixmap = Blank();
     QPainter p(&pixmap);
-    p.setPen(kOutline);
-    p.setBrush(kFolderBack);
-    p.drawRect(1, 3, 6, 2);
-    p.drawRect(1, 4, 12, 9);
+    DrawOpenBack(p);
     p.setPen(QColor(90, 90, 90));
     p.setBrush(Qt::white);
     p.drawRect(4, 1, 7, 9);
     p.drawLine(6, 3, 9, 3);
     p.drawLine(6, 5, 9, 5);
-    QPainterPath leaf;
-    leaf.moveTo(1, 13);
-    leaf.lineTo(4, 8);
-    leaf.lineTo(15, 8);
-    leaf.lineTo(12, 13);
-    leaf.closeSubpath();
-    p.setPen(kOutline);
-    p.setBrush(kFolder);
-    p.drawPath(leaf);
+    DrawOpenLeaf(p, 8);
     return pixmap;
 }
 
