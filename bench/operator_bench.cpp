@@ -19,8 +19,8 @@
 #include "bench/memory_probe_run.h"
 #include "bench/plain_io.h"
 
-#include "Unit1.h"
-#include "list_view_lines.h"
+#include "windows/main/Unit1.h"
+#include "windows/main/list_view_lines.h"
 
 #include "support/headless_surfaces.h"
 #include "support/temp_folder.h"
@@ -52,7 +52,7 @@ constexpr int kWalkQsos = 2000;
 constexpr size_t kRecordLines[] = {20000, 200000};
 // The memory figure's log: the first size of whole lines past 1 GiB.
 constexpr double kBigLogBytes = 1024.0 * 1024.0 * 1024.0;
-constexpr size_t kBigLogLines = 14'700'000;
+constexpr size_t kBigLogLines = 11'950'000;
 
 void Require(bool ok, const std::string& what)
 {

@@ -8,10 +8,10 @@
 #include "bench/contest_fixtures.h"
 #include "bench/memory_probe_run.h"
 
-#include "Unit1.h"
-#include "fixed_row_list_view.h"
-#include "list_view_lines.h"
-#include "log_list_model.h"
+#include "windows/main/Unit1.h"
+#include "windows/main/fixed_row_list_view.h"
+#include "windows/main/list_view_lines.h"
+#include "windows/main/log_list_model.h"
 
 #include "support/headless_surfaces.h"
 #include "support/temp_folder.h"
