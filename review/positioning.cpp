@@ -33,17 +33,20 @@ bool Equal(std::string_view a, std::string_view b)
 
 } // namespace
 
-int FirstQsoAfter(const std::vector<std::string>& lines, std::string_view day, std::string_view time)
+namespace {
+
+template <typename Lines>
+int FirstQsoAfterIn(const Lines& lines, size_t size, std::string_view day, std::string_view time)
 {
-    const int count = int(lines.size());
+    const int count = int(size);
     if (count <= 1)
         return count - 1;
     int k = 0;
     for (;;) {
         // The test of ExtractQsoTime and ExtractQsoDay, sharing the steps
         // both take up to the date.
-        if (IsQsoLine(lines[size_t(k) + 1])) {
-            const std::string_view line = lines[size_t(k)];
+        if (IsQsoLine(lines(size_t(k) + 1))) {
+            const std::string_view line = lines(size_t(k));
             const std::string_view atDate = DropField(DropField(RemoveFirst(line, 8)));
             if (Less(time, TakeField(DropField(atDate))) && Equal(day, Copy(atDate, 9, 2)))
                 break;
@@ -53,6 +56,18 @@ int FirstQsoAfter(const std::vector<std::string>& lines, std::string_view day, s
         ++k;
     }
     return k;
+}
+
+} // namespace
+
+int FirstQsoAfter(const std::vector<std::string>& lines, std::string_view day, std::string_view time)
+{
+    return FirstQsoAfterIn([&lines](size_t i) { return std::string_view(lines[i]); }, lines.size(), day, time);
+}
+
+int FirstQsoAfter(const platform::LineBlock& lines, std::string_view day, std::string_view time)
+{
+    return FirstQsoAfterIn([&lines](size_t i) { return lines.Line(i); }, lines.Count(), day, time);
 }
 
 } // namespace review
