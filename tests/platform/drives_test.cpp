@@ -4,7 +4,7 @@
 #include "platform/drives.h"
 #include "platform/folders.h"
 #include "platform/io_error.h"
-#include "platform/mount_table.h"
+#include "platform/posix/mount_table.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
