@@ -21,6 +21,14 @@ std::string JoinPath(std::string_view folder, std::string_view name)
     return path;
 }
 
+std::string FolderOf(std::string_view path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    return std::string(path.substr(0, slash == 0 ? 1 : slash));
+}
+
 void CheckPathText(std::string_view path)
 {
     if (path.find('\0') != std::string_view::npos)
