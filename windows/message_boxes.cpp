@@ -1,7 +1,7 @@
-#include "message_boxes.h"
+#include "windows/message_boxes.h"
 
-#include "cp1250_text.h"
-#include "error_dialog.h"
+#include "windows/cp1250_text.h"
+#include "windows/error_dialog.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -50,11 +50,15 @@ void ShowErrorBox(QWidget* owner, const QString& text)
 
 void MessageBoxes::Information(std::string_view text, std::string_view caption)
 {
+    if (beforeBox_)
+        beforeBox_();
     ShowInformationBox(owner_, DecodeCp1250(text), DecodeCp1250(caption));
 }
 
 void MessageBoxes::Error(std::string_view text)
 {
+    if (beforeBox_)
+        beforeBox_();
     ShowErrorDialog(owner_, DecodeCp1250(text));
 }
 
