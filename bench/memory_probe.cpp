@@ -6,8 +6,8 @@
 //   quellnor_memory_probe idle
 //   quellnor_memory_probe show FOLDER
 
-#include "Unit1.h"
-#include "program_start.h"
+#include "windows/main/Unit1.h"
+#include "windows/program_start.h"
 
 #include "support/headless_surfaces.h"
 #include "platform/file_system.h"

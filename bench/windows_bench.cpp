@@ -7,10 +7,10 @@
 #include "bench/budget_report.h"
 #include "bench/contest_fixtures.h"
 
-#include "Unit1.h"
-#include "fixed_row_list_view.h"
-#include "list_view_lines.h"
-#include "log_list_model.h"
+#include "windows/main/Unit1.h"
+#include "windows/main/fixed_row_list_view.h"
+#include "windows/main/list_view_lines.h"
+#include "windows/main/log_list_model.h"
 
 #include "support/headless_surfaces.h"
 #include "support/temp_folder.h"

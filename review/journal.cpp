@@ -4,17 +4,14 @@
 #include "review/journal.h"
 
 #include "platform/code_page_1250.h"
+#include "platform/file_snapshot.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "platform/record_append.h"
+#include "platform/user_and_time.h"
 #include "review/log_line.h"
 
 #include <array>
-#include <cerrno>
-#include <ctime>
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace review {
 
@@ -187,13 +184,6 @@ std::optional<JournalRow> RowOf(const std::vector<std::string>& f)
     return row;
 }
 
-std::string Trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.back() == '\0' || text.back() == ' '))
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
 } // namespace
 
 std::string JournalHeader()
@@ -252,142 +242,30 @@ std::string JournalPath(std::string_view folder)
 
 ParsedJournal ReadJournal(std::string_view folder)
 {
-    const std::string path = platform::ResolvePath(JournalPath(folder));
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return {};
-        platform::ThrowErrno(errno, path);
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw platform::IoError(platform::kAccessDenied);
-    }
-    std::string bytes;
-    bytes.resize(size_t(st.st_size));
-    size_t got = 0;
-    for (;;) {
-        if (got == bytes.size())
-            bytes.resize(bytes.size() + 65536);
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            platform::ThrowErrno(err, path);
-        }
-        if (n == 0)
-            break;
-        got += size_t(n);
-    }
-    ::close(fd);
-    bytes.resize(got);
-    return ParseJournal(bytes);
+    const std::optional<std::string> path = platform::FindFile(JournalPath(folder));
+    if (!path)
+        return {};
+    return ParseJournal(platform::ReadFileBytes(*path));
 }
 
 void AppendJournalRow(std::string_view folder, const JournalRow& row)
 {
-    const std::string path = platform::ResolvePath(JournalPath(folder));
-    platform::CheckPathText(path);
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (fd < 0)
-        platform::ThrowErrno(errno == ELOOP ? EACCES : errno, path);
-    const auto fail = [&](int err) {
-        ::close(fd);
-        platform::ThrowErrno(err, path);
-    };
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        fail(errno);
-    if (!S_ISREG(st.st_mode) || platform::IsReadOnly(st))
-        fail(EACCES);
-    // Whole rows from every instance on the folder: the lock is held from
-    // the look at the file's end to the flush. A lock on a network share is
-    // the server's.
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    while (::fcntl(fd, F_SETLKW, &lock) != 0) {
-        if (errno != EINTR)
-            fail(errno);
-    }
-    if (::fstat(fd, &st) != 0)
-        fail(errno);
-    const off_t size = st.st_size;
-    std::string bytes;
-    if (size == 0) {
-        bytes = JournalHeader();
-    } else {
-        // A row cut short by a power loss ends without its line break: the
-        // new row begins on a line of its own.
-        char last = '\n';
-        if (::pread(fd, &last, 1, size - 1) != 1)
-            fail(errno ? errno : EIO);
-        if (last != '\n')
-            bytes = "\r\n";
-    }
-    bytes += FormatJournalRow(row);
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : ENOSPC;
-            // What was written of the row is taken off again.
-            [[maybe_unused]] const int ignored = ::ftruncate(fd, size);
-            fail(err);
-        }
-        written += size_t(n);
-    }
-    if (::fdatasync(fd) != 0) {
-        const int err = errno;
-        [[maybe_unused]] const int ignored = ::ftruncate(fd, size);
-        fail(err);
-    }
-    if (size == 0) {
-        // A new file: its name is made durable too.
-        const size_t slash = path.find_last_of('/');
-        const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
-    }
-    if (::close(fd) != 0)
-        platform::ThrowErrno(errno, path);
+    platform::AppendRecord(JournalPath(folder), JournalHeader(), FormatJournalRow(row));
 }
 
 std::string JournalTimeNow()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc {};
-    ::gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
+    return platform::UtcTimeNow();
 }
 
 std::string OperatorName()
 {
-    std::array<char, 4096> buffer {};
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    const uid_t uid = ::geteuid();
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
-        return platform::Utf8ToCp1250(found->pw_name);
-    return "uid " + std::to_string(uid);
+    return platform::Utf8ToCp1250(platform::LoginName());
 }
 
 std::string HostName()
 {
-    std::array<char, 256> name {};
-    if (::gethostname(name.data(), name.size() - 1) != 0)
-        return {};
-    return platform::Utf8ToCp1250(Trimmed(name.data()));
+    return platform::Utf8ToCp1250(platform::HostName());
 }
 
 std::string ShownTime(std::string_view time)

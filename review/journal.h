@@ -170,7 +170,6 @@ private:
         OpenChange begun;
         bool hasBegun = false;
         bool ended = false;
-        std::string recordKey;
     };
     static std::string RecordKey(std::string_view log, size_t line, std::string_view record);
     static std::string ChangeKey(const JournalRow& row);

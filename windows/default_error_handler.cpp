@@ -1,7 +1,7 @@
-#include "default_error_handler.h"
+#include "windows/default_error_handler.h"
 
-#include "cp1250_text.h"
-#include "message_boxes.h"
+#include "windows/cp1250_text.h"
+#include "windows/message_boxes.h"
 #include "platform/io_error.h"
 
 #include <exception>

@@ -1,4 +1,4 @@
-#include "error_dialog.h"
+#include "windows/error_dialog.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "fixed_row_delegate.h"
+#include "windows/fixed_row_delegate.h"
 
 namespace windows {
 

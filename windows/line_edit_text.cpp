@@ -1,6 +1,6 @@
-#include "line_edit_text.h"
+#include "windows/line_edit_text.h"
 
-#include "cp1250_text.h"
+#include "windows/cp1250_text.h"
 
 #include <QLineEdit>
 

@@ -2,8 +2,8 @@
 // folder window (hidden), then the event loop until Exit or the main window
 // is closed.
 
-#include "Unit1.h"
-#include "program_start.h"
+#include "windows/main/Unit1.h"
+#include "windows/program_start.h"
 
 #include <QApplication>
 #include <QTimer>

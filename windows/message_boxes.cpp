@@ -1,7 +1,7 @@
-#include "message_boxes.h"
+#include "windows/message_boxes.h"
 
-#include "cp1250_text.h"
-#include "error_dialog.h"
+#include "windows/cp1250_text.h"
+#include "windows/error_dialog.h"
 
 #include <QApplication>
 #include <QMessageBox>

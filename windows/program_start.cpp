@@ -1,7 +1,7 @@
-#include "program_start.h"
+#include "windows/program_start.h"
 
-#include "Unit1.h"
-#include "Unit2.h"
+#include "windows/main/Unit1.h"
+#include "windows/folder/Unit2.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 // The folder window's volumes, read from mount tables.
 
-#include "folder_drives.h"
+#include "windows/folder/folder_drives.h"
 #include "support/temp_folder.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 // The folder window driven through its real widgets on temporary folders.
 
-#include "Unit2.h"
-#include "folder_directory_view.h"
-#include "folder_drive_choice.h"
-#include "folder_file_list.h"
+#include "windows/folder/Unit2.h"
+#include "windows/folder/folder_directory_view.h"
+#include "windows/folder/folder_drive_choice.h"
+#include "windows/folder/folder_file_list.h"
 #include "platform/file_system.h"
 #include "modal_box_catcher.h"
 #include "support/temp_folder.h"

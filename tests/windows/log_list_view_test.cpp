@@ -3,9 +3,9 @@
 // surface, as the main window uses it. (What a screen reader reads of the
 // rows is checked with the main window's review keys.)
 
-#include "fixed_row_list_view.h"
-#include "list_view_lines.h"
-#include "log_list_model.h"
+#include "windows/main/fixed_row_list_view.h"
+#include "windows/main/list_view_lines.h"
+#include "windows/main/log_list_model.h"
 
 #include <QApplication>
 #include <QImage>

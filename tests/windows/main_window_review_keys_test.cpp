@@ -2,10 +2,10 @@
 // offscreen platform over a real folder: likely matches marked in the log
 // list, the keys of the review, and taking back Change.
 
-#include "Unit1.h"
-#include "log_list_model.h"
+#include "windows/main/Unit1.h"
+#include "windows/main/log_list_model.h"
 #include "modal_box_catcher.h"
-#include "program_start.h"
+#include "windows/program_start.h"
 #include "review/change_undo.h"
 #include "support/headless_surfaces.h"
 #include "support/temp_folder.h"

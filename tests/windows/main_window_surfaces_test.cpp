@@ -1,9 +1,9 @@
 // The engine's surface contract, and what the widgets add to it, checked on
 // the main window's own surfaces.
 
-#include "Unit1.h"
-#include "cp1250_text.h"
-#include "list_view_lines.h"
+#include "windows/main/Unit1.h"
+#include "windows/cp1250_text.h"
+#include "windows/main/list_view_lines.h"
 #include "support/surface_contract.h"
 
 #include <QApplication>

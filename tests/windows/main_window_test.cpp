@@ -1,12 +1,12 @@
 // The main window driven through its real widgets on the offscreen platform.
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "default_error_handler.h"
-#include "message_boxes.h"
+#include "windows/main/Unit1.h"
+#include "windows/folder/Unit2.h"
+#include "windows/default_error_handler.h"
+#include "windows/message_boxes.h"
 #include "modal_box_catcher.h"
 #include "platform/io_error.h"
-#include "program_start.h"
+#include "windows/program_start.h"
 #include "support/headless_surfaces.h"
 #include "support/temp_folder.h"
 

@@ -1,6 +1,6 @@
 #include "modal_box_catcher.h"
 
-#include "error_dialog.h"
+#include "windows/error_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

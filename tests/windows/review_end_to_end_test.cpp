@@ -2,11 +2,11 @@
 // folder window's Select, and a review of a copy of the sample contest to
 // "All files checked!", with every file of the folder compared afterwards.
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "folder_file_list.h"
+#include "windows/main/Unit1.h"
+#include "windows/folder/Unit2.h"
+#include "windows/folder/folder_file_list.h"
 #include "modal_box_catcher.h"
-#include "program_start.h"
+#include "windows/program_start.h"
 #include "review/log_line.h"
 #include "support/review_plan.h"
 #include "support/temp_folder.h"

@@ -1,7 +1,7 @@
-#include "folder_directory_view.h"
+#include "windows/folder/folder_directory_view.h"
 
-#include "folder_names.h"
-#include "folder_pictures.h"
+#include "windows/folder/folder_names.h"
+#include "windows/folder/folder_pictures.h"
 #include "platform/file_system.h"
 
 #include <QKeyEvent>

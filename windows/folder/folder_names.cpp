@@ -1,6 +1,6 @@
-#include "folder_names.h"
+#include "windows/folder/folder_names.h"
 
-#include "cp1250_text.h"
+#include "windows/cp1250_text.h"
 
 QString ShownName(std::string_view bytes)
 {

@@ -1,4 +1,4 @@
-#include "folder_pictures.h"
+#include "windows/folder/folder_pictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "folder_file_list.h"
+#include "windows/folder/folder_file_list.h"
 
-#include "folder_names.h"
+#include "windows/folder/folder_names.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 

@@ -1,6 +1,6 @@
-#include "combo_box_codes.h"
+#include "windows/main/combo_box_codes.h"
 
-#include "cp1250_text.h"
+#include "windows/cp1250_text.h"
 #include "review/log_line.h"
 
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "progress_bar_range.h"
+#include "windows/main/progress_bar_range.h"
 
 #include <QProgressBar>
 

@@ -1,4 +1,4 @@
-#include "folder_drives.h"
+#include "windows/folder/folder_drives.h"
 
 #include <algorithm>
 #include <array>

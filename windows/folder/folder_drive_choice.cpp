@@ -1,7 +1,7 @@
-#include "folder_drive_choice.h"
+#include "windows/folder/folder_drive_choice.h"
 
-#include "folder_names.h"
-#include "folder_pictures.h"
+#include "windows/folder/folder_names.h"
+#include "windows/folder/folder_pictures.h"
 
 FolderDriveChoice::FolderDriveChoice(QWidget* parent) : QComboBox(parent)
 {

@@ -1,8 +1,8 @@
-#include "list_view_lines.h"
+#include "windows/main/list_view_lines.h"
 
-#include "fixed_row_delegate.h"
-#include "fixed_row_list_view.h"
-#include "log_list_model.h"
+#include "windows/fixed_row_delegate.h"
+#include "windows/main/fixed_row_list_view.h"
+#include "windows/main/log_list_model.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 

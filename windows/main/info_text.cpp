@@ -1,4 +1,4 @@
-#include "info_text.h"
+#include "windows/main/info_text.h"
 
 namespace windows {
 

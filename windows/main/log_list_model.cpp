@@ -1,6 +1,6 @@
-#include "log_list_model.h"
+#include "windows/main/log_list_model.h"
 
-#include "cp1250_text.h"
+#include "windows/cp1250_text.h"
 
 #include <QColor>
 #include <QFont>

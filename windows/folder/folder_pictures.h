@@ -1,6 +1,6 @@
 #pragma once
 
-#include "folder_drives.h"
+#include "windows/folder/folder_drives.h"
 
 #include <QPixmap>
 

@@ -1,14 +1,14 @@
-#include "Unit2.h"
+#include "windows/folder/Unit2.h"
 
-#include "folder_directory_view.h"
-#include "folder_drive_choice.h"
-#include "folder_drives.h"
-#include "folder_file_list.h"
-#include "folder_names.h"
+#include "windows/folder/folder_directory_view.h"
+#include "windows/folder/folder_drive_choice.h"
+#include "windows/folder/folder_drives.h"
+#include "windows/folder/folder_file_list.h"
+#include "windows/folder/folder_names.h"
 #include "ui_Unit2.h"
 
-#include "Unit1.h"
-#include "default_error_handler.h"
+#include "windows/main/Unit1.h"
+#include "windows/default_error_handler.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "fixed_row_list_view.h"
+#include "windows/main/fixed_row_list_view.h"
 
 #include <QAccessible>
 #include <QGlyphRun>
