@@ -45,6 +45,8 @@ public:
 
     // True while a Change is waiting to be taken back.
     bool CanUndo() const { return !history_.empty(); }
+    // The number of Changes waiting to be taken back.
+    size_t Depth() const { return history_.size(); }
 
     // Takes back the newest Change. With nothing to take back, does nothing.
     // When the log or the missed list is not what that Change left (another

@@ -176,8 +176,11 @@ std::optional<JournalRow> RowOf(const std::vector<std::string>& f)
     row.missed = v[13];
     row.missedOutcome = v[14];
     row.result = v[15];
-    if (!KnownEvent(row.event) || !ParseNumber(v[6], row.line) || !ParseNumber(v[9], row.changedLine)
-        || row.log.empty() || row.line == 0)
+    if (!KnownEvent(row.event) || !ParseNumber(v[6], row.line) || !ParseNumber(v[9], row.changedLine))
+        return std::nullopt;
+    // A pass names its record; a Change made while no record was shown
+    // names none.
+    if (row.event == kEventPassed && (row.log.empty() || row.line == 0))
         return std::nullopt;
     if (row.event != kEventPassed && row.change.empty())
         return std::nullopt;
@@ -365,14 +368,15 @@ void JournalBook::Apply(const JournalRow& row, size_t fileLine)
         change.hasBegun = true;
         return;
     }
+    if (row.event == kEventFinished && row.result != kResultDone && row.result != kResultLeft)
+        return; // finishing failed: the Change is still to be finished
     if (row.event == kEventChange || row.event == kEventFinished) {
         change.ended = true;
         if (row.result == kResultDone)
             AddLive(row, row);
         return;
     }
-    if (row.event == kEventUndo) {
-        change.ended = true;
+    if (row.event == kEventUndo && row.result == kResultDone) {
         auto found = records_.find(RecordKey(row.log, row.line, row.record));
         if (found == records_.end())
             return;
