@@ -5,7 +5,6 @@
 
 #include "platform/file_system.h"
 #include "platform/safe_rewrite.h"
-#include "review/log_line.h"
 #include "review/review.h"
 
 #include <exception>
@@ -38,17 +37,11 @@ ChangeUndo::FileVersion ChangeUndo::ReadBefore(const std::string& path)
     return file;
 }
 
-void ChangeUndo::NoteLeft(FileVersion& file)
+void ChangeUndo::NoteLeft(FileVersion& file, bool changed)
 {
+    file.changed = changed;
     file.left = platform::StampOf(file.path);
-    if (file.left.exists) {
-        const std::string bytes = platform::ReadFileBytes(file.path);
-        file.leftHash = HashOf(bytes);
-        file.changed = !file.before.exists || bytes != file.bytes;
-    } else {
-        file.leftHash = 0;
-        file.changed = file.before.exists;
-    }
+    file.leftHash = file.left.exists ? HashOf(platform::ReadFileBytes(file.path)) : 0;
 }
 
 bool ChangeUndo::StillAsLeft(const FileVersion& file)
@@ -58,65 +51,64 @@ bool ChangeUndo::StillAsLeft(const FileVersion& file)
     return !file.left.exists || HashOf(platform::ReadFileBytes(file.path)) == file.leftHash;
 }
 
-void ChangeUndo::ChangeWithUndo(ReviewState& state, const ViewSurfaces& view)
-{
-    // What the Change is about to touch. Change refuses a missing selection
-    // and a line without marker before it changes anything: nothing to note.
-    std::optional<Entry> entry;
-    const LineListSurface& list = *view.logList;
-    const int k = list.SelectedIndex();
-    if (k >= 0 && k < list.Count() && MarkerPosition(list.At(k)) != 0) {
-        const std::string& old = list.At(k);
-        // The line Change will make, for the worked call it will name (the
-        // same as the old line's unless that field reaches into the marker).
-        std::string changed = old.substr(0, MarkerPosition(old) - 1);
-        changed += kMarkerWritten;
-        changed += view.codeChoice->EntryAt(view.codeChoice->SelectedIndex());
+// Reads the files as the Change is about to write them and notes, from its
+// record, what it did to them; passes both events on.
+class ChangeUndo::Recorder : public ChangeObserver {
+public:
+    Recorder(ChangeUndo& undo, ChangeObserver* next) : undo_(undo), next_(next) {}
+
+    void ChangeBegun(const ChangeRecord& record) override
+    {
         try {
             Entry e;
-            e.shownLog = state.ShownLog;
-            e.workedCall = ExtractWorkedCall(changed);
-            e.index = k;
-            e.oldLine = old;
-            e.log = ReadBefore(state.ShownLog);
-            e.missed = ReadBefore(ShownMissedListPath(state, e.workedCall));
-            entry = std::move(e);
+            e.shownLog = record.logPath;
+            e.index = record.index;
+            e.oldLine = record.oldLine;
+            e.newLine = record.newLine;
+            e.log = ReadBefore(record.logPath);
+            e.missed = ReadBefore(record.missedPath);
+            entry_ = std::move(e);
         } catch (const std::exception&) {
             // A file that cannot be read now cannot be put back later, nor
-            // the older Changes past this one; the Change itself goes ahead
-            // as always.
-            Forget();
+            // the older Changes past this one; the Change itself goes ahead.
+            undo_.Forget();
         }
+        if (next_)
+            next_->ChangeBegun(record);
     }
 
-    // Notes what the Change left; drops the history when that cannot be
-    // told, since the older Changes cannot be taken back past this one.
-    const auto note = [&](bool completed) {
-        if (!entry)
+    void ChangeEnded(const ChangeRecord& record) override
+    {
+        if (next_)
+            next_->ChangeEnded(record);
+        if (!entry_)
             return;
         try {
-            Entry& e = *entry;
-            if (e.index >= list.Count() || ExtractWorkedCall(list.At(e.index)) != e.workedCall) {
-                Forget();
-                return;
-            }
-            e.newLine = list.At(e.index);
-            NoteLeft(e.log);
-            NoteLeft(e.missed);
-            if (completed || e.newLine != e.oldLine || e.log.changed || e.missed.changed)
-                history_.push_back(std::move(e));
+            Entry& e = *entry_;
+            const MissedListOutcome m = record.missed;
+            NoteLeft(e.log, record.logRewritten);
+            NoteLeft(e.missed, m == MissedListOutcome::EntryRemoved || m == MissedListOutcome::NoEntry ||
+                                   m == MissedListOutcome::Erased);
+            // The list's line changed before any file step: there is always
+            // that to take back.
+            undo_.history_.push_back(std::move(e));
         } catch (const std::exception&) {
-            Forget();
+            undo_.Forget();
         }
-    };
-
-    try {
-        ChangeDescription(state, view);
-    } catch (...) {
-        note(false);
-        throw;
+        entry_.reset();
     }
-    note(true);
+
+private:
+    ChangeUndo& undo_;
+    ChangeObserver* next_;
+    std::optional<Entry> entry_;
+};
+
+void ChangeUndo::ChangeWithUndo(ReviewState& state, const ViewSurfaces& view, ChangeObserver* observer)
+{
+    Recorder recorder(*this, observer);
+    ChangeRecord record;
+    ChangeDescription(state, view, record, &recorder);
 }
 
 void ChangeUndo::Restore(FileVersion& file, size_t entry)

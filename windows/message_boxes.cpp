@@ -60,11 +60,15 @@ bool ShowQuestionBox(QWidget* owner, const QString& text, const QString& caption
 
 void MessageBoxes::Information(std::string_view text, std::string_view caption)
 {
+    if (beforeBox_)
+        beforeBox_();
     ShowInformationBox(owner_, DecodeCp1250(text), DecodeCp1250(caption));
 }
 
 void MessageBoxes::Error(std::string_view text)
 {
+    if (beforeBox_)
+        beforeBox_();
     ShowErrorDialog(owner_, DecodeCp1250(text));
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace windows {
@@ -28,8 +30,12 @@ public:
     void Error(std::string_view text) override;
     bool Question(std::string_view text, std::string_view caption) override;
 
+    // Runs before each box is shown: brings the window up to date beneath it.
+    void SetBeforeBox(std::function<void()> beforeBox) { beforeBox_ = std::move(beforeBox); }
+
 private:
     QWidget* owner_;
+    std::function<void()> beforeBox_;
 };
 
 } // namespace windows
