@@ -189,6 +189,13 @@ std::optional<JournalRow> RowOf(const std::vector<std::string>& f)
 
 } // namespace
 
+std::string CsvField(std::string_view utf8)
+{
+    std::string out;
+    AppendField(out, utf8);
+    return out;
+}
+
 std::string JournalHeader()
 {
     return FormatFields(kColumns, false);
@@ -338,6 +345,7 @@ void JournalBook::AddLive(const JournalRow& row, const JournalRow& detail)
     decision.on = row.time;
     decision.correspondent = detail.correspondent;
     decision.changedLine = detail.changedLine;
+    decision.changedTo = detail.after;
     record.live.push_back({ChangeKey(row), std::move(decision)});
     Settle(record);
 }

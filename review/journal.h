@@ -68,6 +68,9 @@ std::string JournalHeader();
 // take for a formula (beginning with "=", "+", "-", "@", a tab, a CR or an
 // apostrophe) gets one leading apostrophe, which ParseJournal takes off.
 std::string FormatJournalRow(const JournalRow& row);
+// One CSV field as the journal writes it: formula guard, then quoted when
+// it holds a comma, a quote, a CR or an LF. `utf8` is already UTF-8.
+std::string CsvField(std::string_view utf8);
 
 struct ParsedJournal {
     std::vector<JournalRow> rows;
@@ -115,6 +118,7 @@ struct Decision {
     std::string on;            // the row's time
     std::string correspondent; // for a Change
     size_t changedLine = 0;
+    std::string changedTo;     // the line as the Change left it
 };
 // "changed to CALL by alice on 2024-08-03 15:08 UTC", "passed by … on …".
 std::string DescribeDecision(const Decision& decision);
