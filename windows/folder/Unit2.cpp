@@ -83,6 +83,9 @@ TForm2::TForm2(TForm1* mainForm, FolderWindowSources sources, QWidget* parent)
         label->adjustSize();
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
+    // The focus starts where the tab order does, at the directory view;
+    // without this the window would give it to the path text, made first.
+    ui_->DirectoryListBox1->setFocus();
 
     startFolder_ = WithoutTrailingSlash(sources_.startFolder.empty() ? platform::CurrentFolder() : sources_.startFolder);
     pathText_ = std::make_unique<PathTextLine>(ui_->Edit1);
