@@ -7,7 +7,7 @@
 #include "platform/code_page_1250.h"
 #include "platform/io_error.h"
 #include "support/temp_folder.h"
-#include "platform/child_process.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "review/journaled_review.h"
 
-#include "platform/child_process.h"
+#include "support/child_process.h"
 #include "review_fixture.h"
 
 #include <sys/stat.h>
