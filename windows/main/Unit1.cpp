@@ -11,6 +11,7 @@
 #include "windows/main/list_view_lines.h"
 #include "windows/main/log_list_model.h"
 #include "windows/message_boxes.h"
+#include "windows/window_font.h"
 #include "windows/main/progress_bar_range.h"
 #include "review/likely_match.h"
 #include "review/log_line.h"
@@ -24,6 +25,8 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include <limits>
+
 namespace {
 
 // Entry heights of the lists, in pixels.
@@ -33,30 +36,6 @@ constexpr int kCodeChoiceRowHeight = 13;
 constexpr int kStatusPanelWidths[] = {226, 50};
 // The window colour: the classic active-border grey.
 const QColor kWindowColour(212, 208, 200);
-
-// The form names the faces of the old system. Where they are missing, a sans
-// face and a fixed-pitch face of the same pixel height stand in, so that the
-// columns of a log still line up.
-QFont WithFallback(const QFont& designed, int pixelHeight)
-{
-    QFont font(designed);
-    const QString face = designed.family();
-    const bool fixedPitch = face.compare(QLatin1String("Fixedsys"), Qt::CaseInsensitive) == 0;
-    QStringList families{face};
-    if (fixedPitch) {
-        families << QStringLiteral("Fixedsys Excelsior") << QStringLiteral("DejaVu Sans Mono")
-                 << QStringLiteral("Liberation Mono") << QStringLiteral("Courier New") << QStringLiteral("monospace");
-        font.setStyleHint(QFont::TypeWriter);
-        font.setFixedPitch(true);
-    } else {
-        families << QStringLiteral("Microsoft Sans Serif") << QStringLiteral("DejaVu Sans")
-                 << QStringLiteral("Liberation Sans") << QStringLiteral("Arial") << QStringLiteral("sans-serif");
-        font.setStyleHint(QFont::SansSerif);
-    }
-    font.setFamilies(families);
-    font.setPixelSize(pixelHeight);
-    return font;
-}
 
 // The key that takes back a Change.
 const QKeySequence kUndoKey(Qt::CTRL | Qt::Key_Z);
@@ -139,7 +118,9 @@ TForm1::TForm1(QWidget* parent)
         ui_->StatusBar1->addWidget(panel);
     }
 
-    topLine_ = std::make_unique<windows::LineEditText>(ui_->Edit1);
+    // Log lines may be longer than a line edit takes by default.
+    ui_->Edit1->setMaxLength(std::numeric_limits<int>::max());
+    topLine_ = std::make_unique<windows::LineEditText>(ui_->Edit1, windows::LineEditText::kCentralEuropean);
     logList_ = std::make_unique<windows::ListViewLines>(ui_->ListBox1, kLogListRowHeight);
     progress_ = std::make_unique<windows::ProgressBarRange>(ui_->ProgressBar1);
     codeChoice_ = std::make_unique<windows::ComboBoxCodes>(ui_->ComboBox1);
@@ -169,11 +150,11 @@ void TForm1::ApplyFonts()
     // Pixel heights of the window font and of the fixed-pitch lines.
     constexpr int kWindowFont = 8;
     constexpr int kLineFont = 12;
-    setFont(WithFallback(font(), kWindowFont));
+    setFont(windows::WithFallback(font(), kWindowFont));
     for (QPushButton* button : {ui_->Button2, ui_->Button3, ui_->Button4, ui_->Button5, ui_->Button6})
-        button->setFont(WithFallback(button->font(), kWindowFont));
-    ui_->Edit1->setFont(WithFallback(ui_->Edit1->font(), kLineFont));
-    ui_->ListBox1->setFont(WithFallback(ui_->ListBox1->font(), kLineFont));
+        button->setFont(windows::WithFallback(button->font(), kWindowFont));
+    ui_->Edit1->setFont(windows::WithFallback(ui_->Edit1->font(), kLineFont));
+    ui_->ListBox1->setFont(windows::WithFallback(ui_->ListBox1->font(), kLineFont));
 }
 
 void TForm1::CreateShortcuts()
