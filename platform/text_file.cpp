@@ -121,10 +121,20 @@ size_t CountCrs(const char* p, size_t n)
     size_t count = 0;
     size_t i = 0;
 #if defined(__SSE2__)
+    // Each byte lane counts its CRs down from zero (a match is -1) for up to
+    // 255 blocks of sixteen bytes; the lanes are then summed at once. No
+    // bit count per block: without a POPCNT instruction that is a call.
     const __m128i cr = _mm_set1_epi8('\r');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        count += size_t(std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        __m128i lanes = zero;
+        const size_t blocks = std::min<size_t>((n - i) / 16, 255);
+        for (size_t b = 0; b < blocks; ++b, i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, cr));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += size_t(_mm_cvtsi128_si32(sums)) + size_t(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
 #endif
     for (; i < n; ++i)
