@@ -244,12 +244,14 @@ TextFileReader::~TextFileReader()
 int OpenRegularFile(std::string_view path, std::string& resolved, struct stat& st)
 {
     CheckPathText(path);
-    resolved = ResolvePath(path);
+    resolved = ResolvePath(path, &st);
     // Only ordinary files are read. A FIFO would block the open or the
     // first read for good and a device such as /dev/zero never ends, so
     // they are refused like a folder, before the open (which could block
-    // or act on a device) and after it.
-    if (::stat(resolved.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
+    // or act on a device) and after it. A path found as written that is an
+    // ordinary file itself (no link) needs no second look before the open.
+    if (!S_ISREG(st.st_mode) && ::stat(resolved.c_str(), &st) == 0 &&
+        (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
         throw IoError(kAccessDenied);
     // O_NONBLOCK keeps a FIFO put in place since the test from blocking the
     // open; on the ordinary file it leaves open it has no effect, so it

@@ -42,6 +42,7 @@ void ProgressBarRange::SetPosition(int position)
 void ProgressBarRange::BeginWalk()
 {
     walking_ = true;
+    frame_ = FrameOf(*bar_);
     // The first drawing is due a frame after the walk began: a walk shorter
     // than that is drawn once, after it.
     shownAt_ = clock_();
@@ -72,7 +73,7 @@ void ProgressBarRange::ShowLater()
 
 void ProgressBarRange::ShowWhenDue()
 {
-    if (walking_ && clock_() - shownAt_ < FrameOf(*bar_)) {
+    if (walking_ && clock_() - shownAt_ < frame_) {
         pending_ = true;
         return;
     }

@@ -55,6 +55,7 @@ private:
     bool walking_ = false;
     bool pending_ = false;
     std::chrono::steady_clock::time_point shownAt_{};
+    std::chrono::steady_clock::duration frame_{}; // of the screen, taken when a walk begins
     Clock clock_ = [] { return std::chrono::steady_clock::now(); };
 };
 
