@@ -21,6 +21,8 @@
 
 #include <map>
 
+using windows::TForm1;
+
 using window_testing::ModalBoxCatcher;
 
 namespace {

@@ -23,6 +23,8 @@
 #include <map>
 #include <sstream>
 
+using windows::TForm2;
+
 using testing_support::TempFolder;
 using window_testing::ModalBoxCatcher;
 

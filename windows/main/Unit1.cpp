@@ -27,6 +27,8 @@
 
 #include <limits>
 
+namespace windows {
+
 namespace {
 
 // Entry heights of the lists, in pixels.
@@ -66,14 +68,14 @@ protected:
 
 // Draws the main window at once.
 struct TForm1::WindowRepaint : review::WindowSurface {
-    WindowRepaint(QWidget* window, windows::ProgressBarRange* progress) : window(window), progress(progress) {}
+    WindowRepaint(QWidget* window, ProgressBarRange* progress) : window(window), progress(progress) {}
     void RepaintNow() override
     {
         progress->Settle();
         window->repaint();
     }
     QWidget* window;
-    windows::ProgressBarRange* progress;
+    ProgressBarRange* progress;
 };
 
 // What the engine sees before a folder window exists, or after it has gone:
@@ -119,17 +121,17 @@ TForm1::TForm1(QWidget* parent)
 
     // Log lines may be longer than a line edit takes by default.
     ui_->Edit1->setMaxLength(std::numeric_limits<int>::max());
-    topLine_ = std::make_unique<windows::LineEditText>(ui_->Edit1, windows::LineEditText::kCentralEuropean);
-    logList_ = std::make_unique<windows::ListViewLines>(ui_->ListBox1, kLogListRowHeight);
-    progress_ = std::make_unique<windows::ProgressBarRange>(ui_->ProgressBar1);
-    codeChoice_ = std::make_unique<windows::ComboBoxCodes>(ui_->ComboBox1);
-    scratchList_ = std::make_unique<windows::ListViewLines>(ui_->ListBox2, kLogListRowHeight);
-    messages_ = std::make_unique<windows::MessageBoxes>(this);
+    topLine_ = std::make_unique<LineEditText>(ui_->Edit1, LineEditText::kCentralEuropean);
+    logList_ = std::make_unique<ListViewLines>(ui_->ListBox1, kLogListRowHeight);
+    progress_ = std::make_unique<ProgressBarRange>(ui_->ProgressBar1);
+    codeChoice_ = std::make_unique<ComboBoxCodes>(ui_->ComboBox1);
+    scratchList_ = std::make_unique<ListViewLines>(ui_->ListBox2, kLogListRowHeight);
+    messages_ = std::make_unique<MessageBoxes>(this);
     repaint_ = std::make_unique<WindowRepaint>(this, progress_.get());
     messages_->SetBeforeBox([this] { progress_->Settle(); });
     SetFolderSurfaces(nullptr, nullptr, nullptr);
 
-    ui_->ComboBox1->setItemDelegate(new windows::FixedRowDelegate(kCodeChoiceRowHeight, ui_->ComboBox1));
+    ui_->ComboBox1->setItemDelegate(new FixedRowDelegate(kCodeChoiceRowHeight, ui_->ComboBox1));
 
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -149,11 +151,11 @@ void TForm1::ApplyFonts()
     // Pixel heights of the window font and of the fixed-pitch lines.
     constexpr int kWindowFont = 8;
     constexpr int kLineFont = 12;
-    setFont(windows::WithFallback(font(), kWindowFont));
+    setFont(WithFallback(font(), kWindowFont));
     for (QPushButton* button : {ui_->Button2, ui_->Button3, ui_->Button4, ui_->Button5, ui_->Button6})
-        button->setFont(windows::WithFallback(button->font(), kWindowFont));
-    ui_->Edit1->setFont(windows::WithFallback(ui_->Edit1->font(), kLineFont));
-    ui_->ListBox1->setFont(windows::WithFallback(ui_->ListBox1->font(), kLineFont));
+        button->setFont(WithFallback(button->font(), kWindowFont));
+    ui_->Edit1->setFont(WithFallback(ui_->Edit1->font(), kLineFont));
+    ui_->ListBox1->setFont(WithFallback(ui_->ListBox1->font(), kLineFont));
 }
 
 void TForm1::CreateShortcuts()
@@ -252,7 +254,7 @@ void TForm1::FormCreate()
 
 void TForm1::MarkLikelyMatches()
 {
-    windows::LogListModel& model = *logList_->Model();
+    LogListModel& model = *logList_->Model();
     model.SetLikelyMatches(review::FindLikelyMatches(review::ShownRecord(state_), model.Lines()));
 }
 
@@ -262,7 +264,7 @@ void TForm1::RunWalkStep(void (*step)(review::ReviewState&, const review::ViewSu
     // The bar follows the walk at the screen's rate and shows where it
     // ended once the step is over (before an error of the step is shown).
     progress_->BeginWalk();
-    windows::RunGuarded(this, [this, step] {
+    RunGuarded(this, [this, step] {
         // The marks follow the list also when the step fails part way, before
         // its error is shown.
         try {
@@ -292,7 +294,7 @@ void TForm1::Button1Click()
 
 void TForm1::Button2Click()
 {
-    windows::RunGuarded(this, [this] {
+    RunGuarded(this, [this] {
         messages_->Information(windows::kInfoText, windows::kInfoCaption);
     });
 }
@@ -305,7 +307,7 @@ void TForm1::Button3Click()
 void TForm1::Button4Click()
 {
     // The first showing reads the file system, which may fail.
-    windows::RunGuarded(this, [this] {
+    RunGuarded(this, [this] {
         if (folderWindow_)
             folderWindow_->ShowOrRaise();
     });
@@ -313,7 +315,7 @@ void TForm1::Button4Click()
 
 void TForm1::Button5Click()
 {
-    windows::RunGuarded(this, [this] { undo_.ChangeWithUndo(state_, Surfaces()); });
+    RunGuarded(this, [this] { undo_.ChangeWithUndo(state_, Surfaces()); });
 }
 
 void TForm1::Button6Click()
@@ -323,13 +325,15 @@ void TForm1::Button6Click()
 
 void TForm1::UndoShortcutActivated()
 {
-    windows::RunGuarded(this, [this] { undo_.Undo(state_, Surfaces()); });
+    RunGuarded(this, [this] { undo_.Undo(state_, Surfaces()); });
 }
 
 void TForm1::CodeShortcutActivated(int codeIndex)
 {
-    windows::RunGuarded(this, [this, codeIndex] {
+    RunGuarded(this, [this, codeIndex] {
         if (codeIndex < codeChoice_->Count())
             codeChoice_->SetSelectedIndex(codeIndex);
     });
 }
+
+} // namespace windows
