@@ -320,7 +320,7 @@ private slots:
         auto* change = program.control<QPushButton>("Button5");
         QCOMPARE(next->text(), QStringLiteral("Next NIL_"));
         QCOMPARE(change->text(), QStringLiteral("Change"));
-        QCOMPARE(next->toolTip(), QStringLiteral("Next NIL_ (F3)"));
+        QCOMPARE(next->toolTip(), QStringLiteral("Next NIL_ (F3); Shift+F3 passes over the records the journal has settled"));
         QVERIFY2(change->toolTip().contains(QStringLiteral("Ctrl+Enter")), qPrintable(change->toolTip()));
         QVERIFY2(change->toolTip().contains(QStringLiteral("Ctrl+Z")), qPrintable(change->toolTip()));
         QVERIFY(program.control<QComboBox>("ComboBox1")->toolTip().contains(QStringLiteral("Ctrl+1")));

@@ -107,6 +107,7 @@ TForm1::TForm1(QWidget* parent)
     setPalette(colours);
     setAutoFillBackground(true);
     ApplyFonts();
+    topLinePalette_ = ui_->Edit1->palette();
 
     // Start only ever runs through its click; the scratch list is never seen.
     ui_->Button1->hide();
@@ -166,6 +167,7 @@ void TForm1::CreateShortcuts()
         connect(key, &QShortcut::activated, this, handler);
     };
     shortcut(QKeySequence(Qt::Key_F3), &TForm1::Button6Click);
+    shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), &TForm1::ResumeShortcutActivated);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), &TForm1::Button5Click);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), &TForm1::Button5Click);
     shortcut(kUndoKey, &TForm1::UndoShortcutActivated);
@@ -258,9 +260,8 @@ void TForm1::MarkLikelyMatches()
     model.SetLikelyMatches(review::FindLikelyMatches(review::ShownRecord(state_), model.Lines()));
 }
 
-void TForm1::RunWalkStep(void (*step)(review::ReviewState&, const review::ViewSurfaces&))
+void TForm1::RunWalkStep(ReviewStep step)
 {
-    undo_.Forget();
     // The bar follows the walk at the screen's rate and shows where it
     // ended once the step is over (before an error of the step is shown).
     progress_->BeginWalk();
@@ -268,14 +269,16 @@ void TForm1::RunWalkStep(void (*step)(review::ReviewState&, const review::ViewSu
         // The marks follow the list also when the step fails part way, before
         // its error is shown.
         try {
-            step(state_, Surfaces());
+            (review_.*step)(state_, Surfaces());
         } catch (...) {
             progress_->EndWalk();
             MarkLikelyMatches();
+            ShowDecision();
             throw;
         }
         progress_->EndWalk();
         MarkLikelyMatches();
+        ShowDecision();
     });
     progress_->EndWalk();
     // The record is settled in the list: the arrow keys work there at once.
@@ -287,15 +290,44 @@ void TForm1::RunWalkStep(void (*step)(review::ReviewState&, const review::ViewSu
     }
 }
 
+void TForm1::RunEdit(ReviewStep edit)
+{
+    RunGuarded(this, [this, edit] {
+        try {
+            (review_.*edit)(state_, Surfaces());
+        } catch (...) {
+            ShowDecision();
+            throw;
+        }
+        ShowDecision();
+    });
+}
+
+void TForm1::ShowDecision()
+{
+    const review::Decision* decision = review_.ShownDecision();
+    const QString said = decision ? DecodeCp1250(review::DescribeDecision(*decision)) : QString();
+    QLineEdit* topLine = ui_->Edit1;
+    if (topLine->toolTip() != said) {
+        QPalette colours = topLinePalette_;
+        if (decision)
+            colours.setColor(QPalette::Base, LogListModel::SettledTint());
+        topLine->setPalette(colours);
+        topLine->setToolTip(said);
+        topLine->setAccessibleDescription(said);
+    }
+    logList_->Model()->SetSettledRows(review_.SettledRows(state_));
+}
+
 void TForm1::Button1Click()
 {
-    RunWalkStep(&review::Start);
+    RunWalkStep(&review::JournaledReview::Start);
 }
 
 void TForm1::Button2Click()
 {
     RunGuarded(this, [this] {
-        messages_->Information(windows::kInfoText, windows::kInfoCaption);
+        messages_->Information(kInfoText, kInfoCaption);
     });
 }
 
@@ -315,17 +347,22 @@ void TForm1::Button4Click()
 
 void TForm1::Button5Click()
 {
-    RunGuarded(this, [this] { undo_.ChangeWithUndo(state_, Surfaces()); });
+    RunEdit(&review::JournaledReview::Change);
 }
 
 void TForm1::Button6Click()
 {
-    RunWalkStep(&review::NextNil);
+    RunWalkStep(&review::JournaledReview::NextNil);
+}
+
+void TForm1::ResumeShortcutActivated()
+{
+    RunWalkStep(&review::JournaledReview::ResumeNextNil);
 }
 
 void TForm1::UndoShortcutActivated()
 {
-    RunGuarded(this, [this] { undo_.Undo(state_, Surfaces()); });
+    RunEdit(&review::JournaledReview::Undo);
 }
 
 void TForm1::CodeShortcutActivated(int codeIndex)

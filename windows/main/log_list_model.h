@@ -17,6 +17,10 @@ namespace windows {
 // stays visible in grey-scale) and described as "likely match" to screen
 // readers. Marks are set for the whole list at once and all dropped when the
 // list is loaded again.
+//
+// Apart from those, a few rows may be marked settled: the rows the journal
+// says were re-marked for the record shown. A settled row is drawn in italics
+// on a pale green row (a likely match stays bold) and described as "settled".
 class LogListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -26,6 +30,9 @@ public:
     static const QString& LikelyMatchDescription();
     // The tint of a marked row.
     static QColor LikelyMatchTint();
+    // What a screen reader says of a settled row, and its tint.
+    static const QString& SettledDescription();
+    static QColor SettledTint();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -45,9 +52,14 @@ public:
     void SetLikelyMatches(std::vector<bool> flags);
     bool IsLikelyMatch(int row) const;
 
+    // The settled rows, from 0; rows outside the list are left out.
+    void SetSettledRows(std::vector<int> rows);
+    bool IsSettled(int row) const;
+
 private:
     std::vector<std::string> lines_;
     std::vector<bool> likely_; // as many as lines_
+    std::vector<int> settled_; // sorted; a few rows at most
 };
 
 } // namespace windows
