@@ -389,7 +389,7 @@ private slots:
         program.key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(catcher.boxes.size(), 0);
         QCOMPARE(review.Bytes("q2bb.cbr"), log);
-        QCOMPARE(program.model()->Lines(), kQ2bb);
+        QCOMPARE(program.model()->Lines().ToStrings(), kQ2bb);
     }
 
     // The history ends with the record: after Next NIL_ or Start, Ctrl+Z
