@@ -3,10 +3,15 @@
 #include "io_error.h"
 #include "text_file.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -89,6 +94,28 @@ void LineBlock::AddStart(std::uint64_t start)
     ++starts_count_;
 }
 
+namespace {
+
+// The next CR in [p + at, p + end), or `end`. Lines are short: sixteen
+// bytes are looked at per step in place of a library call per line.
+size_t NextCr(const char* p, size_t at, size_t end)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; at + 16 <= end; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        if (const unsigned bits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr))))
+            return at + size_t(std::countr_zero(bits));
+    }
+#endif
+    for (; at < end; ++at)
+        if (p[at] == '\r')
+            return at;
+    return end;
+}
+
+} // namespace
+
 void LineBlock::FindLines()
 {
     // The text ends at the first Ctrl-Z; the lines are read as the classic
@@ -100,12 +127,12 @@ void LineBlock::FindLines()
     for (;;) {
         AddStart(at);
         ++count_;
-        const void* cr = at < end ? std::memchr(data + at, '\r', end - at) : nullptr;
-        if (!cr) {
+        const size_t cr = NextCr(data, at, end);
+        if (cr == end) {
             AddStart(end);
             return;
         }
-        at = size_t(static_cast<const char*>(cr) - data) + 1;
+        at = cr + 1;
         if (at < end && data[at] == '\n')
             ++at;
         if (at >= end) {
