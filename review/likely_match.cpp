@@ -405,6 +405,13 @@ std::vector<bool> FindLikelyMatches(std::string_view record, const std::vector<s
 
 std::vector<bool> FindLikelyMatches(std::string_view record, const LineSequence& lines)
 {
+    // A log as read: its block's lines, found without the list's runs.
+    if (lines.IsBlockUnchanged()) {
+        const platform::LineBlock& block = *lines.Block();
+        return FindOver(
+            record, block.Count(), [&block](size_t i) { return block.Line(i); },
+            [&block](size_t i) { __builtin_prefetch(block.LineData(i)); });
+    }
     return FindOver(
         record, lines.size(), [&lines](size_t i) { return lines[i]; },
         [&lines](size_t i) { __builtin_prefetch(lines.DataOf(i)); });
