@@ -284,10 +284,11 @@ bool MorseSimilar(char a, char b)
 int SoundGroup(char c)
 {
     switch (Upper(c)) {
-    case 'B': case 'D': case 'E': case 'G': case 'P': case 'T': case 'V': case 'Z': return 1;
+    case 'B': case 'C': case 'D': case 'E': case 'G': case 'P': case 'T': case 'V': case 'Z': return 1;
     case 'M': case 'N': return 2;
     case 'F': case 'S': return 3;
     case 'A': case 'J': case 'K': return 4;
+    case '5': case '9': return 5;
     default: return 0;
     }
 }
