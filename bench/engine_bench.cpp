@@ -135,7 +135,7 @@ void BM_LikelyMatchMarking(benchmark::State& st)
     state.FileIndex = view.fileList.Count();
     state.CheckedLog.Open(f.recordLog);
     review::FindNextNil(state, view.view);
-    const std::vector<std::string> lines = view.logList.lines();
+    const review::LineSequence& lines = view.logList.Lines();
     review::CheckedLogLines checked;
     size_t marked = 0;
     for (auto _ : st) {

@@ -115,6 +115,23 @@ const char* LastCr(const char* p, size_t n)
 #endif
 }
 
+// The CRs in [p, p + n): each ends one line.
+size_t CountCrs(const char* p, size_t n)
+{
+    size_t count = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        count += size_t(std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))));
+    }
+#endif
+    for (; i < n; ++i)
+        count += p[i] == '\r';
+    return count;
+}
+
 std::map<std::pair<dev_t, ino_t>, int>& HeldFiles()
 {
     static std::map<std::pair<dev_t, ino_t>, int> held;
@@ -140,19 +157,19 @@ TextFileReader::~TextFileReader()
     }
 }
 
-void TextFileReader::Open(std::string_view path)
+int OpenRegularFile(std::string_view path, std::string& resolved, struct stat& st)
 {
-    if (fd_ >= 0)
-        Close();
     CheckPathText(path);
-    std::string resolved = ResolvePath(path);
+    resolved = ResolvePath(path);
     // Only ordinary files are read. A FIFO would block the open or the
     // first read for good and a device such as /dev/zero never ends, so
     // they are refused like a folder, before the open (which could block
     // or act on a device) and after it.
-    struct stat st {};
     if (::stat(resolved.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
         throw IoError(kAccessDenied);
+    // O_NONBLOCK keeps a FIFO put in place since the test from blocking the
+    // open; on the ordinary file it leaves open it has no effect, so it
+    // stays set.
     const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         ThrowErrno(errno, resolved);
@@ -165,7 +182,16 @@ void TextFileReader::Open(std::string_view path)
         ::close(fd);
         throw IoError(kAccessDenied);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+void TextFileReader::Open(std::string_view path)
+{
+    if (fd_ >= 0)
+        Close();
+    std::string resolved;
+    struct stat st {};
+    const int fd = OpenRegularFile(path, resolved, st);
     fd_ = fd;
     dev_ = st.st_dev;
     ino_ = st.st_ino;
@@ -174,6 +200,7 @@ void TextFileReader::Open(std::string_view path)
     buffer_.resize(bufferSize_);
     pos_ = end_ = 0;
     drained_ = false;
+    linesRead_ = 0;
 }
 
 void TextFileReader::Close()
@@ -235,6 +262,7 @@ void TextFileReader::ReadLine(std::string& line)
 {
     RequireOpen();
     line.clear();
+    ++linesRead_;
     while (Fill()) {
         const char* start = buffer_.data() + pos_;
         const size_t avail = end_ - pos_;
@@ -309,6 +337,7 @@ bool TextFileReader::SkipToLineContaining(std::string_view needle, std::string& 
     // At the end already: the loop reads one empty line and stops.
     if (!Fill() || buffer_[pos_] == kCtrlZ) {
         line.clear();
+        ++linesRead_;
         return needle.empty();
     }
     const CaselessNeedle caseless(needle);
@@ -323,6 +352,7 @@ bool TextFileReader::SkipToLineContaining(std::string_view needle, std::string& 
         // after the last CR before it, and after the LF following that CR.
         if (const char* hit = caseless.Find(from, size)) {
             if (const char* cr = LastCr(from, size_t(hit - from))) {
+                linesRead_ += CountCrs(from, size_t(cr - from) + 1);
                 pos_ = size_t(cr - data) + 1;
                 if (buffer_[pos_] == '\n')
                     ++pos_;
@@ -339,6 +369,7 @@ bool TextFileReader::SkipToLineContaining(std::string_view needle, std::string& 
             if (start != from && start < cr && *start == '\n')
                 ++start;
             line.assign(start, size_t(cr - start));
+            linesRead_ += CountCrs(from, size_t(cr - from) + 1);
             pos_ = size_t(cr - data) + 1;
             if (Fill() && buffer_[pos_] == '\n')
                 ++pos_;

@@ -886,6 +886,14 @@ ClockOffset FindClockOffset(std::string_view record, const std::vector<std::stri
         [&](size_t i) { return std::string_view(shown[i]); });
 }
 
+ClockOffset FindClockOffset(std::string_view record, const std::vector<std::string>& checked,
+                            const LineSequence& shown)
+{
+    return OffsetOver(
+        record, checked.size(), [&](size_t i) { return std::string_view(checked[i]); }, shown.size(),
+        [&](size_t i) { return shown[i]; });
+}
+
 const LikelyMatch* LikelyMatches::Best() const
 {
     for (const LikelyMatch& m : marks)
@@ -919,12 +927,16 @@ LikelyMatches MarkLikelyMatches(std::string_view record, const std::vector<std::
         [&lines](size_t i) { __builtin_prefetch(lines[i].data()); }, options);
 }
 
+LikelyMatches MarkLikelyMatches(std::string_view record, const LineSequence& lines, const MarkOptions& options)
+{
+    return MarkOver(
+        record, lines.size(), [&lines](size_t i) { return lines[i]; },
+        [&lines](size_t i) { __builtin_prefetch(lines.DataOf(i)); }, options);
+}
+
 LikelyMatches MarkLikelyMatches(std::string_view record, const LineListSurface& lines, const MarkOptions& options)
 {
-    const int count = lines.Count();
-    return MarkOver(
-        record, count > 0 ? size_t(count) : 0, [&lines](size_t i) { return std::string_view(lines.At(int(i))); },
-        [](size_t) {}, options); // a call per line to look ahead costs more than it saves
+    return MarkLikelyMatches(record, lines.Lines(), options);
 }
 
 std::vector<bool> FindLikelyMatches(std::string_view record, const std::vector<std::string>& lines)
@@ -932,9 +944,14 @@ std::vector<bool> FindLikelyMatches(std::string_view record, const std::vector<s
     return MarkLikelyMatches(record, lines).Flags(lines.size());
 }
 
+std::vector<bool> FindLikelyMatches(std::string_view record, const LineSequence& lines)
+{
+    return MarkLikelyMatches(record, lines).Flags(lines.size());
+}
+
 std::vector<bool> FindLikelyMatches(std::string_view record, const LineListSurface& lines)
 {
-    return MarkLikelyMatches(record, lines).Flags(size_t(std::max(lines.Count(), 0)));
+    return FindLikelyMatches(record, lines.Lines());
 }
 
 std::string_view ShownRecord(const ReviewState& state)
@@ -960,7 +977,7 @@ const std::vector<std::string>& CheckedLogLines::Of(const ReviewState& state)
     return lines_;
 }
 
-LikelyMatches MarkShownLikelyMatches(const ReviewState& state, const std::vector<std::string>& shown,
+LikelyMatches MarkShownLikelyMatches(const ReviewState& state, const LineSequence& shown,
                                      CheckedLogLines& checked)
 {
     const std::string_view record = ShownRecord(state);

@@ -60,6 +60,8 @@ ClockOffset FindClockOffset(std::string_view record, std::span<const std::string
                             std::span<const std::string_view> shown);
 ClockOffset FindClockOffset(std::string_view record, const std::vector<std::string>& checked,
                             const std::vector<std::string>& shown);
+ClockOffset FindClockOffset(std::string_view record, const std::vector<std::string>& checked,
+                            const LineSequence& shown);
 
 struct LikelyMatch {
     int row = -1;
@@ -88,11 +90,14 @@ LikelyMatches MarkLikelyMatches(std::string_view record, std::span<const std::st
                                 const MarkOptions& options = {});
 LikelyMatches MarkLikelyMatches(std::string_view record, const std::vector<std::string>& lines,
                                 const MarkOptions& options = {});
+LikelyMatches MarkLikelyMatches(std::string_view record, const LineSequence& lines,
+                                const MarkOptions& options = {});
 LikelyMatches MarkLikelyMatches(std::string_view record, const LineListSurface& lines,
                                 const MarkOptions& options = {});
 
 // One flag per entry, without a clock offset.
 std::vector<bool> FindLikelyMatches(std::string_view record, const std::vector<std::string>& lines);
+std::vector<bool> FindLikelyMatches(std::string_view record, const LineSequence& lines);
 std::vector<bool> FindLikelyMatches(std::string_view record, const LineListSurface& lines);
 
 // The record whose correspondent log the log list shows: the last record
@@ -113,7 +118,7 @@ private:
 
 // The marks of the shown record among the shown lines, its clock offset
 // taken from the checked log.
-LikelyMatches MarkShownLikelyMatches(const ReviewState& state, const std::vector<std::string>& shown,
+LikelyMatches MarkShownLikelyMatches(const ReviewState& state, const LineSequence& shown,
                                      CheckedLogLines& checked);
 
 } // namespace review

@@ -318,7 +318,7 @@ private slots:
         auto* change = program.control<QPushButton>("Button5");
         QCOMPARE(next->text(), QStringLiteral("Next NIL_"));
         QCOMPARE(change->text(), QStringLiteral("Change"));
-        QCOMPARE(next->toolTip(), QStringLiteral("Next NIL_ (F3)"));
+        QCOMPARE(next->toolTip(), QStringLiteral("Next NIL_ (F3); Shift+F3 passes over the records the journal has settled"));
         QVERIFY2(change->toolTip().contains(QStringLiteral("Ctrl+Enter")), qPrintable(change->toolTip()));
         QVERIFY2(change->toolTip().contains(QStringLiteral("Ctrl+Z")), qPrintable(change->toolTip()));
         QVERIFY(program.control<QComboBox>("ComboBox1")->toolTip().contains(QStringLiteral("Ctrl+1")));
@@ -387,7 +387,7 @@ private slots:
         program.key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(catcher.boxes.size(), 0);
         QCOMPARE(review.Bytes("q2bb.cbr"), log);
-        QCOMPARE(program.model()->Lines(), kQ2bb);
+        QCOMPARE(program.model()->Lines().ToStrings(), kQ2bb);
     }
 
     // The history ends with the record: after Next NIL_ or Start, Ctrl+Z

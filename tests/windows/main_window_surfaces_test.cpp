@@ -33,6 +33,8 @@ TEST(MainWindowSurfaces, KeepTheEngineContract)
     testing_support::CheckCodeChoiceContract(*view.codeChoice);
     testing_support::CheckLineListContract(*view.logList);
     testing_support::CheckLineListContract(*view.scratchList);
+    testing_support::CheckBlockListContract(*view.logList);
+    testing_support::CheckBlockListContract(*view.scratchList);
     testing_support::CheckTextLineContract(*view.topLine);
     testing_support::CheckProgressContract(*view.progress);
 }

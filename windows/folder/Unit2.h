@@ -19,6 +19,9 @@ class QLineEdit;
 class FolderDirectoryView;
 class FolderFileList;
 class FolderDriveChoice;
+namespace windows {
+class LineEditText;
+}
 
 namespace Ui {
 class TForm2;
@@ -35,9 +38,7 @@ struct FolderWindowSources {
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
-    // Captures the process's current folder as the start folder.
-    explicit TForm2(TForm1* mainForm, QWidget* parent = nullptr);
-    TForm2(TForm1* mainForm, FolderWindowSources sources, QWidget* parent = nullptr);
+    explicit TForm2(TForm1* mainForm, FolderWindowSources sources = {}, QWidget* parent = nullptr);
     ~TForm2() override;
 
     // Shows the window without making it modal, or brings it to the front.
@@ -70,15 +71,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct PathTextLine;
-
     // Makes and fills the views the first time the window is shown.
     void CreateViews();
     // Runs a handler; what it raises goes to the application's error handler.
     void Run(const std::function<void()>& handler);
 
     std::unique_ptr<Ui::TForm2> ui_;
-    std::unique_ptr<PathTextLine> pathText_;
+    std::unique_ptr<windows::LineEditText> pathText_;
     TForm1* mainForm_;
     FolderWindowSources sources_;
     std::string startFolder_;

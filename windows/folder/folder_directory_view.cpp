@@ -2,37 +2,16 @@
 
 #include "windows/folder/folder_names.h"
 #include "windows/folder/folder_pictures.h"
+#include "windows/fixed_row_delegate.h"
 #include "platform/folders.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStyledItemDelegate>
 
 namespace {
 
 constexpr int kFolderRole = Qt::UserRole;
 constexpr int kLevelRole = Qt::UserRole + 1;
-
-// Indents each entry by its level and gives every entry the same height.
-class IndentDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem indented(option);
-        indented.rect.adjust(index.data(kLevelRole).toInt() * FolderDirectoryView::kIndentPerLevel, 0, 0, 0);
-        QStyledItemDelegate::paint(painter, indented, index);
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.rwidth() += index.data(kLevelRole).toInt() * FolderDirectoryView::kIndentPerLevel;
-        size.setHeight(FolderDirectoryView::kEntryHeight);
-        return size;
-    }
-};
 
 std::string Child(const std::string& parent, const std::string& name)
 {
@@ -43,7 +22,9 @@ std::string Child(const std::string& parent, const std::string& name)
 
 FolderDirectoryView::FolderDirectoryView(QWidget* parent) : QListWidget(parent)
 {
-    setItemDelegate(new IndentDelegate(this));
+    auto* rows = new windows::FixedRowDelegate(kEntryHeight, this, windows::FixedRowDelegate::Width::Text);
+    rows->IndentBy(kLevelRole, kIndentPerLevel);
+    setItemDelegate(rows);
     setIconSize(QSize(16, 16));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -47,7 +47,6 @@ public:
     std::string Path() const override;
     const std::string& Folder() const { return folder_; }
     const std::string& Drive() const { return drive_; }
-    bool IsCreated() const { return created_; }
 
     // The folder an entry stands for, raw bytes.
     std::string EntryFolder(int row) const;

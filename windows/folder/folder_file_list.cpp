@@ -1,30 +1,15 @@
 #include "windows/folder/folder_file_list.h"
 
 #include "windows/folder/folder_names.h"
+#include "windows/fixed_row_delegate.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 
 #include <QColor>
-#include <QStyledItemDelegate>
-
-namespace {
-
-class FixedHeightDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(FolderFileList::kEntryHeight);
-        return size;
-    }
-};
-
-} // namespace
 
 FolderFileList::FolderFileList(QWidget* parent) : QListWidget(parent)
 {
-    setItemDelegate(new FixedHeightDelegate(this));
+    setItemDelegate(new windows::FixedRowDelegate(kEntryHeight, this, windows::FixedRowDelegate::Width::Text));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

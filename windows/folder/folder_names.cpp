@@ -9,3 +9,8 @@ QString ShownName(std::string_view bytes)
         return utf8;
     return windows::DecodeCp1250(bytes);
 }
+
+std::string TypedName(const QString& text)
+{
+    return text.toStdString();
+}
