@@ -807,8 +807,22 @@ ClockOffset OffsetOver(std::string_view record, size_t checkedCount, CheckedAt c
     const QsoFields r = ReadQso(record);
     if (r.ownCall.empty() || r.workedCall.empty())
         return offset;
-    // The correspondent's lines naming the checked station.
+    // The checked log's other QSOs with the correspondent: with fewer than
+    // two there is no offset, and the correspondent's log is not read.
     const CallFilter ownCall(r.ownCall), workedCall(r.workedCall);
+    std::vector<QsoFields> mine;
+    for (size_t i = 0; i < checkedCount; ++i) {
+        const std::string_view line = checkedAt(i);
+        if (!IsQsoLine(line) || !workedCall.MayHold(line) || IsNilRecord(line))
+            continue; // a NIL record has no counterpart to measure by
+        QsoFields f = ReadQso(line);
+        if (f.readable && EqualsIgnoringAsciiCase(f.workedCall, r.workedCall))
+            mine.push_back(f);
+    }
+    offset.pairs = int(mine.size());
+    if (mine.size() < 2)
+        return offset;
+    // The correspondent's lines naming the checked station.
     std::vector<QsoFields> theirs;
     for (size_t i = 0; i < shownCount; ++i) {
         const std::string_view line = shownAt(i);
@@ -818,22 +832,14 @@ ClockOffset OffsetOver(std::string_view record, size_t checkedCount, CheckedAt c
         if (f.readable && EqualsIgnoringAsciiCase(f.workedCall, r.ownCall))
             theirs.push_back(f);
     }
-    if (theirs.empty())
-        return offset;
-    // Every QSO of the checked log with the correspondent, with the
-    // differences to the correspondent's QSOs of the same band and mode
-    // within three hours. The offset is the difference most QSOs agree on
-    // within two minutes; each QSO then counts with its counterpart nearest
-    // in time to it, and the offset is the median of those differences.
+    // Each of the checked log's QSOs with the differences to the
+    // correspondent's QSOs of the same band and mode within three hours.
+    // The offset is the difference most QSOs agree on within two minutes;
+    // each QSO then counts with its counterpart nearest in time to it, and
+    // the offset is the median of those differences.
     constexpr int kFarthest = 180, kAgree = 2;
     std::vector<std::vector<int>> candidates;
-    for (size_t i = 0; i < checkedCount; ++i) {
-        const std::string_view line = checkedAt(i);
-        if (!IsQsoLine(line) || !workedCall.MayHold(line) || IsNilRecord(line))
-            continue; // a NIL record has no counterpart to measure by
-        const QsoFields f = ReadQso(line);
-        if (!f.readable || !EqualsIgnoringAsciiCase(f.workedCall, r.workedCall))
-            continue;
+    for (const QsoFields& f : mine) {
         std::vector<int> differences;
         for (const QsoFields& t : theirs)
             if (t.band == f.band && EqualsIgnoringAsciiCase(t.mode, f.mode) && std::abs(t.moment - f.moment) <= kFarthest)
@@ -841,7 +847,6 @@ ClockOffset OffsetOver(std::string_view record, size_t checkedCount, CheckedAt c
         if (!differences.empty())
             candidates.push_back(std::move(differences));
     }
-    offset.pairs = int(candidates.size());
     int fit = 0, support = 0;
     for (const std::vector<int>& qso : candidates) {
         for (int d : qso) {
@@ -929,9 +934,10 @@ LikelyMatches MarkLikelyMatches(std::string_view record, const std::vector<std::
 
 LikelyMatches MarkLikelyMatches(std::string_view record, const LineSequence& lines, const MarkOptions& options)
 {
+    // The lines of a block lie one after the other, in the order read: the
+    // processor fetches them ahead by itself.
     return MarkOver(
-        record, lines.size(), [&lines](size_t i) { return lines[i]; },
-        [&lines](size_t i) { __builtin_prefetch(lines.DataOf(i)); }, options);
+        record, lines.size(), [&lines](size_t i) { return lines[i]; }, [](size_t) {}, options);
 }
 
 LikelyMatches MarkLikelyMatches(std::string_view record, const LineListSurface& lines, const MarkOptions& options)

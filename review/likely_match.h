@@ -52,7 +52,7 @@ bool IsNearCall(std::string_view a, std::string_view b);
 struct ClockOffset {
     bool known = false;
     int minutes = 0;
-    int pairs = 0; // QSOs of the checked log that found a counterpart
+    int pairs = 0; // the checked log's other QSOs with the correspondent
 };
 // `record`: the NIL record (its own and worked call name the pair);
 // `checked`: the lines of the log holding it; `shown`: the correspondent's.

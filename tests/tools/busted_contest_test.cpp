@@ -60,7 +60,9 @@ TEST(BustedContest, KeepsTheTruthOfEveryRecord)
         options.qsosPerLog = 120;
         options.records = 60;
         options.seed = 7 + int(modes);
-        const std::string dir = folder / ("c" + std::to_string(int(modes)));
+        std::string name = "contest";
+        name += std::to_string(int(modes));
+        const std::string dir = folder / name;
         const contest::BustedContest generated = contest::WriteBustedContest(dir, options);
         ASSERT_EQ(generated.records.size(), 60u);
         std::set<BustKind> kinds;
