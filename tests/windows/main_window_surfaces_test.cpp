@@ -21,6 +21,8 @@
 
 #include <chrono>
 
+using windows::TForm1;
+
 namespace {
 
 using windows::DecodeCp1250;
