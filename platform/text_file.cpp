@@ -121,10 +121,18 @@ size_t CountCrs(const char* p, size_t n)
     size_t count = 0;
     size_t i = 0;
 #if defined(__SSE2__)
+    // Sixteen byte counters, each taking one from every matching byte, summed
+    // before any of them can overflow.
     const __m128i cr = _mm_set1_epi8('\r');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        count += size_t(std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        __m128i counters = zero;
+        for (int round = 0; round < 255 && i + 16 <= n; ++round, i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(bytes, cr));
+        }
+        const __m128i sums = _mm_sad_epu8(counters, zero);
+        count += size_t(_mm_cvtsi128_si32(sums)) + size_t(_mm_extract_epi16(sums, 4));
     }
 #endif
     for (; i < n; ++i)
