@@ -165,19 +165,19 @@ TextFileReader::~TextFileReader()
     }
 }
 
-void TextFileReader::Open(std::string_view path)
+int OpenRegularFile(std::string_view path, std::string& resolved, struct stat& st)
 {
-    if (fd_ >= 0)
-        Close();
     CheckPathText(path);
-    std::string resolved = ResolvePath(path);
+    resolved = ResolvePath(path);
     // Only ordinary files are read. A FIFO would block the open or the
     // first read for good and a device such as /dev/zero never ends, so
     // they are refused like a folder, before the open (which could block
     // or act on a device) and after it.
-    struct stat st {};
     if (::stat(resolved.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
         throw IoError(kAccessDenied);
+    // O_NONBLOCK keeps a FIFO put in place since the test from blocking the
+    // open; on the ordinary file it leaves open it has no effect, so it
+    // stays set.
     const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         ThrowErrno(errno, resolved);
@@ -190,7 +190,16 @@ void TextFileReader::Open(std::string_view path)
         ::close(fd);
         throw IoError(kAccessDenied);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+void TextFileReader::Open(std::string_view path)
+{
+    if (fd_ >= 0)
+        Close();
+    std::string resolved;
+    struct stat st {};
+    const int fd = OpenRegularFile(path, resolved, st);
     fd_ = fd;
     dev_ = st.st_dev;
     ino_ = st.st_ino;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -75,6 +76,12 @@ private:
     bool drained_ = false; // the descriptor has no more bytes
     size_t linesRead_ = 0;
 };
+
+// Opens `path` (found ignoring letter case; `resolved` is set to the path
+// as found) for reading, as the reader opens it: only an ordinary file,
+// anything else gives "File access denied"; `st` describes the opened file.
+// Gives the descriptor, which the caller closes.
+int OpenRegularFile(std::string_view path, std::string& resolved, struct stat& st);
 
 // Reads a whole file by the classic loop: read a line, add it, stop at the
 // end. An empty file gives one empty line.

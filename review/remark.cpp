@@ -88,7 +88,7 @@ void ChangeDescription(ReviewState& state, const ViewSurfaces& view, ChangeRecor
     record = ChangeRecord{};
     LineListSurface& list = *view.logList;
     const int k = list.SelectedIndex();
-    const std::string& old = list.At(k);
+    const std::string old(list.At(k));
 
     const size_t marker = MarkerPosition(old);
     if (marker == 0) {

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QScreen>
 
+namespace windows {
+
 namespace {
 
 std::string WithoutTrailingSlash(std::string path)
@@ -29,7 +31,7 @@ std::string WithoutTrailingSlash(std::string path)
 }
 
 // How the path text shows a folder's raw bytes and reads what is typed.
-const windows::LineEditText::Coding kPathCoding{&ShownName, &TypedName};
+const LineEditText::Coding kPathCoding{&ShownName, &TypedName};
 
 } // namespace
 
@@ -42,7 +44,7 @@ TForm2::TForm2(TForm1* mainForm, FolderWindowSources sources, QWidget* parent)
                    | Qt::WindowCloseButtonHint);
     setFixedSize(449, 332);
     // The form's face, "MS Sans Serif", 11 pixels high.
-    setFont(windows::WithFallback(font(), 11));
+    setFont(WithFallback(font(), 11));
     // The labels take the size of their captions, from the form's places.
     for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4})
         label->adjustSize();
@@ -53,7 +55,7 @@ TForm2::TForm2(TForm1* mainForm, FolderWindowSources sources, QWidget* parent)
     ui_->DirectoryListBox1->setFocus();
 
     startFolder_ = WithoutTrailingSlash(sources_.startFolder.empty() ? platform::CurrentFolder() : sources_.startFolder);
-    pathText_ = std::make_unique<windows::LineEditText>(ui_->Edit1, kPathCoding);
+    pathText_ = std::make_unique<LineEditText>(ui_->Edit1, kPathCoding);
 
     ui_->DriveComboBox2->onChange = [this] { Run([this] { DriveComboBox2Change(); }); };
     ui_->DirectoryListBox1->onChange = [this] { DirectoryListBox1Change(); };
@@ -79,7 +81,7 @@ review::FileListSurface& TForm2::FileList() { return *ui_->FileListBox1; }
 
 void TForm2::Run(const std::function<void()>& handler)
 {
-    windows::RunGuarded(this, handler);
+    RunGuarded(this, handler);
 }
 
 void TForm2::ShowOrRaise()
@@ -179,3 +181,5 @@ void TForm2::FormClose()
     // window's Select and the review go on finding its views as they were.
     hide();
 }
+
+} // namespace windows

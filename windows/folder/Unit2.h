@@ -14,18 +14,19 @@
 #include <memory>
 #include <string>
 
-class TForm1;
 class QLineEdit;
-class FolderDirectoryView;
-class FolderFileList;
-class FolderDriveChoice;
-namespace windows {
-class LineEditText;
-}
 
 namespace Ui {
 class TForm2;
 }
+
+namespace windows {
+
+class TForm1;
+class FolderDirectoryView;
+class FolderFileList;
+class FolderDriveChoice;
+class LineEditText;
 
 // Where the folder window's views start and where it learns the volumes.
 struct FolderWindowSources {
@@ -77,7 +78,7 @@ private:
     void Run(const std::function<void()>& handler);
 
     std::unique_ptr<Ui::TForm2> ui_;
-    std::unique_ptr<windows::LineEditText> pathText_;
+    std::unique_ptr<LineEditText> pathText_;
     TForm1* mainForm_;
     FolderWindowSources sources_;
     std::string startFolder_;
@@ -85,3 +86,5 @@ private:
     bool viewsCreated_ = false;
     QPoint leftAt_;
 };
+
+} // namespace windows

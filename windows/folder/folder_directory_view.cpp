@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+namespace windows {
+
 namespace {
 
 constexpr int kFolderRole = Qt::UserRole;
@@ -22,7 +24,7 @@ std::string Child(const std::string& parent, const std::string& name)
 
 FolderDirectoryView::FolderDirectoryView(QWidget* parent) : QListWidget(parent)
 {
-    auto* rows = new windows::FixedRowDelegate(kEntryHeight, this, windows::FixedRowDelegate::Width::Text);
+    auto* rows = new FixedRowDelegate(kEntryHeight, this, FixedRowDelegate::Width::Text);
     rows->IndentBy(kLevelRole, kIndentPerLevel);
     setItemDelegate(rows);
     setIconSize(QSize(16, 16));
@@ -62,11 +64,11 @@ void FolderDirectoryView::Build(const std::string& drive, const std::string& fol
         item->setData(kLevelRole, level);
     };
     for (size_t i = 0; i + 1 < way.size(); ++i)
-        add(way[i].first, way[i].second, int(i), folder_pictures::OpenFolder());
+        add(way[i].first, way[i].second, int(i), OpenFolderPicture());
     const int currentLevel = int(way.size()) - 1;
-    add(way.back().first, way.back().second, currentLevel, folder_pictures::CurrentFolder());
+    add(way.back().first, way.back().second, currentLevel, CurrentFolderPicture());
     for (const std::string& name : subfolders)
-        add(Child(folder, name), name, currentLevel + 1, folder_pictures::ClosedFolder());
+        add(Child(folder, name), name, currentLevel + 1, ClosedFolderPicture());
     setCurrentRow(currentLevel);
     scrollToItem(item(currentLevel));
 
@@ -152,3 +154,5 @@ void FolderDirectoryView::mouseDoubleClickEvent(QMouseEvent* event)
     }
     QListWidget::mouseDoubleClickEvent(event);
 }
+
+} // namespace windows

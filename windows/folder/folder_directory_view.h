@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace windows {
+
 // The folder window's directory view: a list, not a tree. From the top: the
 // root of the drive, each folder on the way down, the current folder
 // (selected), then the current folder's subfolders without hidden ones,
@@ -73,3 +75,5 @@ private:
     std::string folder_;
     bool created_ = false;
 };
+
+} // namespace windows

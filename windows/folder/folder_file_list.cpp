@@ -7,9 +7,11 @@
 
 #include <QColor>
 
+namespace windows {
+
 FolderFileList::FolderFileList(QWidget* parent) : QListWidget(parent)
 {
-    setItemDelegate(new windows::FixedRowDelegate(kEntryHeight, this, windows::FixedRowDelegate::Width::Text));
+    setItemDelegate(new FixedRowDelegate(kEntryHeight, this, FixedRowDelegate::Width::Text));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -42,3 +44,5 @@ std::string FolderFileList::At(int index) const
         throw platform::ListIndexError(index);
     return names_[size_t(index)];
 }
+
+} // namespace windows

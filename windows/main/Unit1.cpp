@@ -27,6 +27,8 @@
 
 #include <limits>
 
+namespace windows {
+
 namespace {
 
 // Entry heights of the lists, in pixels.
@@ -66,14 +68,14 @@ protected:
 
 // Draws the main window at once.
 struct TForm1::WindowRepaint : review::WindowSurface {
-    WindowRepaint(QWidget* window, windows::ProgressBarRange* progress) : window(window), progress(progress) {}
+    WindowRepaint(QWidget* window, ProgressBarRange* progress) : window(window), progress(progress) {}
     void RepaintNow() override
     {
         progress->Settle();
         window->repaint();
     }
     QWidget* window;
-    windows::ProgressBarRange* progress;
+    ProgressBarRange* progress;
 };
 
 // What the engine sees before a folder window exists, or after it has gone:
@@ -120,17 +122,16 @@ TForm1::TForm1(QWidget* parent)
 
     // Log lines may be longer than a line edit takes by default.
     ui_->Edit1->setMaxLength(std::numeric_limits<int>::max());
-    topLine_ = std::make_unique<windows::LineEditText>(ui_->Edit1, windows::LineEditText::kCentralEuropean);
-    logList_ = std::make_unique<windows::ListViewLines>(ui_->ListBox1, kLogListRowHeight);
-    progress_ = std::make_unique<windows::ProgressBarRange>(ui_->ProgressBar1);
-    codeChoice_ = std::make_unique<windows::ComboBoxCodes>(ui_->ComboBox1);
-    scratchList_ = std::make_unique<windows::ListViewLines>(ui_->ListBox2, kLogListRowHeight);
-    messages_ = std::make_unique<windows::MessageBoxes>(this);
+    topLine_ = std::make_unique<LineEditText>(ui_->Edit1, LineEditText::kCentralEuropean);
+    logList_ = std::make_unique<ListViewLines>(ui_->ListBox1, kLogListRowHeight);
+    progress_ = std::make_unique<ProgressBarRange>(ui_->ProgressBar1);
+    codeChoice_ = std::make_unique<ComboBoxCodes>(ui_->ComboBox1);
+    scratchList_ = std::make_unique<ListViewLines>(ui_->ListBox2, kLogListRowHeight);
+    messages_ = std::make_unique<MessageBoxes>(this);
     repaint_ = std::make_unique<WindowRepaint>(this, progress_.get());
     messages_->SetBeforeBox([this] { progress_->Settle(); });
-    SetFolderSurfaces(nullptr, nullptr, nullptr);
 
-    ui_->ComboBox1->setItemDelegate(new windows::FixedRowDelegate(kCodeChoiceRowHeight, ui_->ComboBox1));
+    ui_->ComboBox1->setItemDelegate(new FixedRowDelegate(kCodeChoiceRowHeight, ui_->ComboBox1));
 
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -150,11 +151,11 @@ void TForm1::ApplyFonts()
     // Pixel heights of the window font and of the fixed-pitch lines.
     constexpr int kWindowFont = 8;
     constexpr int kLineFont = 12;
-    setFont(windows::WithFallback(font(), kWindowFont));
+    setFont(WithFallback(font(), kWindowFont));
     for (QPushButton* button : {ui_->Button2, ui_->Button3, ui_->Button4, ui_->Button5, ui_->Button6})
-        button->setFont(windows::WithFallback(button->font(), kWindowFont));
-    ui_->Edit1->setFont(windows::WithFallback(ui_->Edit1->font(), kLineFont));
-    ui_->ListBox1->setFont(windows::WithFallback(ui_->ListBox1->font(), kLineFont));
+        button->setFont(WithFallback(button->font(), kWindowFont));
+    ui_->Edit1->setFont(WithFallback(ui_->Edit1->font(), kLineFont));
+    ui_->ListBox1->setFont(WithFallback(ui_->ListBox1->font(), kLineFont));
 }
 
 void TForm1::CreateShortcuts()
@@ -192,9 +193,9 @@ void TForm1::SetFolderSurfaces(review::TextLineSurface* pathText, review::Direct
                                review::FileListSurface* fileList)
 {
     folderWindow_ = nullptr;
-    pathText_ = pathText ? pathText : &noFolderWindow_->pathText;
-    directory_ = directory ? directory : &noFolderWindow_->directory;
-    fileList_ = fileList ? fileList : &noFolderWindow_->fileList;
+    pathText_ = pathText;
+    directory_ = directory;
+    fileList_ = fileList;
 }
 
 void TForm1::ClickStart()
@@ -217,6 +218,7 @@ review::ViewSurfaces TForm1::Surfaces()
         view.directory = &folderWindow_->Directory();
         view.fileList = &folderWindow_->FileList();
     } else {
+        // Without a folder window: the surfaces given in its place, or none.
         view.pathText = pathText_ ? pathText_ : &noFolderWindow_->pathText;
         view.directory = directory_ ? directory_ : &noFolderWindow_->directory;
         view.fileList = fileList_ ? fileList_ : &noFolderWindow_->fileList;
@@ -254,7 +256,7 @@ void TForm1::FormCreate()
 
 void TForm1::MarkLikelyMatches()
 {
-    windows::LogListModel& model = *logList_->Model();
+    LogListModel& model = *logList_->Model();
     model.SetLikelyMatches(review::FindLikelyMatches(review::ShownRecord(state_), model.Lines()));
 }
 
@@ -263,7 +265,7 @@ void TForm1::RunWalkStep(ReviewStep step)
     // The bar follows the walk at the screen's rate and shows where it
     // ended once the step is over (before an error of the step is shown).
     progress_->BeginWalk();
-    windows::RunGuarded(this, [this, step] {
+    RunGuarded(this, [this, step] {
         // The marks follow the list also when the step fails part way, before
         // its error is shown.
         try {
@@ -290,7 +292,7 @@ void TForm1::RunWalkStep(ReviewStep step)
 
 void TForm1::RunEdit(ReviewStep edit)
 {
-    windows::RunGuarded(this, [this, edit] {
+    RunGuarded(this, [this, edit] {
         try {
             (review_.*edit)(state_, Surfaces());
         } catch (...) {
@@ -304,12 +306,12 @@ void TForm1::RunEdit(ReviewStep edit)
 void TForm1::ShowDecision()
 {
     const std::optional<review::Decision> decision = review_.ShownDecision();
-    const QString said = decision ? windows::DecodeCp1250(review::DescribeDecision(*decision)) : QString();
+    const QString said = decision ? DecodeCp1250(review::DescribeDecision(*decision)) : QString();
     QLineEdit* topLine = ui_->Edit1;
     if (topLine->toolTip() != said) {
         QPalette colours = topLinePalette_;
         if (decision)
-            colours.setColor(QPalette::Base, windows::LogListModel::SettledTint());
+            colours.setColor(QPalette::Base, LogListModel::SettledTint());
         topLine->setPalette(colours);
         topLine->setToolTip(said);
         topLine->setAccessibleDescription(said);
@@ -324,8 +326,8 @@ void TForm1::Button1Click()
 
 void TForm1::Button2Click()
 {
-    windows::RunGuarded(this, [this] {
-        messages_->Information(windows::kInfoText, windows::kInfoCaption);
+    RunGuarded(this, [this] {
+        messages_->Information(kInfoText, kInfoCaption);
     });
 }
 
@@ -337,7 +339,7 @@ void TForm1::Button3Click()
 void TForm1::Button4Click()
 {
     // The first showing reads the file system, which may fail.
-    windows::RunGuarded(this, [this] {
+    RunGuarded(this, [this] {
         if (folderWindow_)
             folderWindow_->ShowOrRaise();
     });
@@ -365,8 +367,10 @@ void TForm1::UndoShortcutActivated()
 
 void TForm1::CodeShortcutActivated(int codeIndex)
 {
-    windows::RunGuarded(this, [this, codeIndex] {
+    RunGuarded(this, [this, codeIndex] {
         if (codeIndex < codeChoice_->Count())
             codeChoice_->SetSelectedIndex(codeIndex);
     });
 }
+
+} // namespace windows

@@ -24,15 +24,15 @@
 namespace Ui {
 class TForm1;
 }
-class TForm2;
 
 namespace windows {
+
+class TForm2;
 class ComboBoxCodes;
 class LineEditText;
 class ListViewLines;
 class MessageBoxes;
 class ProgressBarRange;
-} // namespace windows
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -91,12 +91,12 @@ private:
     review::JournaledReview review_;
     QPalette topLinePalette_; // the top line's own, without the tint
 
-    std::unique_ptr<windows::LineEditText> topLine_;
-    std::unique_ptr<windows::ListViewLines> logList_;
-    std::unique_ptr<windows::ProgressBarRange> progress_;
-    std::unique_ptr<windows::ComboBoxCodes> codeChoice_;
-    std::unique_ptr<windows::ListViewLines> scratchList_;
-    std::unique_ptr<windows::MessageBoxes> messages_;
+    std::unique_ptr<LineEditText> topLine_;
+    std::unique_ptr<ListViewLines> logList_;
+    std::unique_ptr<ProgressBarRange> progress_;
+    std::unique_ptr<ComboBoxCodes> codeChoice_;
+    std::unique_ptr<ListViewLines> scratchList_;
+    std::unique_ptr<MessageBoxes> messages_;
     std::unique_ptr<WindowRepaint> repaint_;
     std::unique_ptr<NoFolderWindow> noFolderWindow_;
 
@@ -107,3 +107,5 @@ private:
 
     bool shownBefore_ = false;
 };
+
+} // namespace windows

@@ -85,7 +85,7 @@ void LogListModel::Insert(int row, std::string line)
     const size_t at = size_t(row);
     const bool mark = at < likely_.size() && likely_[at];
     beginInsertRows(QModelIndex(), row, row);
-    lines_.insert(lines_.begin() + row, std::move(line));
+    lines_.Insert(at, std::move(line));
     likely_.insert(likely_.begin() + row, mark);
     for (int& settled : settled_)
         settled += settled >= row ? 1 : 0;
@@ -95,7 +95,7 @@ void LogListModel::Insert(int row, std::string line)
 void LogListModel::Remove(int row)
 {
     beginRemoveRows(QModelIndex(), row, row);
-    lines_.erase(lines_.begin() + row);
+    lines_.Erase(size_t(row));
     likely_.erase(likely_.begin() + row);
     std::erase(settled_, row);
     for (int& settled : settled_)
@@ -103,13 +103,23 @@ void LogListModel::Remove(int row)
     endRemoveRows();
 }
 
-void LogListModel::Assign(std::vector<std::string>&& lines)
+void LogListModel::Reset(const std::function<void()>& fill)
 {
     beginResetModel();
-    lines_ = std::move(lines);
+    fill();
     likely_.assign(lines_.size(), false);
     settled_.clear();
     endResetModel();
+}
+
+void LogListModel::Assign(std::vector<std::string>&& lines)
+{
+    Reset([&] { lines_.Assign(std::move(lines)); });
+}
+
+void LogListModel::Assign(std::shared_ptr<const platform::LineBlock> block)
+{
+    Reset([&] { lines_.Assign(std::move(block)); });
 }
 
 void LogListModel::SetLikelyMatches(std::vector<bool> flags)

@@ -3,6 +3,9 @@
 #include <QAbstractListModel>
 #include <QColor>
 
+#include "review/line_sequence.h"
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,7 +40,7 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    const std::vector<std::string>& Lines() const { return lines_; }
+    const review::LineSequence& Lines() const { return lines_; }
     void Append(std::string line);
     // 0 <= row <= the number of lines. The new line takes the mark of the
     // line it is put before: the engine replaces a line by inserting the new
@@ -47,6 +50,7 @@ public:
     void Remove(int row);
     // Replaces the lines; every mark is dropped.
     void Assign(std::vector<std::string>&& lines);
+    void Assign(std::shared_ptr<const platform::LineBlock> block);
 
     // One flag per line, in their order; missing flags count as false.
     void SetLikelyMatches(std::vector<bool> flags);
@@ -57,7 +61,9 @@ public:
     bool IsSettled(int row) const;
 
 private:
-    std::vector<std::string> lines_;
+    void Reset(const std::function<void()>& fill);
+
+    review::LineSequence lines_;
     std::vector<bool> likely_; // as many as lines_
     std::vector<int> settled_; // sorted; a few rows at most
 };
