@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,6 +170,9 @@ void TextFileReader::Open(std::string_view path)
     fd_ = fd;
     dev_ = st.st_dev;
     ino_ = st.st_ino;
+    stamp_ = {true, st.st_dev, st.st_ino, std::int64_t(st.st_size), st.st_mtim};
+    noting_ = false;
+    hash_ = ContentHash{};
     ++HeldFiles()[{dev_, ino_}];
     path_ = std::move(resolved);
     buffer_.resize(bufferSize_);
@@ -215,6 +219,8 @@ bool TextFileReader::Fill()
         end_ = static_cast<size_t>(got);
         if (got == 0)
             drained_ = true;
+        if (noting_)
+            hash_.Add(buffer_.data(), end_);
         // Nothing after a Ctrl-Z is ever read: the buffer ends with the
         // first one, so the lines need only be searched for their CR.
         if (const void* z = std::memchr(buffer_.data(), kCtrlZ, end_)) {
@@ -279,6 +285,8 @@ bool TextFileReader::ReadBehind()
             drained_ = true;
         char* const fresh = buffer_.data() + end_;
         end_ += size_t(got);
+        if (noting_)
+            hash_.Add(fresh, size_t(got));
         // As in Fill: the buffer ends with the first Ctrl-Z.
         if (const void* z = std::memchr(fresh, kCtrlZ, size_t(got))) {
             end_ = size_t(static_cast<const char*>(z) - buffer_.data()) + 1;
@@ -371,16 +379,25 @@ std::string TextFileReader::ReadLine()
     return line;
 }
 
-std::vector<std::string> ReadAllLines(std::string_view path)
+std::vector<std::string> ReadAllLines(std::string_view path, FileFingerprint* seen)
 {
     TextFileReader reader;
     reader.Open(path);
+    if (seen)
+        reader.NoteContent();
     std::vector<std::string> lines;
-    do {
-        lines.emplace_back();
-        reader.ReadLine(lines.back());
-    } while (!reader.Eof());
+    try {
+        do {
+            lines.emplace_back();
+            reader.ReadLine(lines.back());
+        } while (!reader.Eof());
+    } catch (const std::bad_alloc&) {
+        std::vector<std::string>().swap(lines);
+        throw NotEnoughMemoryToRead(reader.Path());
+    }
     reader.Close();
+    if (seen)
+        *seen = reader.Fingerprint();
     return lines;
 }
 
