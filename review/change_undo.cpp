@@ -3,12 +3,15 @@
 
 #include "review/change_undo.h"
 
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
+#include "platform/io_error.h"
 #include "platform/safe_rewrite.h"
 #include "review/review.h"
 
 #include <exception>
 #include <functional>
+#include <new>
 #include <optional>
 
 namespace review {
@@ -59,6 +62,7 @@ public:
 
     void ChangeBegun(const ChangeRecord& record) override
     {
+        const std::string* reading = &record.logPath;
         try {
             Entry e;
             e.shownLog = record.logPath;
@@ -66,16 +70,20 @@ public:
             e.oldLine = record.oldLine;
             e.newLine = record.newLine;
             e.log = ReadBefore(record.logPath);
+            reading = &record.missedPath;
             e.missed = ReadBefore(record.missedPath);
             entry_ = std::move(e);
-        } catch (const std::exception&) {
-            // A file that cannot be read now cannot be put back later, nor
-            // the older Changes past this one; the Change itself goes ahead.
-            undo_.Forget();
+        } catch (const std::bad_alloc&) {
+            NoCopy(std::string(kNoUndoMemory), *reading);
+        } catch (const std::exception& e) {
+            NoCopy(std::string(kNoUndoCopy).replace(kNoUndoCopy.find("%e"), 2, e.what()), *reading);
         }
         if (next_)
             next_->ChangeBegun(record);
     }
+
+    // Why the Change cannot be undone, when it cannot.
+    const std::string& NoUndo() const { return noUndo_; }
 
     void ChangeEnded(const ChangeRecord& record) override
     {
@@ -99,25 +107,46 @@ public:
     }
 
 private:
+    // A file that cannot be read now cannot be put back later, nor the
+    // older Changes past this one; the Change itself goes ahead.
+    void NoCopy(std::string text, const std::string& path)
+    {
+        undo_.Forget();
+        noUndo_ = text.replace(text.find("%s"), 2, platform::NameOf(path));
+    }
+
     ChangeUndo& undo_;
     ChangeObserver* next_;
     std::optional<Entry> entry_;
+    std::string noUndo_;
 };
 
 void ChangeUndo::ChangeWithUndo(ReviewState& state, const ViewSurfaces& view, ChangeObserver* observer)
 {
     Recorder recorder(*this, observer);
     ChangeRecord record;
-    ChangeDescription(state, view, record, &recorder);
+    // Said once the Change is over, before any error it raises is shown.
+    const auto tell = [&] {
+        if (record.logRewritten && !recorder.NoUndo().empty())
+            view.messages->Information(recorder.NoUndo(), kNoUndoCaption);
+    };
+    try {
+        ChangeDescription(state, view, record, &recorder);
+    } catch (...) {
+        tell();
+        throw;
+    }
+    tell();
 }
 
-void ChangeUndo::Restore(FileVersion& file, size_t entry)
+platform::FileFingerprint ChangeUndo::Restore(FileVersion& file, size_t entry, const std::string& folder)
 {
+    platform::FileFingerprint restored;
     if (file.changed) {
         if (file.before.exists)
-            platform::RewriteFileBytes(file.path, file.bytes);
+            restored = platform::RewriteFileBytes(file.path, file.bytes, folder);
         else
-            platform::EraseFile(file.path);
+            platform::EraseFile(file.path, folder);
         file.changed = false;
         file.left = platform::StampOf(file.path);
         file.leftHash = file.left.exists ? HashOf(file.bytes) : 0;
@@ -130,6 +159,7 @@ void ChangeUndo::Restore(FileVersion& file, size_t entry)
                 older->left = file.left;
         }
     }
+    return restored;
 }
 
 void ChangeUndo::Undo(ReviewState& state, const ViewSurfaces& view)
@@ -146,6 +176,16 @@ void ChangeUndo::Undo(ReviewState& state, const ViewSurfaces& view)
         Forget();
         return;
     }
+    // Locked as Change locks them, so that no other instance writes between
+    // the look and the restore; a way that cannot be followed gives its
+    // error when the file is written.
+    const std::string folder = platform::FolderOf(e.shownLog);
+    platform::FileLock logLock, missedLock;
+    try {
+        logLock = platform::FileLock::Take(e.log.path, folder);
+        missedLock = platform::FileLock::Take(e.missed.path, folder);
+    } catch (const platform::IoError&) {
+    }
     if (!StillAsLeft(e.log) || !StillAsLeft(e.missed)) {
         view.messages->Error(kUndoRefused);
         return;
@@ -154,14 +194,17 @@ void ChangeUndo::Undo(ReviewState& state, const ViewSurfaces& view)
     // The log first, then the line that shows it, then the missed list: an
     // error on the way leaves the list in step with the log file, and the
     // entry says what is left to do.
-    Restore(e.log, newest);
+    const bool logChanged = e.log.changed;
+    const platform::FileFingerprint restored = Restore(e.log, newest, folder);
+    if (logChanged)
+        state.ShownFile = restored; // the list shows that file again
     if (!e.lineRestored) {
         list.Insert(e.index, e.oldLine);
         list.Delete(e.index + 1);
         e.lineRestored = true;
     }
     list.SetSelectedIndex(e.index);
-    Restore(e.missed, newest);
+    Restore(e.missed, newest, folder);
     history_.pop_back();
 }
 

@@ -30,11 +30,13 @@ void ShowRecord(ReviewState& state, const ViewSurfaces& view)
 
     // Read whole before the list is touched: when the log cannot be read,
     // the list keeps the log it showed.
-    std::vector<std::string> lines = platform::ReadAllLines(state.CorrLog);
+    platform::FileFingerprint seen;
+    std::vector<std::string> lines = platform::ReadAllLines(state.CorrLog, &seen);
     const int selected = FirstQsoAfter(lines, ExtractQsoDay(state.CurrentLine), ExtractQsoTime(state.CurrentLine));
     view.logList->Assign(std::move(lines));
     state.ShownLog = state.CorrLog;
     state.ShownCall = state.CorrCall;
+    state.ShownFile = seen;
     view.logList->SetSelectedIndex(selected);
 }
 
