@@ -67,8 +67,11 @@ std::string ReadLinkAt(int folder, const std::string& name, const std::string& p
     std::string text(256, '\0');
     for (;;) {
         const ssize_t got = ::readlinkat(folder, name.c_str(), text.data(), text.size());
-        if (got < 0)
+        if (got < 0) {
+            if (errno == EINVAL || errno == ENOENT) // no link any more: swapped since the look
+                throw IoError(kAccessDenied);
             ThrowErrno(errno, path);
+        }
         if (size_t(got) < text.size()) {
             text.resize(size_t(got));
             return text;
