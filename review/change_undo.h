@@ -38,6 +38,8 @@ public:
 
     // True while a Change is waiting to be taken back.
     bool CanUndo() const { return !history_.empty(); }
+    // The number of Changes waiting to be taken back.
+    size_t Depth() const { return history_.size(); }
 
     // Takes back the newest Change. A file no longer as that Change left it
     // refuses with kUndoRefused, changing nothing; a log list that moved on

@@ -216,18 +216,6 @@ bool SameDate(std::string_view a, std::string_view valid)
     return x == y && u == v;
 }
 
-// IsQsoLine in one comparison.
-bool StartsWithQso(std::string_view line)
-{
-    static_assert(kQsoPrefix.size() == 4);
-    std::uint32_t head, qso;
-    if (line.size() < 4)
-        return false;
-    std::memcpy(&head, line.data(), 4);
-    std::memcpy(&qso, kQsoPrefix.data(), 4);
-    return head == qso;
-}
-
 int MinuteOfDay(std::string_view time)
 {
     if (time.size() != 4)
@@ -285,7 +273,7 @@ public:
 
     [[gnu::always_inline]] bool Matches(std::string_view line)
     {
-        if (!StartsWithQso(line))
+        if (!IsQsoLine(line))
             return false;
         // Most lines are far from the record in time: tell that first, with
         // as little reading as can be, before anything else is read.

@@ -76,6 +76,8 @@ public:
     virtual void Information(std::string_view text, std::string_view caption) = 0;
     // Caption "Error", error icon, OK button.
     virtual void Error(std::string_view text) = 0;
+    // Question icon, Yes and No buttons, the given caption; true for Yes.
+    virtual bool Question(std::string_view text, std::string_view caption) = 0;
 };
 
 // The main window as a whole.

@@ -6,7 +6,7 @@
 
 #include "hostile_folder.h"
 
-#include "platform/child_process.h"
+#include "support/child_process.h"
 #include "platform/file_system.h"
 #include "platform/safe_rewrite.h"
 #include "platform/text_file.h"

@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "support/child_process.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/safe_rewrite.h"

@@ -90,6 +90,18 @@ void HeadlessMessages::Error(std::string_view text)
         onShow();
 }
 
+bool HeadlessMessages::Question(std::string_view text, std::string_view caption)
+{
+    shown.push_back({"question", std::string(text), std::string(caption)});
+    if (onShow)
+        onShow();
+    if (answers.empty())
+        return false;
+    const bool yes = answers.front();
+    answers.erase(answers.begin());
+    return yes;
+}
+
 std::string HeadlessFileList::At(int index) const
 {
     if (index < 0 || index >= Count())

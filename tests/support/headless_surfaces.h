@@ -63,7 +63,7 @@ private:
     int selected_;
 };
 
-// A box the engine showed: kind "information" or "error".
+// A box the engine showed: kind "information", "error" or "question".
 struct ShownMessage {
     std::string kind;
     std::string text;
@@ -75,8 +75,11 @@ class HeadlessMessages : public review::MessageSurface {
 public:
     void Information(std::string_view text, std::string_view caption) override;
     void Error(std::string_view text) override;
+    // Takes the next of `answers` (true for Yes); No when none is left.
+    bool Question(std::string_view text, std::string_view caption) override;
 
     std::vector<ShownMessage> shown;
+    std::vector<bool> answers;
     // What the view looked like when the last box was shown (see HeadlessView).
     std::function<void()> onShow;
 };

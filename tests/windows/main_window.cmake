@@ -7,6 +7,7 @@ target_link_libraries(modal_box_catcher PUBLIC windows Qt6::Test)
 quellnor_window_test(main_window_test main_window_test.cpp)
 target_link_libraries(main_window_test PRIVATE modal_box_catcher)
 quellnor_window_test(main_window_surfaces_test main_window_surfaces_test.cpp)
+target_link_libraries(main_window_surfaces_test PRIVATE GTest::gtest)
 # Likely matches in the log list, the review keys and undo of Change.
 quellnor_window_test(main_window_review_keys_test main_window_review_keys_test.cpp)
 target_link_libraries(main_window_review_keys_test PRIVATE modal_box_catcher)

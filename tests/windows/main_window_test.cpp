@@ -9,6 +9,7 @@
 #include "windows/program_start.h"
 #include "support/headless_surfaces.h"
 #include "support/temp_folder.h"
+#include "quellnor_version.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -293,6 +294,9 @@ private slots:
         QCOMPARE(tail.size(), 2);  // the version line and the contact line, no line feed after it
         QVERIFY2(QRegularExpression(QStringLiteral("^Version \\d+(\\.\\d+)*, [A-Z][a-z]+ \\d{4}\\. \\S.*$"))
                      .match(tail[0]).hasMatch(),
+                 qPrintable(tail[0]));
+        // The release number is the one the package and its metadata carry.
+        QVERIFY2(tail[0].startsWith(QStringLiteral("Version " QUELLNOR_VERSION ", " QUELLNOR_RELEASE_MONTH_YEAR ".")),
                  qPrintable(tail[0]));
         QVERIFY2(tail[1].contains(QStringLiteral("example.org")), qPrintable(tail[1]));
         QVERIFY(!box.text.contains(QLatin1Char('\r')));

@@ -2,13 +2,14 @@
 
 #include "windows/folder/folder_directory_view.h"
 #include "windows/folder/folder_drive_choice.h"
-#include "windows/folder/folder_drives.h"
 #include "windows/folder/folder_file_list.h"
 #include "windows/folder/folder_names.h"
 #include "ui_Unit2.h"
 
 #include "windows/main/Unit1.h"
 #include "windows/default_error_handler.h"
+#include "platform/drives.h"
+#include "platform/folders.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,18 +17,8 @@
 #include <QLineEdit>
 #include <QScreen>
 
-#include <climits>
-#include <unistd.h>
 
 namespace {
-
-std::string CurrentFolder()
-{
-    char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer))
-        return buffer;
-    return "/";
-}
 
 std::string WithoutTrailingSlash(std::string path)
 {
@@ -92,8 +83,11 @@ TForm2::TForm2(TForm1* mainForm, FolderWindowSources sources, QWidget* parent)
         label->adjustSize();
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
+    // The focus starts where the tab order does, at the directory view;
+    // without this the window would give it to the path text, made first.
+    ui_->DirectoryListBox1->setFocus();
 
-    startFolder_ = WithoutTrailingSlash(sources_.startFolder.empty() ? CurrentFolder() : sources_.startFolder);
+    startFolder_ = WithoutTrailingSlash(sources_.startFolder.empty() ? platform::CurrentFolder() : sources_.startFolder);
     pathText_ = std::make_unique<PathTextLine>(ui_->Edit1);
 
     ui_->DriveComboBox2->onChange = [this] { Run([this] { DriveComboBox2Change(); }); };
@@ -165,12 +159,12 @@ void TForm2::closeEvent(QCloseEvent* event)
 
 void TForm2::CreateViews()
 {
-    std::vector<folder_drives::Volume> volumes = folder_drives::ReadVolumes(sources_.mountTable);
-    int start = folder_drives::VolumeIndexOf(volumes, startFolder_);
+    std::vector<platform::Drive> volumes = platform::ListDrives(sources_.mountTable);
+    int start = platform::DriveIndexOf(volumes, startFolder_);
     if (start < 0) {
         // No mount table to go by: the whole tree is one volume.
-        volumes.insert(volumes.begin(), folder_drives::Volume{"/", {}, {}, folder_drives::VolumeKind::Disk});
-        start = folder_drives::VolumeIndexOf(volumes, startFolder_);
+        volumes.insert(volumes.begin(), platform::Drive{"/", {}, {}, platform::DriveKind::Disk});
+        start = platform::DriveIndexOf(volumes, startFolder_);
     }
     const std::string drive = volumes[size_t(start)].root;
     ui_->DriveComboBox2->Create(std::move(volumes), start);

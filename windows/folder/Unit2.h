@@ -4,6 +4,7 @@
 // drive choice, directory view and file list show the machine's volumes and
 // folders; its Select hides it and starts the review on the main window.
 
+#include "platform/drives.h"
 #include "review/review_state.h"
 
 #include <QPoint>
@@ -28,7 +29,7 @@ struct FolderWindowSources {
     // The folder the views start in; empty for the process's current folder.
     std::string startFolder;
     // The kernel's mount table.
-    std::string mountTable = "/proc/self/mounts";
+    std::string mountTable = platform::kSystemDriveList;
 };
 
 class TForm2 : public QWidget {

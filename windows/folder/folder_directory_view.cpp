@@ -2,17 +2,11 @@
 
 #include "windows/folder/folder_names.h"
 #include "windows/folder/folder_pictures.h"
-#include "platform/file_system.h"
+#include "platform/folders.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
-
-#include <algorithm>
-#include <cerrno>
-#include <dirent.h>
-#include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -40,40 +34,12 @@ public:
     }
 };
 
-bool IsFolder(const std::string& parent, const dirent* entry)
-{
-    if (entry->d_type == DT_DIR)
-        return true;
-    if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK)
-        return false;
-    struct stat st {};
-    return ::stat(platform::JoinPath(parent == "/" ? "" : parent, entry->d_name).c_str(), &st) == 0
-        && S_ISDIR(st.st_mode);
-}
-
 std::string Child(const std::string& parent, const std::string& name)
 {
     return parent == "/" ? "/" + name : parent + "/" + name;
 }
 
 } // namespace
-
-std::vector<std::string> ListSubfolders(const std::string& folder)
-{
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir)
-        throw platform::IoError::FromSystem(errno); // a folder that cannot be entered
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (entry->d_name[0] == '.')
-            continue; // hidden, and "." and ".."
-        if (IsFolder(folder, entry))
-            names.emplace_back(entry->d_name);
-    }
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return platform::LessIgnoringAsciiCase(a, b); });
-    return names;
-}
 
 FolderDirectoryView::FolderDirectoryView(QWidget* parent) : QListWidget(parent)
 {
@@ -86,7 +52,7 @@ FolderDirectoryView::FolderDirectoryView(QWidget* parent) : QListWidget(parent)
 
 void FolderDirectoryView::Build(const std::string& drive, const std::string& folder)
 {
-    const std::vector<std::string> subfolders = ListSubfolders(folder);
+    const std::vector<std::string> subfolders = platform::ListSubfolders(folder);
 
     // The way down from the drive's root: the root, then one entry per part.
     std::vector<std::pair<std::string, std::string>> way; // folder, shown name

@@ -74,8 +74,3 @@ private:
     std::string folder_;
     bool created_ = false;
 };
-
-// The subfolders of a folder without hidden ones, ordered ignoring letter
-// case. Raises "I/O error %d" with the system's error number when the
-// folder cannot be read.
-std::vector<std::string> ListSubfolders(const std::string& folder);

@@ -13,12 +13,12 @@ FolderDriveChoice::FolderDriveChoice(QWidget* parent) : QComboBox(parent)
     });
 }
 
-void FolderDriveChoice::Create(std::vector<folder_drives::Volume> volumes, int selected)
+void FolderDriveChoice::Create(std::vector<platform::Drive> volumes, int selected)
 {
     filling_ = true;
     clear();
     volumes_ = std::move(volumes);
-    for (const folder_drives::Volume& volume : volumes_) {
+    for (const platform::Drive& volume : volumes_) {
         QString text = ShownName(volume.root);
         if (!volume.device.empty()) {
             const std::string& device = volume.device;

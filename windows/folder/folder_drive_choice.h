@@ -1,6 +1,6 @@
 #pragma once
 
-#include "windows/folder/folder_drives.h"
+#include "platform/drives.h"
 
 #include <QComboBox>
 
@@ -16,9 +16,9 @@ public:
     explicit FolderDriveChoice(QWidget* parent = nullptr);
 
     // Fills the list and selects `selected` without raising the change event.
-    void Create(std::vector<folder_drives::Volume> volumes, int selected);
+    void Create(std::vector<platform::Drive> volumes, int selected);
 
-    const std::vector<folder_drives::Volume>& Volumes() const { return volumes_; }
+    const std::vector<platform::Drive>& Volumes() const { return volumes_; }
     // The chosen volume's root; empty when nothing is chosen.
     std::string Drive() const;
     // Selects the volume with that root as the operator would, raising the
@@ -30,6 +30,6 @@ public:
     std::function<void()> onChange;
 
 private:
-    std::vector<folder_drives::Volume> volumes_;
+    std::vector<platform::Drive> volumes_;
     bool filling_ = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 
+#include <QColor>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -27,8 +28,10 @@ FolderFileList::FolderFileList(QWidget* parent) : QListWidget(parent)
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The classic grey, #808080: readable, and not the light grey that
+    // looks disabled.
     QPalette grey = palette();
-    grey.setColor(QPalette::Text, Qt::gray);
+    grey.setColor(QPalette::Text, QColor(0x80, 0x80, 0x80));
     setPalette(grey);
 }
 

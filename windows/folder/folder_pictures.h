@@ -1,6 +1,6 @@
 #pragma once
 
-#include "windows/folder/folder_drives.h"
+#include "platform/drives.h"
 
 #include <QPixmap>
 
@@ -12,6 +12,6 @@ namespace folder_pictures {
 QPixmap OpenFolder();    // a folder on the way down to the current one
 QPixmap CurrentFolder(); // the current folder
 QPixmap ClosedFolder();  // a subfolder of the current folder
-QPixmap Drive(folder_drives::VolumeKind kind);
+QPixmap Drive(platform::DriveKind kind);
 
 } // namespace folder_pictures

@@ -87,9 +87,14 @@ protected:
 
 // Draws the main window at once.
 struct TForm1::WindowRepaint : review::WindowSurface {
-    explicit WindowRepaint(QWidget* window) : window(window) {}
-    void RepaintNow() override { window->repaint(); }
+    WindowRepaint(QWidget* window, windows::ProgressBarRange* progress) : window(window), progress(progress) {}
+    void RepaintNow() override
+    {
+        progress->Settle();
+        window->repaint();
+    }
     QWidget* window;
+    windows::ProgressBarRange* progress;
 };
 
 // What the engine sees before a folder window exists, or after it has gone:
@@ -139,7 +144,8 @@ TForm1::TForm1(QWidget* parent)
     codeChoice_ = std::make_unique<windows::ComboBoxCodes>(ui_->ComboBox1);
     scratchList_ = std::make_unique<windows::ListViewLines>(ui_->ListBox2, kLogListRowHeight);
     messages_ = std::make_unique<windows::MessageBoxes>(this);
-    repaint_ = std::make_unique<WindowRepaint>(this);
+    repaint_ = std::make_unique<WindowRepaint>(this, progress_.get());
+    messages_->SetBeforeBox([this] { progress_->Settle(); });
     SetFolderSurfaces(nullptr, nullptr, nullptr);
 
     ui_->ComboBox1->setItemDelegate(new windows::FixedRowDelegate(kCodeChoiceRowHeight, ui_->ComboBox1));
@@ -272,17 +278,23 @@ void TForm1::MarkLikelyMatches()
 void TForm1::RunWalkStep(void (*step)(review::ReviewState&, const review::ViewSurfaces&))
 {
     undo_.Forget();
+    // The bar follows the walk at the screen's rate and shows where it
+    // ended once the step is over (before an error of the step is shown).
+    progress_->BeginWalk();
     windows::RunGuarded(this, [this, step] {
         // The marks follow the list also when the step fails part way, before
         // its error is shown.
         try {
             step(state_, Surfaces());
         } catch (...) {
+            progress_->EndWalk();
             MarkLikelyMatches();
             throw;
         }
+        progress_->EndWalk();
         MarkLikelyMatches();
     });
+    progress_->EndWalk();
     // The record is settled in the list: the arrow keys work there at once.
     // Start comes from the folder window's Select, which has just hidden
     // that window; the main window takes the keys from it.
