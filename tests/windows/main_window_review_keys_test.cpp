@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <filesystem>
 #include <map>
 
 using window_testing::ModalBoxCatcher;
@@ -462,6 +463,53 @@ private slots:
             QVERIFY2(review.Bytes(name.c_str()) == bytes, name.c_str());
         QVERIFY(!review.Exists("missed/k9zz.err") || review.Bytes("missed/k9zz.err") == kK9zzMissed);
         QCOMPARE(program.model()->index(3, 0).data().toString(), QString::fromLatin1(changed[3].c_str()));
+    }
+
+    // A Change whose missed list is not there: the error box, and Ctrl+Z
+    // then takes back the log it had rewritten.
+    void undoAfterAChangeWhoseMissedListFailed()
+    {
+        ReviewFolder review;
+        std::filesystem::remove(review.folder / "missed/q1ab.err");
+        Program program(review);
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        program.key(Qt::Key_Up);
+        program.key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(catcher.boxes[0].text, QStringLiteral("File not found."));
+        QVERIFY(review.Bytes("q2bb.cbr") != testing_support::CrLf(kQ2bb));
+        // The box gives the keys back to the main window.
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&program.form()));
+
+        program.key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(kQ2bb));
+        QCOMPARE(program.model()->Lines(), kQ2bb);
+        QVERIFY(!review.Exists("missed/q1ab.err"));
+    }
+
+    // Another program writes the shown log: Change writes nothing, says so
+    // in the error dialog and shows the log as it now is, the row kept.
+    void changeRefusedOverAnOutsideEdit()
+    {
+        ReviewFolder review;
+        Program program(review);
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        std::vector<std::string> edited = kQ2bb;
+        edited.insert(edited.begin() + 2, "SOAPBOX: written by another program");
+        review.folder.Write("q2bb.cbr", testing_support::CrLf(edited));
+
+        program.key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(catcher.boxes[0].caption, QStringLiteral("Error"));
+        QCOMPARE(catcher.boxes[0].text,
+                 QStringLiteral("The log q2bb.cbr was changed by another program since it was shown; it has been read again."));
+        QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(edited));
+        QCOMPARE(program.model()->Lines(), edited);
+        QCOMPARE(program.selectedRow(), kQ2bbSelected + 1);
+        QCOMPARE(review.Bytes("missed/k9zz.err"), std::string(kK9zzMissed));
     }
 
     // A picture of the window with a record shown and its likely matches

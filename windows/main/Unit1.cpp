@@ -140,6 +140,7 @@ TForm1::TForm1(QWidget* parent)
 
     topLine_ = std::make_unique<windows::LineEditText>(ui_->Edit1);
     logList_ = std::make_unique<windows::ListViewLines>(ui_->ListBox1, kLogListRowHeight);
+    logList_->Model()->SetLineFeedSign(windows::LogListModel::LineFeedSignFor(ui_->ListBox1->font()));
     progress_ = std::make_unique<windows::ProgressBarRange>(ui_->ProgressBar1);
     codeChoice_ = std::make_unique<windows::ComboBoxCodes>(ui_->ComboBox1);
     scratchList_ = std::make_unique<windows::ListViewLines>(ui_->ListBox2, kLogListRowHeight);

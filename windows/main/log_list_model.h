@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QChar>
 #include <QColor>
+#include <QFont>
 
 #include <string>
 #include <vector>
@@ -16,7 +18,7 @@ namespace windows {
 // record being settled. A marked line is shown in bold on a tinted row (bold
 // stays visible in grey-scale) and described as "likely match" to screen
 // readers. Marks are set for the whole list at once and all dropped when the
-// list is loaded again.
+// list is loaded again. A lone LF inside a line is drawn as "␊".
 class LogListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -26,6 +28,10 @@ public:
     static const QString& LikelyMatchDescription();
     // The tint of a marked row.
     static QColor LikelyMatchTint();
+
+    // The sign a lone LF is drawn as in `font`, and the one this model uses.
+    static QChar LineFeedSignFor(const QFont& font);
+    void SetLineFeedSign(QChar sign) { lineFeedSign_ = sign; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -48,6 +54,7 @@ public:
 private:
     std::vector<std::string> lines_;
     std::vector<bool> likely_; // as many as lines_
+    QChar lineFeedSign_ = QChar(0x240A);
 };
 
 } // namespace windows
