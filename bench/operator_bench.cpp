@@ -45,6 +45,8 @@
 #include <string>
 #include <sys/stat.h>
 
+using windows::TForm1;
+
 namespace {
 
 constexpr int kWalkLogs = 500;

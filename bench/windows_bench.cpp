@@ -35,6 +35,8 @@
 #include <stdexcept>
 #include <string>
 
+using windows::TForm1;
+
 namespace {
 
 constexpr size_t kRecordLines = 20000;

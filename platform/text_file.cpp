@@ -158,19 +158,19 @@ TextFileReader::~TextFileReader()
     }
 }
 
-void TextFileReader::Open(std::string_view path)
+int OpenRegularFile(std::string_view path, std::string& resolved, struct stat& st)
 {
-    if (fd_ >= 0)
-        Close();
     CheckPathText(path);
-    std::string resolved = ResolvePath(path);
+    resolved = ResolvePath(path);
     // Only ordinary files are read. A FIFO would block the open or the
     // first read for good and a device such as /dev/zero never ends, so
     // they are refused like a folder, before the open (which could block
     // or act on a device) and after it.
-    struct stat st {};
     if (::stat(resolved.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
         throw IoError(kAccessDenied);
+    // O_NONBLOCK keeps a FIFO put in place since the test from blocking the
+    // open; on the ordinary file it leaves open it has no effect, so it
+    // stays set.
     const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         ThrowErrno(errno, resolved);
@@ -183,13 +183,19 @@ void TextFileReader::Open(std::string_view path)
         ::close(fd);
         throw IoError(kAccessDenied);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+void TextFileReader::Open(std::string_view path)
+{
+    if (fd_ >= 0)
+        Close();
+    std::string resolved;
+    struct stat st {};
+    const int fd = OpenRegularFile(path, resolved, st);
     fd_ = fd;
     dev_ = st.st_dev;
     ino_ = st.st_ino;
-    stamp_ = {true, st.st_dev, st.st_ino, std::int64_t(st.st_size), st.st_mtim};
-    noting_ = false;
-    hash_ = ContentHash{};
     ++HeldFiles()[{dev_, ino_}];
     path_ = std::move(resolved);
     buffer_.resize(bufferSize_);
@@ -237,8 +243,6 @@ bool TextFileReader::Fill()
         end_ = static_cast<size_t>(got);
         if (got == 0)
             drained_ = true;
-        if (noting_)
-            hash_.Add(buffer_.data(), end_);
         // Nothing after a Ctrl-Z is ever read: the buffer ends with the
         // first one, so the lines need only be searched for their CR.
         if (const void* z = std::memchr(buffer_.data(), kCtrlZ, end_)) {
@@ -304,8 +308,6 @@ bool TextFileReader::ReadBehind()
             drained_ = true;
         char* const fresh = buffer_.data() + end_;
         end_ += size_t(got);
-        if (noting_)
-            hash_.Add(fresh, size_t(got));
         // As in Fill: the buffer ends with the first Ctrl-Z.
         if (const void* z = std::memchr(fresh, kCtrlZ, size_t(got))) {
             end_ = size_t(static_cast<const char*>(z) - buffer_.data()) + 1;
@@ -401,12 +403,10 @@ std::string TextFileReader::ReadLine()
     return line;
 }
 
-std::vector<std::string> ReadAllLines(std::string_view path, FileFingerprint* seen)
+std::vector<std::string> ReadAllLines(std::string_view path)
 {
     TextFileReader reader;
     reader.Open(path);
-    if (seen)
-        reader.NoteContent();
     std::vector<std::string> lines;
     try {
         do {
@@ -418,8 +418,6 @@ std::vector<std::string> ReadAllLines(std::string_view path, FileFingerprint* se
         throw NotEnoughMemoryToRead(reader.Path());
     }
     reader.Close();
-    if (seen)
-        *seen = reader.Fingerprint();
     return lines;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/file_snapshot.h"
-
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -60,11 +59,6 @@ public:
 
     void Close();
 
-    // From now on every byte read is counted into the fingerprint: after a
-    // whole file has been read it tells the file as it was read.
-    void NoteContent() { noting_ = true; }
-    FileFingerprint Fingerprint() const { return {stamp_, hash_.Value()}; }
-
 private:
     bool Fill();
     bool ReadBehind();
@@ -74,9 +68,6 @@ private:
     int fd_ = -1;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
-    FileStamp stamp_;
-    bool noting_ = false;
-    ContentHash hash_;
     std::string path_;
     size_t bufferSize_ = kDefaultBufferSize;
     std::vector<char> buffer_;
@@ -86,11 +77,16 @@ private:
     size_t linesRead_ = 0;
 };
 
+// Opens `path` (found ignoring letter case; `resolved` is set to the path
+// as found) for reading, as the reader opens it: only an ordinary file,
+// anything else gives "File access denied"; `st` describes the opened file.
+// Gives the descriptor, which the caller closes.
+int OpenRegularFile(std::string_view path, std::string& resolved, struct stat& st);
+
 // Reads a whole file by the classic loop: read a line, add it, stop at the
 // end. An empty file gives one empty line. A file too big for the memory
-// gives "Not enough memory to read <name>". With `seen`, the file's
-// fingerprint as it was read is put there.
-std::vector<std::string> ReadAllLines(std::string_view path, FileFingerprint* seen = nullptr);
+// gives "Not enough memory to read <name>".
+std::vector<std::string> ReadAllLines(std::string_view path);
 
 // True while some reader of this process holds the file (device and inode)
 // open; used to refuse opening it for writing, as Windows sharing does.

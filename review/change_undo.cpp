@@ -6,6 +6,7 @@
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "platform/line_block.h"
 #include "platform/safe_rewrite.h"
 #include "review/review.h"
 
@@ -18,9 +19,17 @@ namespace review {
 
 namespace {
 
-size_t HashOf(std::string_view bytes)
+using platform::HashOf;
+
+// The hash of the lines, each followed by CR LF, as a rewrite writes them.
+std::uint64_t HashOfLines(const LineSequence& lines)
 {
-    return std::hash<std::string_view>{}(bytes);
+    platform::ContentHash hash;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        hash.Add(lines[i]);
+        hash.Add("\r\n");
+    }
+    return hash.Value();
 }
 
 } // namespace
@@ -40,25 +49,59 @@ ChangeUndo::FileVersion ChangeUndo::ReadBefore(const std::string& path)
     return file;
 }
 
+ChangeUndo::FileVersion ChangeUndo::ReadLogBefore(const std::string& path, const LineSequence& listBefore)
+{
+    FileVersion file;
+    file.path = platform::ResolvePath(path);
+    file.before = platform::StampOf(file.path);
+    if (!file.before.exists)
+        return file;
+    // The file is read piece by piece for its hash, never whole.
+    const std::uint64_t hash = platform::HashFile(file.path);
+    const std::shared_ptr<const platform::LineBlock>& block = listBefore.Block();
+    if (block && block->Path() == file.path && block->Stamp() == file.before && block->Hash() == hash) {
+        file.block = block;
+        return file;
+    }
+    if (HashOfLines(listBefore) == hash) {
+        file.lines = listBefore;
+        return file;
+    }
+    file.bytes = platform::ReadFileBytes(file.path);
+    return file;
+}
+
+std::uint64_t ChangeUndo::HashBefore(const FileVersion& file)
+{
+    if (file.block)
+        return file.block->Hash();
+    if (file.lines)
+        return HashOfLines(*file.lines);
+    return HashOf(file.bytes);
+}
+
 void ChangeUndo::NoteLeft(FileVersion& file, bool changed)
 {
     file.changed = changed;
     file.left = platform::StampOf(file.path);
-    file.leftHash = file.left.exists ? HashOf(platform::ReadFileBytes(file.path)) : 0;
+    file.leftHash = file.left.exists ? platform::HashFile(file.path) : 0;
 }
 
 bool ChangeUndo::StillAsLeft(const FileVersion& file)
 {
     if (!(platform::StampOf(file.path) == file.left))
         return false;
-    return !file.left.exists || HashOf(platform::ReadFileBytes(file.path)) == file.leftHash;
+    return !file.left.exists || platform::HashFile(file.path) == file.leftHash;
 }
 
 // Reads the files as the Change is about to write them and notes, from its
 // record, what it did to them; passes both events on.
 class ChangeUndo::Recorder : public ChangeObserver {
 public:
-    Recorder(ChangeUndo& undo, ChangeObserver* next) : undo_(undo), next_(next) {}
+    Recorder(ChangeUndo& undo, const LineListSurface& list, ChangeObserver* next)
+        : undo_(undo), list_(list), next_(next)
+    {
+    }
 
     void ChangeBegun(const ChangeRecord& record) override
     {
@@ -69,7 +112,14 @@ public:
             e.index = record.index;
             e.oldLine = record.oldLine;
             e.newLine = record.newLine;
-            e.log = ReadBefore(record.logPath);
+            // The list has the new line already; before the Change it had
+            // the old one there.
+            LineSequence listBefore = list_.Lines();
+            if (record.index >= 0 && size_t(record.index) < listBefore.size()) {
+                listBefore.Insert(size_t(record.index), record.oldLine);
+                listBefore.Erase(size_t(record.index) + 1);
+            }
+            e.log = ReadLogBefore(record.logPath, listBefore);
             reading = &record.missedPath;
             e.missed = ReadBefore(record.missedPath);
             entry_ = std::move(e);
@@ -116,6 +166,7 @@ private:
     }
 
     ChangeUndo& undo_;
+    const LineListSurface& list_;
     ChangeObserver* next_;
     std::optional<Entry> entry_;
     std::string noUndo_;
@@ -123,7 +174,7 @@ private:
 
 void ChangeUndo::ChangeWithUndo(ReviewState& state, const ViewSurfaces& view, ChangeObserver* observer)
 {
-    Recorder recorder(*this, observer);
+    Recorder recorder(*this, *view.logList, observer);
     ChangeRecord record;
     // Said once the Change is over, before any error it raises is shown.
     const auto tell = [&] {
@@ -143,13 +194,20 @@ platform::FileFingerprint ChangeUndo::Restore(FileVersion& file, size_t entry, c
 {
     platform::FileFingerprint restored;
     if (file.changed) {
-        if (file.before.exists)
-            restored = platform::RewriteFileBytes(file.path, file.bytes, folder);
-        else
+        if (!file.before.exists) {
             platform::EraseFile(file.path, folder);
+        } else if (file.block) {
+            restored = platform::RewriteFileBytes(file.path, file.block->Bytes(), folder);
+        } else if (file.lines) {
+            const LineSequence& lines = *file.lines;
+            restored = platform::RewriteTextFile(
+                file.path, lines.size(), [&lines](size_t i) { return lines[i]; }, folder);
+        } else {
+            restored = platform::RewriteFileBytes(file.path, file.bytes, folder);
+        }
         file.changed = false;
         file.left = platform::StampOf(file.path);
-        file.leftHash = file.left.exists ? HashOf(file.bytes) : 0;
+        file.leftHash = file.left.exists ? HashBefore(file) : 0;
     }
     // An older Change that left this file as this one found it now finds it
     // as it is after the restore (rewritten, so with a new time).

@@ -4,6 +4,8 @@
 #include "review/change_record.h"
 #include "review/review_state.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,13 +49,20 @@ public:
     void Undo(ReviewState& state, const ViewSurfaces& view);
 
 private:
-    // One file as it was before a Change and as the Change left it.
+    // One file as it was before a Change and as the Change left it. The
+    // content before is kept in one of three forms: the bytes read then; or,
+    // for the shown log, the block the log list was read from, when the
+    // file still held it; or the log list's lines, each followed by CR LF,
+    // when the file held those (as an earlier Change wrote it). The last two
+    // share what the log list holds instead of a second copy of the log.
     struct FileVersion {
         std::string path;          // as found on disk when the Change began
         platform::FileStamp before; // when the Change began
         std::string bytes;         // content before the Change
+        std::shared_ptr<const platform::LineBlock> block;
+        std::optional<LineSequence> lines;
         platform::FileStamp left;  // as the Change left it (or as undo restored it)
-        size_t leftHash = 0;       // of the content the Change left
+        std::uint64_t leftHash = 0; // of the content the Change left
         bool changed = false;      // the Change wrote or erased it
     };
     struct Entry {
@@ -69,6 +78,11 @@ private:
     class Recorder;
 
     static FileVersion ReadBefore(const std::string& path);
+    // The shown log before the Change: as ReadBefore, but kept as the log
+    // list's block or lines where the file holds them. `listBefore` is the
+    // log list as it was before the Change re-marked its line.
+    static FileVersion ReadLogBefore(const std::string& path, const LineSequence& listBefore);
+    static std::uint64_t HashBefore(const FileVersion& file);
     static void NoteLeft(FileVersion& file, bool changed);
     static bool StillAsLeft(const FileVersion& file);
     // Puts back the content of `file` before its Change and makes the older

@@ -303,7 +303,7 @@ void JournaledReview::Change(ReviewState& state, const ViewSurfaces& view)
         undo_.ChangeWithUndo(state, view);
         return;
     }
-    const std::string& old = list.At(k);
+    const std::string old(list.At(k));
     std::string changed = old.substr(0, MarkerPosition(old) - 1);
     changed += kMarkerWritten;
     const std::string code = view.codeChoice->EntryAt(view.codeChoice->SelectedIndex());

@@ -403,12 +403,16 @@ std::vector<bool> FindLikelyMatches(std::string_view record, const std::vector<s
         [&lines](size_t i) { __builtin_prefetch(lines[i].data()); });
 }
 
+std::vector<bool> FindLikelyMatches(std::string_view record, const LineSequence& lines)
+{
+    return FindOver(
+        record, lines.size(), [&lines](size_t i) { return lines[i]; },
+        [&lines](size_t i) { __builtin_prefetch(lines.DataOf(i)); });
+}
+
 std::vector<bool> FindLikelyMatches(std::string_view record, const LineListSurface& lines)
 {
-    const int count = lines.Count();
-    return FindOver(
-        record, count > 0 ? size_t(count) : 0, [&lines](size_t i) { return std::string_view(lines.At(int(i))); },
-        [](size_t) {}); // a call per line to look ahead costs more than it saves
+    return FindLikelyMatches(record, lines.Lines());
 }
 
 std::string_view ShownRecord(const ReviewState& state)

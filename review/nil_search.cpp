@@ -30,10 +30,11 @@ void ShowRecord(ReviewState& state, const ViewSurfaces& view)
 
     // Read whole before the list is touched: when the log cannot be read,
     // the list keeps the log it showed.
-    platform::FileFingerprint seen;
-    std::vector<std::string> lines = platform::ReadAllLines(state.CorrLog, &seen);
-    const int selected = FirstQsoAfter(lines, ExtractQsoDay(state.CurrentLine), ExtractQsoTime(state.CurrentLine));
-    view.logList->Assign(std::move(lines));
+    // One block for the whole file, its lines views into it.
+    std::shared_ptr<const platform::LineBlock> lines = platform::LineBlock::Read(state.CorrLog);
+    const int selected = FirstQsoAfter(*lines, ExtractQsoDay(state.CurrentLine), ExtractQsoTime(state.CurrentLine));
+    const platform::FileFingerprint seen{lines->Stamp(), lines->Hash()};
+    view.logList->AssignBlock(std::move(lines));
     state.ShownLog = state.CorrLog;
     state.ShownCall = state.CorrCall;
     state.ShownFile = seen;

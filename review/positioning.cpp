@@ -4,15 +4,18 @@
 
 namespace review {
 
-int FirstQsoAfter(const std::vector<std::string>& lines, std::string_view day, std::string_view time)
+namespace {
+
+template <typename Lines>
+int FirstQsoAfterIn(const Lines& lines, size_t size, std::string_view day, std::string_view time)
 {
-    const int count = int(lines.size());
+    const int count = int(size);
     if (count <= 1)
         return count - 1;
     int k = 0;
     for (;;) {
-        if (IsQsoLine(lines[size_t(k) + 1])) {
-            const QsoDayTime entry = ExtractQsoDayTime(lines[size_t(k)]);
+        if (IsQsoLine(lines(size_t(k) + 1))) {
+            const QsoDayTime entry = ExtractQsoDayTime(lines(size_t(k)));
             // Byte-wise text order, as string_view compares.
             if (time < entry.time && day == entry.day)
                 break;
@@ -22,6 +25,18 @@ int FirstQsoAfter(const std::vector<std::string>& lines, std::string_view day, s
         ++k;
     }
     return k;
+}
+
+} // namespace
+
+int FirstQsoAfter(const std::vector<std::string>& lines, std::string_view day, std::string_view time)
+{
+    return FirstQsoAfterIn([&lines](size_t i) { return std::string_view(lines[i]); }, lines.size(), day, time);
+}
+
+int FirstQsoAfter(const platform::LineBlock& lines, std::string_view day, std::string_view time)
+{
+    return FirstQsoAfterIn([&lines](size_t i) { return lines.Line(i); }, lines.Count(), day, time);
 }
 
 } // namespace review

@@ -5,6 +5,7 @@
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "platform/line_block.h"
 #include "platform/safe_rewrite.h"
 #include "platform/text_file.h"
 #include "review/log_line.h"
@@ -68,13 +69,13 @@ void WriteFiles(ReviewState& state, const ViewSurfaces& view, ChangeRecord& reco
 
 // The row of `lines` that shows `line`, nearest to `index`; else `index`
 // itself, within the list.
-int RowAgain(const std::vector<std::string>& lines, const std::string& line, int index)
+int RowAgain(const platform::LineBlock& lines, std::string_view line, int index)
 {
-    const int count = int(lines.size());
+    const int count = int(lines.Count());
     for (int d = 0; d < count; ++d) {
-        if (index - d >= 0 && index - d < count && lines[size_t(index - d)] == line)
+        if (index - d >= 0 && index - d < count && lines.Line(size_t(index - d)) == line)
             return index - d;
-        if (index + d < count && lines[size_t(index + d)] == line)
+        if (index + d < count && lines.Line(size_t(index + d)) == line)
             return index + d;
     }
     return std::min(index, count - 1);
@@ -94,11 +95,10 @@ void RefuseOverwrite(ReviewState& state, const ViewSurfaces& view, ChangeRecord&
         list.SetSelectedIndex(record.index);
         record.error = std::string(kShownLogGone).replace(kShownLogGone.find("%s"), 2, name);
     } else {
-        platform::FileFingerprint seen;
-        std::vector<std::string> lines = platform::ReadAllLines(state.ShownLog, &seen);
-        const int selected = RowAgain(lines, record.oldLine, record.index);
-        list.Assign(std::move(lines));
-        state.ShownFile = seen;
+        std::shared_ptr<const platform::LineBlock> lines = platform::LineBlock::Read(state.ShownLog);
+        const int selected = RowAgain(*lines, record.oldLine, record.index);
+        state.ShownFile = {lines->Stamp(), lines->Hash()};
+        list.AssignBlock(std::move(lines));
         list.SetSelectedIndex(selected);
         record.error = std::string(kShownLogChanged).replace(kShownLogChanged.find("%s"), 2, name);
     }
@@ -131,7 +131,7 @@ void ChangeDescription(ReviewState& state, const ViewSurfaces& view, ChangeRecor
     record = ChangeRecord{};
     LineListSurface& list = *view.logList;
     const int k = list.SelectedIndex();
-    const std::string& old = list.At(k);
+    const std::string old(list.At(k));
 
     // Only the entry's first physical line is re-marked: a lone LF (one no
     // CR came before) joins further lines into the entry, and everything

@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+using windows::TForm1;
+using windows::TForm2;
+
 namespace {
 
 bool SavePicture(QWidget& window, const QString& file, const char* what)

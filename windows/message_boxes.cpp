@@ -34,9 +34,11 @@ int RunModal(QDialog& box)
     if (window) {
         QTimer::singleShot(0, window, [window, focus] {
             if (window->isVisible() && !QApplication::activeWindow()) {
-                window->activateWindow();
-                if (focus && focus->isVisible())
+                // The window's focus child comes back with it, also one set
+                // since the box (the log list after a search).
+                if (!window->focusWidget() && focus && focus->isVisible())
                     focus->setFocus(Qt::ActiveWindowFocusReason);
+                window->activateWindow();
             }
         });
     }

@@ -1,6 +1,7 @@
 #include "file_lock.h"
 
 #include "io_error.h"
+#include "line_block.h"
 #include "posix/beneath.h"
 
 #include <cerrno>
@@ -84,9 +85,9 @@ FileFingerprint FileLock::Look() const
                 continue;
             ThrowErrno(errno, held_->place.path);
         }
-        if (got == 0 || hash.Ended())
+        if (got == 0)
             break;
-        hash.Add(buffer.data(), size_t(got));
+        hash.Add(std::string_view(buffer.data(), size_t(got)));
         offset += got;
     }
     seen.hash = hash.Value();

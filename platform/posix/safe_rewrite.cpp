@@ -2,6 +2,7 @@
 
 #include "file_system.h"
 #include "io_error.h"
+#include "line_block.h"
 #include "posix/beneath.h"
 #include "text_file.h"
 
@@ -87,7 +88,7 @@ private:
                     continue;
                 ThrowErrno(errno, path_);
             }
-            hash_.Add(data, size_t(put));
+            hash_.Add(std::string_view(data, size_t(put)));
             data += put;
             size -= size_t(put);
             written_ += size_t(put);

@@ -436,68 +436,63 @@ TEST_F(SafeWrites, SharedGroupIsKept)
 
 // --- Memory -------------------------------------------------------------------
 
-// Under a limit of the address space (in a child process): a log too big
-// to be held gives "Not enough memory to read q2bb.cbr" and changes
-// nothing; one whose undo copy cannot be kept is changed all the same, and
-// an information box says that it cannot be undone.
+// Under a limit of the address space (in a child process), a log too big
+// to be held gives "Not enough memory to read q2bb.cbr" and changes nothing.
 TEST_F(SafeWrites, MemoryLimitGivesAClearErrorAndChangesNothing)
 {
 #if defined(QUELLNOR_ASAN)
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
 #endif
-    // Made and checked in child processes, so that this process's heap
-    // keeps no free room the children could use under their limit.
-    auto bigLog = [](const std::string& remarked) {
-        Lines big = kLog;
-        big.insert(big.begin() + 3, 1000000, Qso("06", "1200", "Q2BB", "Q9ZZ", "_OK_"));
-        if (!remarked.empty())
-            big[1] = remarked;
-        return CrLf(big);
-    };
-    ASSERT_EQ(testing_support::RunInChild([&] { return Write("q2bb.cbr", bigLog("")), 0; }), 0);
-    auto addressSpace = [] {
-        long pages = 0;
-        FILE* statm = std::fopen("/proc/self/statm", "r");
-        if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
-            pages = 0;
-        if (statm)
-            std::fclose(statm);
-        return rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
-    };
-    auto limit = [&](rlim_t more) {
-        const rlimit l{addressSpace() + more, RLIM_INFINITY};
-        return ::setrlimit(RLIMIT_AS, &l) == 0;
-    };
+    // Made in a child process, so that this process's heap keeps no free
+    // room the children could use under their limit.
+    ASSERT_EQ(testing_support::RunInChild([&] {
+                  Lines big = kLog;
+                  big.insert(big.begin() + 3, 1000000, Qso("06", "1200", "Q2BB", "Q9ZZ", "_OK_"));
+                  Write("q2bb.cbr", CrLf(big));
+                  return 0;
+              }),
+              0);
     const Tree before = Recorded();
-
-    // Showing: the lines of a 64 MB log take more than 32 MB more.
     EXPECT_EQ(testing_support::RunInChild([&] {
                   Review review(contest);
-                  if (!limit(32u << 20))
+                  long pages = 0;
+                  FILE* statm = std::fopen("/proc/self/statm", "r");
+                  if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
+                      return 89;
+                  std::fclose(statm);
+                  // The 64 MB log does not fit in 32 MB more.
+                  const rlimit limit{rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (32u << 20), RLIM_INFINITY};
+                  if (::setrlimit(RLIMIT_AS, &limit) != 0)
                       return 90;
                   const std::string error = review.Start();
-                  std::printf("show under the limit: %s\n", error.c_str());
                   return error == "Not enough memory to read q2bb.cbr" && review.LogList().empty() ? 0 : 91;
               }),
               0);
     EXPECT_EQ(Differences(before, Recorded()), Lines{});
+}
 
-    // The undo copy: the log is shown first, the limit comes after.
-    EXPECT_EQ(testing_support::RunInChild([&] {
-                  Review review(contest);
-                  if (review.Start() != "" || !limit(16u << 20))
-                      return 90;
-                  review::ChangeUndo undo;
-                  review.view.logList.SetSelectedIndex(1);
-                  undo.ChangeWithUndo(review.state, review.view.view);
-                  const std::vector<ShownMessage> expected{
-                      {"information", Replaced(review::kNoUndoMemory, "q2bb.cbr"), std::string(review::kNoUndoCaption)}};
-                  return review.view.messages.shown == expected && !undo.CanUndo() ? 0 : 91;
-              }),
-              0);
-    EXPECT_EQ(testing_support::RunInChild([&] { return Bytes("q2bb.cbr") == bigLog(Remarked(kLineB)) ? 0 : 1; }), 0)
-        << "the Change itself went ahead";
-    EXPECT_FALSE(PathExists(In("missed/q1ab.err")));
+// A Change whose undo copy cannot be kept (the missed list is a FIFO, which
+// is never waited for) goes ahead, and an information box says that it
+// cannot be undone, before the missed list's own error.
+TEST_F(SafeWrites, ChangeWithoutUndoCopySaysItCannotBeUndone)
+{
+    ::unlink(In("missed/q1ab.err").c_str());
+    ASSERT_EQ(::mkfifo(In("missed/q1ab.err").c_str(), 0644), 0);
+    auto review = Shown();
+    review::ChangeUndo undo;
+    review->view.logList.SetSelectedIndex(1);
+    try {
+        undo.ChangeWithUndo(review->state, review->view.view);
+        ADD_FAILURE() << "no error";
+    } catch (const platform::IoError& e) {
+        EXPECT_STREQ(e.what(), "File access denied");
+    }
+    const std::vector<ShownMessage> expected{
+        {"information", Replaced(std::string(review::kNoUndoCopy).replace(review::kNoUndoCopy.find("%e"), 2, "File access denied"), "q1ab.err"),
+         std::string(review::kNoUndoCaption)}};
+    EXPECT_EQ(review->view.messages.shown, expected);
+    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_EQ(Bytes("q2bb.cbr"), CrLf({kHeader, Remarked(kLineB), kLineC, kEnd}));
 }
 
 // --- Physical lines joined by a lone LF ---------------------------------------------

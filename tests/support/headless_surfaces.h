@@ -22,20 +22,23 @@ private:
 class HeadlessLineList : public review::LineListSurface {
 public:
     int Count() const override { return int(lines_.size()); }
-    const std::string& At(int index) const override;
-    void Append(std::string line) override { lines_.push_back(std::move(line)); }
+    std::string_view At(int index) const override;
+    void Append(std::string line) override { lines_.Append(std::move(line)); }
     void Insert(int index, std::string line) override;
     void Delete(int index) override;
     void Clear() override;
     void Assign(std::vector<std::string>&& lines) override;
+    void AssignBlock(std::shared_ptr<const platform::LineBlock> block) override;
+    const review::LineSequence& Lines() const override { return lines_; }
     int SelectedIndex() const override { return selected_; }
     void SetSelectedIndex(int index) override;
     int IndexOfIgnoringCase(std::string_view text) const override;
 
-    const std::vector<std::string>& lines() const { return lines_; }
+    // The lines, each a string of its own.
+    std::vector<std::string> lines() const { return lines_.ToStrings(); }
 
 private:
-    std::vector<std::string> lines_;
+    review::LineSequence lines_;
     int selected_ = -1;
 };
 

@@ -23,6 +23,10 @@
 #include <fstream>
 #include <memory>
 
+using windows::TForm2;
+using windows::FolderDirectoryView;
+using windows::FolderWindowSources;
+
 using testing_support::TempFolder;
 using window_testing::ModalBoxCatcher;
 

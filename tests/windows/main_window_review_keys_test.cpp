@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <map>
 
+using windows::TForm1;
+
 using window_testing::ModalBoxCatcher;
 
 namespace {
@@ -319,7 +321,7 @@ private slots:
         auto* change = program.control<QPushButton>("Button5");
         QCOMPARE(next->text(), QStringLiteral("Next NIL_"));
         QCOMPARE(change->text(), QStringLiteral("Change"));
-        QCOMPARE(next->toolTip(), QStringLiteral("Next NIL_ (F3)"));
+        QCOMPARE(next->toolTip(), QStringLiteral("Next NIL_ (F3); Shift+F3 passes over the records the journal has settled"));
         QVERIFY2(change->toolTip().contains(QStringLiteral("Ctrl+Enter")), qPrintable(change->toolTip()));
         QVERIFY2(change->toolTip().contains(QStringLiteral("Ctrl+Z")), qPrintable(change->toolTip()));
         QVERIFY(program.control<QComboBox>("ComboBox1")->toolTip().contains(QStringLiteral("Ctrl+1")));
@@ -388,7 +390,7 @@ private slots:
         program.key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(catcher.boxes.size(), 0);
         QCOMPARE(review.Bytes("q2bb.cbr"), log);
-        QCOMPARE(program.model()->Lines(), kQ2bb);
+        QCOMPARE(program.model()->Lines().ToStrings(), kQ2bb);
     }
 
     // The history ends with the record: after Next NIL_ or Start, Ctrl+Z
@@ -485,7 +487,7 @@ private slots:
         program.key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(catcher.boxes.size(), 1);
         QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(kQ2bb));
-        QCOMPARE(program.model()->Lines(), kQ2bb);
+        QCOMPARE(program.model()->Lines().ToStrings(), kQ2bb);
         QVERIFY(!review.Exists("missed/q1ab.err"));
     }
 
@@ -507,7 +509,7 @@ private slots:
         QCOMPARE(catcher.boxes[0].text,
                  QStringLiteral("The log q2bb.cbr was changed by another program since it was shown; it has been read again."));
         QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(edited));
-        QCOMPARE(program.model()->Lines(), edited);
+        QCOMPARE(program.model()->Lines().ToStrings(), edited);
         QCOMPARE(program.selectedRow(), kQ2bbSelected + 1);
         QCOMPARE(review.Bytes("missed/k9zz.err"), std::string(kK9zzMissed));
     }

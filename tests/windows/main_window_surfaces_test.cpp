@@ -21,6 +21,8 @@
 
 #include <chrono>
 
+using windows::TForm1;
+
 namespace {
 
 using windows::DecodeCp1250;
@@ -33,6 +35,8 @@ TEST(MainWindowSurfaces, KeepTheEngineContract)
     testing_support::CheckCodeChoiceContract(*view.codeChoice);
     testing_support::CheckLineListContract(*view.logList);
     testing_support::CheckLineListContract(*view.scratchList);
+    testing_support::CheckBlockListContract(*view.logList);
+    testing_support::CheckBlockListContract(*view.scratchList);
     testing_support::CheckTextLineContract(*view.topLine);
     testing_support::CheckProgressContract(*view.progress);
 }

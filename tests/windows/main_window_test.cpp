@@ -27,6 +27,9 @@
 
 #include <stdexcept>
 
+using windows::TForm1;
+using windows::TForm2;
+
 using window_testing::CaughtBox;
 using window_testing::ModalBoxCatcher;
 

@@ -52,12 +52,15 @@ void ModalBoxCatcher::Poll()
     }
     caught.textWidth = WidthOfLabelShowing(box, caught.text);
     QAbstractButton* ok = nullptr;
+    QAbstractButton* yes = nullptr;
     for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
         if (!button->isVisible())
             continue;
         caught.buttons << WithoutMnemonic(button->text());
         if (WithoutMnemonic(button->text()) == QLatin1String("OK"))
             ok = button;
+        if (WithoutMnemonic(button->text()) == QLatin1String("Yes"))
+            yes = button;
     }
     boxes << caught;
 
@@ -66,6 +69,10 @@ void ModalBoxCatcher::Poll()
     case Answer::ClickOk:
         if (ok)
             QTest::mouseClick(ok, Qt::LeftButton);
+        break;
+    case Answer::ClickYes:
+        if (yes || ok)
+            QTest::mouseClick(yes ? yes : ok, Qt::LeftButton);
         break;
     case Answer::Enter:
         QTest::keyClick(keyTarget, Qt::Key_Return);

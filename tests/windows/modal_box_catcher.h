@@ -9,7 +9,8 @@
 
 // Answers the program's modal boxes for a test: while it lives, it looks
 // for a modal box every few milliseconds, records what the box shows and
-// closes it the way the test asks (a click on OK, Enter or Esc).
+// closes it the way the test asks (a click on OK, or on Yes where the box
+// asks a question, Enter or Esc).
 namespace window_testing {
 
 struct CaughtBox {
@@ -25,7 +26,7 @@ struct CaughtBox {
 class ModalBoxCatcher : public QObject {
     Q_OBJECT
 public:
-    enum class Answer { ClickOk, Enter, Escape };
+    enum class Answer { ClickOk, ClickYes, Enter, Escape };
 
     explicit ModalBoxCatcher(Answer answer = Answer::ClickOk);
 

@@ -14,15 +14,19 @@
 #include <memory>
 #include <string>
 
-class TForm1;
 class QLineEdit;
-class FolderDirectoryView;
-class FolderFileList;
-class FolderDriveChoice;
 
 namespace Ui {
 class TForm2;
 }
+
+namespace windows {
+
+class TForm1;
+class FolderDirectoryView;
+class FolderFileList;
+class FolderDriveChoice;
+class LineEditText;
 
 // Where the folder window's views start and where it learns the volumes.
 struct FolderWindowSources {
@@ -35,9 +39,7 @@ struct FolderWindowSources {
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
-    // Captures the process's current folder as the start folder.
-    explicit TForm2(TForm1* mainForm, QWidget* parent = nullptr);
-    TForm2(TForm1* mainForm, FolderWindowSources sources, QWidget* parent = nullptr);
+    explicit TForm2(TForm1* mainForm, FolderWindowSources sources = {}, QWidget* parent = nullptr);
     ~TForm2() override;
 
     // Shows the window without making it modal, or brings it to the front.
@@ -70,15 +72,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct PathTextLine;
-
     // Makes and fills the views the first time the window is shown.
     void CreateViews();
     // Runs a handler; what it raises goes to the application's error handler.
     void Run(const std::function<void()>& handler);
 
     std::unique_ptr<Ui::TForm2> ui_;
-    std::unique_ptr<PathTextLine> pathText_;
+    std::unique_ptr<LineEditText> pathText_;
     TForm1* mainForm_;
     FolderWindowSources sources_;
     std::string startFolder_;
@@ -86,3 +86,5 @@ private:
     bool viewsCreated_ = false;
     QPoint leftAt_;
 };
+
+} // namespace windows

@@ -2,37 +2,18 @@
 
 #include "windows/folder/folder_names.h"
 #include "windows/folder/folder_pictures.h"
+#include "windows/fixed_row_delegate.h"
 #include "platform/folders.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStyledItemDelegate>
+
+namespace windows {
 
 namespace {
 
 constexpr int kFolderRole = Qt::UserRole;
 constexpr int kLevelRole = Qt::UserRole + 1;
-
-// Indents each entry by its level and gives every entry the same height.
-class IndentDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem indented(option);
-        indented.rect.adjust(index.data(kLevelRole).toInt() * FolderDirectoryView::kIndentPerLevel, 0, 0, 0);
-        QStyledItemDelegate::paint(painter, indented, index);
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.rwidth() += index.data(kLevelRole).toInt() * FolderDirectoryView::kIndentPerLevel;
-        size.setHeight(FolderDirectoryView::kEntryHeight);
-        return size;
-    }
-};
 
 std::string Child(const std::string& parent, const std::string& name)
 {
@@ -43,7 +24,9 @@ std::string Child(const std::string& parent, const std::string& name)
 
 FolderDirectoryView::FolderDirectoryView(QWidget* parent) : QListWidget(parent)
 {
-    setItemDelegate(new IndentDelegate(this));
+    auto* rows = new FixedRowDelegate(kEntryHeight, this, FixedRowDelegate::Width::Text);
+    rows->IndentBy(kLevelRole, kIndentPerLevel);
+    setItemDelegate(rows);
     setIconSize(QSize(16, 16));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -81,11 +64,11 @@ void FolderDirectoryView::Build(const std::string& drive, const std::string& fol
         item->setData(kLevelRole, level);
     };
     for (size_t i = 0; i + 1 < way.size(); ++i)
-        add(way[i].first, way[i].second, int(i), folder_pictures::OpenFolder());
+        add(way[i].first, way[i].second, int(i), OpenFolderPicture());
     const int currentLevel = int(way.size()) - 1;
-    add(way.back().first, way.back().second, currentLevel, folder_pictures::CurrentFolder());
+    add(way.back().first, way.back().second, currentLevel, CurrentFolderPicture());
     for (const std::string& name : subfolders)
-        add(Child(folder, name), name, currentLevel + 1, folder_pictures::ClosedFolder());
+        add(Child(folder, name), name, currentLevel + 1, ClosedFolderPicture());
     setCurrentRow(currentLevel);
     scrollToItem(item(currentLevel));
 
@@ -171,3 +154,5 @@ void FolderDirectoryView::mouseDoubleClickEvent(QMouseEvent* event)
     }
     QListWidget::mouseDoubleClickEvent(event);
 }
+
+} // namespace windows

@@ -3,6 +3,8 @@
 #include "windows/folder/folder_names.h"
 #include "windows/folder/folder_pictures.h"
 
+namespace windows {
+
 FolderDriveChoice::FolderDriveChoice(QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);
@@ -26,7 +28,7 @@ void FolderDriveChoice::Create(std::vector<platform::Drive> volumes, int selecte
             text += QStringLiteral("  [") + ShownName(shortName)
                 + QStringLiteral("]");
         }
-        addItem(QIcon(folder_pictures::Drive(volume.kind)), text);
+        addItem(QIcon(DrivePicture(volume.kind)), text);
     }
     setCurrentIndex(selected);
     filling_ = false;
@@ -50,3 +52,5 @@ bool FolderDriveChoice::ChooseDrive(const std::string& root)
     }
     return false;
 }
+
+} // namespace windows

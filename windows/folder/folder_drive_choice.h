@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace windows {
+
 // The folder window's drive choice: a drop-down list of the mounted volumes,
 // each with a picture of its kind.
 class FolderDriveChoice : public QComboBox {
@@ -33,3 +35,5 @@ private:
     std::vector<platform::Drive> volumes_;
     bool filling_ = false;
 };
+
+} // namespace windows

@@ -1,30 +1,17 @@
 #include "windows/folder/folder_file_list.h"
 
 #include "windows/folder/folder_names.h"
+#include "windows/fixed_row_delegate.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 
 #include <QColor>
-#include <QStyledItemDelegate>
 
-namespace {
-
-class FixedHeightDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(FolderFileList::kEntryHeight);
-        return size;
-    }
-};
-
-} // namespace
+namespace windows {
 
 FolderFileList::FolderFileList(QWidget* parent) : QListWidget(parent)
 {
-    setItemDelegate(new FixedHeightDelegate(this));
+    setItemDelegate(new FixedRowDelegate(kEntryHeight, this, FixedRowDelegate::Width::Text));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -57,3 +44,5 @@ std::string FolderFileList::At(int index) const
         throw platform::ListIndexError(index);
     return names_[size_t(index)];
 }
+
+} // namespace windows

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace folder_pictures {
+namespace windows {
 
 namespace {
 
@@ -58,7 +58,7 @@ void DrawOpen(QPainter& p)
 
 } // namespace
 
-QPixmap ClosedFolder()
+QPixmap ClosedFolderPicture()
 {
     QPixmap pixmap = Blank();
     QPainter p(&pixmap);
@@ -66,7 +66,7 @@ QPixmap ClosedFolder()
     return pixmap;
 }
 
-QPixmap OpenFolder()
+QPixmap OpenFolderPicture()
 {
     QPixmap pixmap = Blank();
     QPainter p(&pixmap);
@@ -74,7 +74,7 @@ QPixmap OpenFolder()
     return pixmap;
 }
 
-QPixmap CurrentFolder()
+QPixmap CurrentFolderPicture()
 {
     // An open folder with a sheet of paper standing in it.
     QPixmap pixmap = Blank();
@@ -89,7 +89,7 @@ QPixmap CurrentFolder()
     return pixmap;
 }
 
-QPixmap Drive(platform::DriveKind kind)
+QPixmap DrivePicture(platform::DriveKind kind)
 {
     using platform::DriveKind;
     QPixmap pixmap = Blank();
@@ -138,4 +138,4 @@ QPixmap Drive(platform::DriveKind kind)
     return pixmap;
 }
 
-} // namespace folder_pictures
+} // namespace windows
