@@ -5,8 +5,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace window_testing {
 
@@ -29,15 +31,31 @@ int WidthOfLabelShowing(const QWidget* box, const QString& text)
 
 ModalBoxCatcher::ModalBoxCatcher(Answer answer) : answer_(answer)
 {
-    connect(&timer_, &QTimer::timeout, this, &ModalBoxCatcher::Poll);
-    timer_.start(10);
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
-void ModalBoxCatcher::Poll()
+ModalBoxCatcher::~ModalBoxCatcher()
 {
-    QWidget* box = QApplication::activeModalWidget();
-    if (!box || !box->isVisible())
-        return;
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool ModalBoxCatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        // The box is answered from its own event loop, which starts once it
+        // is shown.
+        if (widget->isWindow() && widget->windowModality() != Qt::NonModal)
+            QTimer::singleShot(0, this, [this, box = QPointer<QWidget>(widget)] {
+                if (box && box->isVisible())
+                    Catch(box);
+            });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ModalBoxCatcher::Catch(QWidget* box)
+{
 
     CaughtBox caught;
     caught.caption = box->windowTitle();

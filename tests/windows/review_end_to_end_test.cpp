@@ -7,6 +7,7 @@
 #include "windows/folder/folder_file_list.h"
 #include "windows/main/log_list_model.h"
 #include "modal_box_catcher.h"
+#include "program_driver.h"
 #include "windows/program_start.h"
 #include "review/journal.h"
 #include "review/log_line.h"
@@ -31,81 +32,11 @@ using windows::TForm2;
 
 using testing_support::TempFolder;
 using window_testing::ModalBoxCatcher;
+using window_testing::ProgramDriver;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The program as its start makes it, started in `folder`.
-struct Program {
-    explicit Program(const std::string& folder)
-    {
-        const QString before = QDir::currentPath();
-        QDir::setCurrent(QString::fromStdString(folder));
-        windows = windows::CreateProgramWindows();
-        QDir::setCurrent(before);
-        windows.main->show();
-        if (!QTest::qWaitForWindowExposed(windows.main.get()))
-            qWarning("the main window was not exposed");
-    }
-
-    template <class Control>
-    Control* control(QWidget* window, const char* name)
-    {
-        auto* found = window->findChild<Control*>(QLatin1String(name));
-        if (!found)
-            qFatal("no control %s", name);
-        return found;
-    }
-    template <class Control>
-    Control* main(const char* name) { return control<Control>(windows.main.get(), name); }
-    template <class Control>
-    Control* folder(const char* name) { return control<Control>(windows.folder.data(), name); }
-
-    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-    // A key pressed where the focus is, as the operator does.
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget();
-        if (!target)
-            qFatal("no widget has the focus");
-        QTest::keyClick(target, key, modifiers);
-    }
-    // Tabs through `window` to `button` and presses it with the space bar.
-    void pressByKeys(QWidget* window, QPushButton* button)
-    {
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
-            qWarning("%s did not become active", qPrintable(window->objectName()));
-        for (int tabs = 0; QApplication::focusWidget() != button && tabs < 20; ++tabs)
-            key(Qt::Key_Tab);
-        if (QApplication::focusWidget() != button)
-            qFatal("Tab never reached %s", qPrintable(button->text()));
-        key(Qt::Key_Space);
-    }
-    // Whether the log list marks `row` as a likely match of the record.
-    bool likelyMatch(int row)
-    {
-        const QModelIndex index = main<QListView>("ListBox1")->model()->index(row, 0);
-        return index.data(Qt::AccessibleDescriptionRole).toString() == QLatin1String("likely match")
-            && index.data(Qt::FontRole).value<QFont>().bold();
-    }
-    QString topLine() { return main<QLineEdit>("Edit1")->text(); }
-    int selectedRow()
-    {
-        const QModelIndexList rows = main<QListView>("ListBox1")->selectionModel()->selectedRows();
-        return rows.size() == 1 ? rows.first().row() : -1;
-    }
-    void selectRow(int row)
-    {
-        auto* list = main<QListView>("ListBox1");
-        const QModelIndex index = list->model()->index(row, 0);
-        list->scrollTo(index);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-    }
-
-    windows::ProgramWindows windows;
-};
 
 void SavePicture(QWidget* window, const QString& name)
 {
@@ -202,7 +133,7 @@ void ReviewEndToEndTest::selectWithEmptiedPathText()
 {
     TempFolder temp;
     temp.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", "END-OF-LOG:"}));
-    Program program(temp.path());
+    ProgramDriver program({.currentFolder = temp.path()});
     TForm2* folder = program.windows.folder;
 
     // The path text is empty until the first showing, which fills it.
@@ -261,7 +192,7 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
     const std::vector<Step> steps = testing_support::ReadReviewPlan(folder + "/review.txt");
     QVERIFY(!steps.empty());
 
-    Program program(folder);
+    ProgramDriver program({.currentFolder = folder});
     if (keyboard)
         program.pressByKeys(program.windows.main.get(), program.main<QPushButton>("Button4"));
     else
@@ -378,7 +309,7 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
 int FirstSitting(const std::string& folder)
 {
     const std::vector<Step> steps = testing_support::ReadReviewPlan(folder + "/review.txt");
-    Program program(folder);
+    ProgramDriver program({.currentFolder = folder});
     ModalBoxCatcher catcher;
     program.click(program.main<QPushButton>("Button4"));
     program.click(program.folder<QPushButton>("Button1"));
@@ -438,7 +369,7 @@ void ReviewEndToEndTest::reviewOverTwoSittingsWithAChangeKilled()
     QVERIFY(review::UpperCase(testing_support::ReadBytes(folder + "/" + killed.missed)).find("Q8HH")
             != std::string::npos);
 
-    Program program(folder);
+    ProgramDriver program({.currentFolder = folder});
     ModalBoxCatcher catcher(ModalBoxCatcher::Answer::ClickYes);
     program.click(program.main<QPushButton>("Button4"));
     program.click(program.folder<QPushButton>("Button1"));

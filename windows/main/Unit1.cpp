@@ -131,7 +131,6 @@ TForm1::TForm1(QWidget* parent)
     messages_ = std::make_unique<MessageBoxes>(this);
     repaint_ = std::make_unique<WindowRepaint>(this, progress_.get());
     messages_->SetBeforeBox([this] { progress_->Settle(); });
-    SetFolderSurfaces(nullptr, nullptr, nullptr);
 
     ui_->ComboBox1->setItemDelegate(new FixedRowDelegate(kCodeChoiceRowHeight, ui_->ComboBox1));
 
@@ -195,9 +194,9 @@ void TForm1::SetFolderSurfaces(review::TextLineSurface* pathText, review::Direct
                                review::FileListSurface* fileList)
 {
     folderWindow_ = nullptr;
-    pathText_ = pathText ? pathText : &noFolderWindow_->pathText;
-    directory_ = directory ? directory : &noFolderWindow_->directory;
-    fileList_ = fileList ? fileList : &noFolderWindow_->fileList;
+    pathText_ = pathText;
+    directory_ = directory;
+    fileList_ = fileList;
 }
 
 void TForm1::ClickStart()
@@ -220,6 +219,7 @@ review::ViewSurfaces TForm1::Surfaces()
         view.directory = &folderWindow_->Directory();
         view.fileList = &folderWindow_->FileList();
     } else {
+        // Without a folder window: the surfaces given in its place, or none.
         view.pathText = pathText_ ? pathText_ : &noFolderWindow_->pathText;
         view.directory = directory_ ? directory_ : &noFolderWindow_->directory;
         view.fileList = fileList_ ? fileList_ : &noFolderWindow_->fileList;
