@@ -435,7 +435,7 @@ private slots:
     {
         ReviewFolder review;
         std::filesystem::remove(review.folder / "missed/q1ab.err");
-        Program program(review);
+        ProgramDriver program({.folderView = &review.view, .active = true});
         ModalBoxCatcher catcher;
         program.form().ClickStart();
         program.key(Qt::Key_Up);
@@ -458,7 +458,7 @@ private slots:
     void changeRefusedOverAnOutsideEdit()
     {
         ReviewFolder review;
-        Program program(review);
+        ProgramDriver program({.folderView = &review.view, .active = true});
         ModalBoxCatcher catcher;
         program.form().ClickStart();
         std::vector<std::string> edited = kQ2bb;
