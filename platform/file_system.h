@@ -27,6 +27,9 @@ void CheckPathText(std::string_view path);
 // but for letter case is used (the first in byte order among several).
 // Parts that cannot be found at all are kept as written.
 std::string ResolvePath(std::string_view path);
+// The same; when the path exists as written, `asWritten` is set to what
+// lstat says of it, else to all zeros (no file type).
+std::string ResolvePath(std::string_view path, struct stat* asWritten);
 
 // The path as found on disk when it names an existing entry that is not a
 // folder; nothing otherwise. Of the names equal to the last part ignoring

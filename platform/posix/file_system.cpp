@@ -82,9 +82,21 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name)
 
 std::string ResolvePath(std::string_view path)
 {
+    return ResolvePath(path, nullptr);
+}
+
+std::string ResolvePath(std::string_view path, struct stat* asWritten)
+{
     std::string whole(path);
-    if (whole.find('\0') != std::string::npos || Exists(whole))
+    if (whole.find('\0') != std::string::npos)
         return whole;
+    if (asWritten) {
+        if (::lstat(whole.c_str(), asWritten) == 0)
+            return whole;
+        *asWritten = {};
+    } else if (Exists(whole)) {
+        return whole;
+    }
 
     std::string resolved;
     size_t pos = 0;
