@@ -306,7 +306,7 @@ void TForm1::RunEdit(ReviewStep edit)
 
 void TForm1::ShowDecision()
 {
-    const review::Decision* decision = review_.ShownDecision();
+    const std::optional<review::Decision> decision = review_.ShownDecision();
     const QString said = decision ? DecodeCp1250(review::DescribeDecision(*decision)) : QString();
     QLineEdit* topLine = ui_->Edit1;
     if (topLine->toolTip() != said) {
