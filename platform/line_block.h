@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-struct stat;
-
 namespace platform {
 
 // A hash of a file's content, the same whether the bytes are in memory or
@@ -80,7 +78,7 @@ private:
     static constexpr size_t kChunk = size_t(1) << kChunkBits;
 
     LineBlock() = default;
-    static std::shared_ptr<const LineBlock> ReadOpen(std::shared_ptr<LineBlock> block, int& fd, const struct stat& st);
+    static std::shared_ptr<const LineBlock> ReadWhole(std::string_view path);
     void FindLines();
     void AddStart(std::uint64_t start);
     std::uint64_t StartOf(size_t i) const { return starts_[i >> kChunkBits][i & (kChunk - 1)]; }

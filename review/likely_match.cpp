@@ -743,10 +743,10 @@ LikelyMatches MarkOver(std::string_view record, size_t count, LineAt lineAt, Pre
     if (!scorer.Readable())
         return result;
     std::vector<Candidate> found;
+    Candidate c; // filled in by a row that passes
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count)
             prefetch(i + kAhead);
-        Candidate c;
         if (scorer.Score(lineAt(i), c)) {
             result.marks.push_back(LikelyMatch{int(i), c.penalty, false, {}});
             found.push_back(c);
@@ -935,7 +935,13 @@ LikelyMatches MarkLikelyMatches(std::string_view record, const std::vector<std::
 LikelyMatches MarkLikelyMatches(std::string_view record, const LineSequence& lines, const MarkOptions& options)
 {
     // The lines of a block lie one after the other, in the order read: the
-    // processor fetches them ahead by itself.
+    // processor fetches them ahead by itself. A list still holding just its
+    // block's lines is read from the block, without finding each line's run.
+    if (lines.IsBlockUnchanged()) {
+        const platform::LineBlock& block = *lines.Block();
+        return MarkOver(
+            record, block.Count(), [&block](size_t i) { return block.Line(i); }, [](size_t) {}, options);
+    }
     return MarkOver(
         record, lines.size(), [&lines](size_t i) { return lines[i]; }, [](size_t) {}, options);
 }
