@@ -24,6 +24,16 @@ constexpr std::array<std::string_view, 16> kColumns = {
     "code",        "missed list", "missed list outcome", "result",
 };
 
+// The text fields of a row in column order; null for the two numbers.
+template <class Row>
+auto TextFields(Row& row)
+{
+    using Text = decltype(&row.time);
+    return std::array<Text, kColumns.size()>{
+        &row.time, &row.operatorName, &row.host, &row.event, &row.change, &row.log, nullptr, &row.record,
+        &row.correspondent, nullptr, &row.before, &row.after, &row.code, &row.missed, &row.missedOutcome, &row.result};
+}
+
 // The row's fields in column order, as text.
 std::array<std::string, kColumns.size()> Fields(const JournalRow& row)
 {
@@ -393,9 +403,7 @@ JournalBook::Loaded JournalBook::Load(std::string bytes)
 void JournalBook::Apply(const JournalRow& row, size_t fileLine)
 {
     Row kept;
-    const std::string* const texts[kFields] = {
-        &row.time, &row.operatorName, &row.host, &row.event, &row.change, &row.log, nullptr, &row.record,
-        &row.correspondent, nullptr, &row.before, &row.after, &row.code, &row.missed, &row.missedOutcome, &row.result};
+    const auto texts = TextFields(row);
     for (size_t i = 0; i < kFields; ++i)
         if (texts[i] && !texts[i]->empty())
             kept.fields[i] = Keep(*texts[i]);
@@ -465,24 +473,13 @@ void JournalBook::Take(Row row)
 JournalRow JournalBook::RowAt(size_t index) const
 {
     const Row& r = rows_[index];
-    const auto f = [&](Field field) { return std::string(r.fields[field]); };
     JournalRow row;
-    row.time = f(kTime);
-    row.operatorName = f(kOperator);
-    row.host = f(kHost);
-    row.event = f(kEvent);
-    row.change = f(kChange);
-    row.log = f(kLog);
+    const auto texts = TextFields(row);
+    for (size_t i = 0; i < kFields; ++i)
+        if (texts[i])
+            texts[i]->assign(r.fields[i]);
     row.line = r.line;
-    row.record = f(kRecord);
-    row.correspondent = f(kCorrespondent);
     row.changedLine = r.changedLine;
-    row.before = f(kBefore);
-    row.after = f(kAfter);
-    row.code = f(kCode);
-    row.missed = f(kMissed);
-    row.missedOutcome = f(kOutcome);
-    row.result = f(kResult);
     return row;
 }
 
