@@ -9,6 +9,7 @@
 #include "support/headless_surfaces.h"
 #include "support/temp_folder.h"
 #include "review/journaled_review.h"
+#include "review/likely_match.h"
 #include "review/review.h"
 #include "tools/cabrillo_log.h"
 
@@ -185,6 +186,34 @@ BENCHMARK(BM_RecordStep)
     ->Arg(2000)->Arg(20000)->Arg(200000)
     ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
+// The likely-match marking of (b)'s record over the log it showed: the
+// clock offset from the checked log (read once, as the window keeps it) and
+// one pass over the lines.
+void BM_LikelyMatchMarking(benchmark::State& st)
+{
+    const bench::RecordFolder& f = TheFixtures().records.at(size_t(st.range(0)));
+    HeadlessView view;
+    view.ShowFolder(f.folder);
+    review::ReviewState state;
+    state.SourceDir = f.folder;
+    state.FileIndex = view.fileList.Count();
+    state.CheckedLog.Open(f.recordLog);
+    review::FindNextNil(state, view.view);
+    const review::LineSequence& lines = view.logList.Lines();
+    review::CheckedLogLines checked;
+    size_t marked = 0;
+    for (auto _ : st) {
+        const review::LikelyMatches marks = review::MarkShownLikelyMatches(state, lines, checked);
+        marked = marks.marks.size();
+        benchmark::DoNotOptimize(marks.marks.data());
+    }
+    Require(marked >= 1, "the match was not marked");
+    st.counters["marked"] = double(marked);
+}
+BENCHMARK(BM_LikelyMatchMarking)
+    ->Arg(20000)
+    ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
 // The limit of (b): the correspondent log alone read into one buffer and
 // split into one string per line.
 void BM_ReadAndSplit(benchmark::State& st)
@@ -274,6 +303,13 @@ int PrintBudgets(const bench::RecordingReporter& results)
                      bench::FormatSeconds(limit->seconds) + " read+split", step->seconds / limit->seconds, 2.0);
     } else {
         table.Missing("(b) record step", "not run");
+    }
+
+    if (auto [marking, step] = both("BM_LikelyMatchMarking/20000", "BM_RecordStep/20000"); marking && step) {
+        table.AtMost("(g) likely-match marking, share of (b)", bench::FormatSeconds(marking->seconds),
+                     bench::FormatSeconds(step->seconds) + " (b)", marking->seconds / step->seconds, 0.15);
+    } else {
+        table.Missing("(g) likely-match marking", "not run");
     }
 
     if (auto [change, limit] = both("BM_Change", "BM_ChangeLimit"); change && limit) {
