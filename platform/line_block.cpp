@@ -3,10 +3,15 @@
 #include "io_error.h"
 #include "text_file.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -89,6 +94,52 @@ void LineBlock::AddStart(std::uint64_t start)
     ++starts_count_;
 }
 
+namespace {
+
+// The next CR in [p + at, p + end), or `end`. Lines are short: sixteen
+// bytes are looked at per step in place of a library call per line.
+size_t NextCr(const char* p, size_t at, size_t end)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; at + 16 <= end; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        if (const unsigned bits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr))))
+            return at + size_t(std::countr_zero(bits));
+    }
+#endif
+    for (; at < end; ++at)
+        if (p[at] == '\r')
+            return at;
+    return end;
+}
+
+// Reads what is there, up to `size` bytes, again when interrupted; 0 at the
+// end. Raises the I/O error of a failed read.
+size_t ReadSome(int fd, char* into, size_t size, const std::string& path)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, into, size);
+        if (got >= 0)
+            return size_t(got);
+        if (errno != EINTR)
+            ThrowErrno(errno, path);
+    }
+}
+
+// Closes the descriptor when a read fails or memory runs out.
+struct ClosedOnError {
+    int fd;
+    bool done = false;
+    ~ClosedOnError()
+    {
+        if (!done)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
 void LineBlock::FindLines()
 {
     // The text ends at the first Ctrl-Z; the lines are read as the classic
@@ -100,12 +151,12 @@ void LineBlock::FindLines()
     for (;;) {
         AddStart(at);
         ++count_;
-        const void* cr = at < end ? std::memchr(data + at, '\r', end - at) : nullptr;
-        if (!cr) {
+        const size_t cr = NextCr(data, at, end);
+        if (cr == end) {
             AddStart(end);
             return;
         }
-        at = size_t(static_cast<const char*>(cr) - data) + 1;
+        at = cr + 1;
         if (at < end && data[at] == '\n')
             ++at;
         if (at >= end) {
@@ -131,6 +182,7 @@ std::shared_ptr<const LineBlock> LineBlock::Read(std::string_view path)
     std::shared_ptr<LineBlock> block(new LineBlock);
     struct stat st {};
     const int fd = OpenRegularFile(path, block->path_, st);
+    ClosedOnError guard{fd};
     // The size the file had when opened; a file that grows meanwhile is
     // read on to its end.
     size_t capacity = size_t(st.st_size) + 1;
@@ -144,18 +196,12 @@ std::shared_ptr<const LineBlock> LineBlock::Read(std::string_view path)
             block->bytes_ = std::move(bigger);
             capacity = grown;
         }
-        const ssize_t got = ::read(fd, block->bytes_.get() + have, capacity - have);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            ThrowErrno(err, block->path_);
-        }
+        const size_t got = ReadSome(fd, block->bytes_.get() + have, capacity - have, block->path_);
         if (got == 0)
             break;
-        have += size_t(got);
+        have += got;
     }
+    guard.done = true;
     if (::close(fd) != 0)
         ThrowErrno(errno, block->path_);
     block->size_ = have;
@@ -182,22 +228,11 @@ std::uint64_t HashFile(std::string_view path)
     std::string resolved;
     struct stat st {};
     const int fd = OpenRegularFile(path, resolved, st);
+    const ClosedOnError guard{fd};
     ContentHash hash;
     std::vector<char> buffer(TextFileReader::kDefaultBufferSize);
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            ThrowErrno(err, resolved);
-        }
-        if (got == 0)
-            break;
-        hash.Add(std::string_view(buffer.data(), size_t(got)));
-    }
-    ::close(fd);
+    while (const size_t got = ReadSome(fd, buffer.data(), buffer.size(), resolved))
+        hash.Add(std::string_view(buffer.data(), got));
     return hash.Value();
 }
 
