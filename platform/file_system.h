@@ -15,6 +15,8 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // The folder part of a path joined that way: up to its last separator; "/"
 // for a file in the root, "." for a bare name.
 std::string FolderOf(std::string_view path);
+// The last part of a path: the file's bare name.
+std::string_view NameOf(std::string_view path);
 
 // Throws "Invalid filename" for a path that holds a NUL byte, which the
 // system would otherwise cut short there.
@@ -29,8 +31,11 @@ std::string ResolvePath(std::string_view path);
 // lstat says of it, else to all zeros (no file type).
 std::string ResolvePath(std::string_view path, struct stat* asWritten);
 
-// The path as found on disk (see ResolvePath) when it names an existing
-// entry that is not a folder; nothing otherwise.
+// The path as found on disk when it names an existing entry that is not a
+// folder; nothing otherwise. Of the names equal to the last part ignoring
+// letter case (as written first, then the others in byte order), an ordinary
+// file, or a link to one in the same folder or below, is taken before any
+// other entry: a folder or a device of such a name hides no log.
 std::optional<std::string> FindFile(std::string_view path);
 
 // True when the path, looked up ignoring letter case, names an existing
@@ -41,8 +46,10 @@ inline bool FileExists(std::string_view path) { return FindFile(path).has_value(
 // It holds for every user, root too.
 inline bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
-// Deletes a file; a read-only file gives "File access denied" and stays.
-void EraseFile(std::string_view path);
+// Deletes a file (a link itself, not what it leads to), reached from folder
+// `within` (empty: the path's own folder) as the rewrite reaches it; a
+// read-only file, and a way out of `within`, give "File access denied".
+void EraseFile(std::string_view path, std::string_view within = {});
 
 // The ordinary files of a folder as a file list shows them: no folders, no
 // hidden files (names beginning with "."), bare names as the system gives

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,6 +179,15 @@ std::shared_ptr<const LineBlock> LineBlock::FromBytes(std::string_view bytes)
 }
 
 std::shared_ptr<const LineBlock> LineBlock::Read(std::string_view path)
+{
+    try {
+        return ReadWhole(path);
+    } catch (const std::bad_alloc&) {
+        throw NotEnoughMemoryToRead(path);
+    }
+}
+
+std::shared_ptr<const LineBlock> LineBlock::ReadWhole(std::string_view path)
 {
     std::shared_ptr<LineBlock> block(new LineBlock);
     struct stat st {};

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -496,10 +497,15 @@ std::vector<std::string> ReadAllLines(std::string_view path)
     TextFileReader reader;
     reader.Open(path);
     std::vector<std::string> lines;
-    do {
-        lines.emplace_back();
-        reader.ReadLine(lines.back());
-    } while (!reader.Eof());
+    try {
+        do {
+            lines.emplace_back();
+            reader.ReadLine(lines.back());
+        } while (!reader.Eof());
+    } catch (const std::bad_alloc&) {
+        std::vector<std::string>().swap(lines);
+        throw NotEnoughMemoryToRead(reader.Path());
+    }
     reader.Close();
     return lines;
 }

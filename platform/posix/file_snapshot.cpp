@@ -43,12 +43,17 @@ std::string ReadFileBytes(std::string_view path)
 {
     CheckPathText(path);
     const std::string resolved = ResolvePath(path);
-    const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only an ordinary file: a FIFO would block the read for good.
+    const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         ThrowErrno(errno, resolved);
     std::string bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw IoError(kAccessDenied);
+    }
+    if (st.st_size > 0)
         bytes.reserve(size_t(st.st_size));
     char buffer[65536];
     for (;;) {

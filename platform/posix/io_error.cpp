@@ -1,5 +1,7 @@
 #include "io_error.h"
 
+#include "file_system.h"
+
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -14,6 +16,11 @@ IoError IoError::FromSystem(int err)
     std::string text("I/O error ");
     text += std::to_string(err);
     return IoError(err, text);
+}
+
+IoError IoError::WithText(int code, std::string text)
+{
+    return IoError(code, text);
 }
 
 std::string IoError::TextFor(int code)
@@ -88,6 +95,11 @@ IoError ErrorForErrno(int err, std::string_view path)
 void ThrowErrno(int err, std::string_view path)
 {
     throw ErrorForErrno(err, path);
+}
+
+IoError NotEnoughMemoryToRead(std::string_view path)
+{
+    return IoError::WithText(kNotEnoughMemory, "Not enough memory to read " + std::string(NameOf(path)));
 }
 
 } // namespace platform

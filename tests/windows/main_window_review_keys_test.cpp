@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <filesystem>
 #include <map>
 
 using windows::TForm1;
@@ -509,6 +510,53 @@ private slots:
         QCOMPARE(list->toolTip(), QString());
         program.key(Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(program.selectedIndex(), -1);
+    }
+
+    // A Change whose missed list is not there: the error box, and Ctrl+Z
+    // then takes back the log it had rewritten.
+    void undoAfterAChangeWhoseMissedListFailed()
+    {
+        ReviewFolder review;
+        std::filesystem::remove(review.folder / "missed/q1ab.err");
+        ProgramDriver program({.folderView = &review.view, .active = true});
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        program.key(Qt::Key_Up);
+        program.key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(catcher.boxes[0].text, QStringLiteral("File not found."));
+        QVERIFY(review.Bytes("q2bb.cbr") != testing_support::CrLf(kQ2bb));
+        // The box gives the keys back to the main window.
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&program.form()));
+
+        program.key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(kQ2bb));
+        QCOMPARE(program.model()->Lines().ToStrings(), kQ2bb);
+        QVERIFY(!review.Exists("missed/q1ab.err"));
+    }
+
+    // Another program writes the shown log: Change writes nothing, says so
+    // in the error dialog and shows the log as it now is, the row kept.
+    void changeRefusedOverAnOutsideEdit()
+    {
+        ReviewFolder review;
+        ProgramDriver program({.folderView = &review.view, .active = true});
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        std::vector<std::string> edited = kQ2bb;
+        edited.insert(edited.begin() + 2, "SOAPBOX: written by another program");
+        review.folder.Write("q2bb.cbr", testing_support::CrLf(edited));
+
+        program.key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(catcher.boxes[0].caption, QStringLiteral("Error"));
+        QCOMPARE(catcher.boxes[0].text,
+                 QStringLiteral("The log q2bb.cbr was changed by another program since it was shown; it has been read again."));
+        QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(edited));
+        QCOMPARE(program.model()->Lines().ToStrings(), edited);
+        QCOMPARE(program.selectedRow(), kQ2bbSelected + 1);
+        QCOMPARE(review.Bytes("missed/k9zz.err"), std::string(kK9zzMissed));
     }
 
     // A picture of the window with a record shown and its likely matches

@@ -130,6 +130,7 @@ TForm1::TForm1(QWidget* parent)
     ui_->Edit1->setMaxLength(std::numeric_limits<int>::max());
     topLine_ = std::make_unique<LineEditText>(ui_->Edit1, LineEditText::kCentralEuropean);
     logList_ = std::make_unique<ListViewLines>(ui_->ListBox1, kLogListRowHeight);
+    logList_->Model()->SetLineFeedSign(LogListModel::LineFeedSignFor(ui_->ListBox1->font()));
     progress_ = std::make_unique<ProgressBarRange>(ui_->ProgressBar1);
     codeChoice_ = std::make_unique<ComboBoxCodes>(ui_->ComboBox1);
     scratchList_ = std::make_unique<ListViewLines>(ui_->ListBox2, kLogListRowHeight);

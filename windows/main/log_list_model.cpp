@@ -4,10 +4,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 
 #include <algorithm>
 
 namespace windows {
+
 
 const QString& LogListModel::LikelyMatchDescription()
 {
@@ -20,6 +22,13 @@ QColor LogListModel::LikelyMatchTint()
     // A pale amber: dark text stays readable on it, and it is a shade darker
     // than the white rows also in grey-scale.
     return QColor(255, 226, 150);
+}
+
+QChar LogListModel::LineFeedSignFor(const QFont& font)
+{
+    // U+240A SYMBOL FOR LINE FEED where the font has it, else a line-break
+    // arrow that the common fonts all have, never a missing-glyph box.
+    return QFontMetrics(font).inFontUcs4(0x240A) ? QChar(0x240A) : QChar(0x21B5);
 }
 
 QColor LogListModel::BestLikelyMatchTint()
@@ -51,7 +60,13 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const
         return {};
     const size_t row = size_t(index.row());
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        // A lone LF joins physical lines into one row: drawn as a sign, so
+        // the operator sees that the row holds more than one line.
+        QString text = DecodeCp1250(lines_[row]);
+        text.replace(QLatin1Char('\n'), lineFeedSign_);
+        return text;
+    }
     case Qt::AccessibleTextRole:
         return DecodeCp1250(lines_[row]);
     case Qt::FontRole: {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QChar>
 #include <QColor>
+#include <QFont>
 
 #include "review/likely_match.h"
 #include "review/line_sequence.h"
@@ -22,7 +24,9 @@ namespace windows {
 // stays visible in grey-scale), the best one on a stronger tint; its reason
 // in words is its tooltip, and screen readers hear "likely match: " (or
 // "likely match, the best: ") and the reason. Marks are set for the whole
-// list at once and all dropped when the list is loaded again.
+// list at once and all dropped when the list is loaded again. A lone LF
+// inside a line (physical lines joined) is drawn as a sign, "\u240A" where
+// the font has it.
 //
 // Apart from those, a few rows may be marked settled: the rows the journal
 // says were re-marked for the record shown. A settled row is drawn in italics
@@ -40,6 +44,10 @@ public:
     // What a screen reader says of a settled row, and its tint.
     static const QString& SettledDescription();
     static QColor SettledTint();
+
+    // The sign a lone LF is drawn as in `font`, and the one this model uses.
+    static QChar LineFeedSignFor(const QFont& font);
+    void SetLineFeedSign(QChar sign) { lineFeedSign_ = sign; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -83,6 +91,7 @@ private:
     std::vector<std::pair<int, QString>> reasons_; // by row; the marked rows
     int best_ = -1;
     std::vector<int> settled_; // sorted; a few rows at most
+    QChar lineFeedSign_ = QChar(0x240A);
 };
 
 } // namespace windows
