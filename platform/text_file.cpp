@@ -16,6 +16,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace platform {
 
@@ -91,6 +94,15 @@ public:
         crs = 0;
         const size_t m = folded_.size();
         size_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+        // Thirty-two places at a time where the processor has AVX2; the
+        // sixteen-byte loop below takes the rest.
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2 && m > 0 && n >= m) {
+            if (const char* hit = FindCountingCrs32(p, n, i, crs))
+                return hit;
+        }
+#endif
 #if defined(__SSE2__)
         if (m > 0 && n >= m) {
             const size_t last = n - m;
@@ -145,6 +157,64 @@ public:
     }
 
 private:
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The AVX2 form of FindCountingCrs's loop: from place i, thirty-two
+    // places a step; adds the CRs passed to `crs` and leaves `i` where it
+    // stopped without a match.
+    [[gnu::target("avx2,popcnt")]] const char* FindCountingCrs32(const char* p, size_t n, size_t& i,
+                                                                    size_t& crs) const
+    {
+        const size_t m = folded_.size();
+        const size_t last = n - m;
+        const size_t a = m >= 2 ? m - 2 : 0;
+        const size_t b = m - 1;
+        const __m256i fold0 = _mm256_set1_epi8(fold_[0]), want0 = _mm256_set1_epi8(folded_[0]);
+        const __m256i foldA = _mm256_set1_epi8(fold_[a]), wantA = _mm256_set1_epi8(folded_[a]);
+        const __m256i foldB = _mm256_set1_epi8(fold_[b]), wantB = _mm256_set1_epi8(folded_[b]);
+        const __m256i cr = _mm256_set1_epi8('\r');
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i lanes = zero;
+        unsigned blocks = 0;
+        for (; i + 32 <= last + 1; i += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+            const __m256i atA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + a));
+            const __m256i atB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + b));
+            const __m256i crs32 = _mm256_cmpeq_epi8(bytes, cr);
+            const __m256i hit = _mm256_and_si256(
+                _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(bytes, fold0), want0),
+                                 _mm256_cmpeq_epi8(_mm256_or_si256(atA, foldA), wantA)),
+                _mm256_cmpeq_epi8(_mm256_or_si256(atB, foldB), wantB));
+            auto bits = std::uint32_t(_mm256_movemask_epi8(hit));
+            while (bits != 0) {
+                const unsigned at = unsigned(__builtin_ctz(bits));
+                if (At(p + i + at)) {
+                    const std::uint64_t before =
+                        std::uint64_t(std::uint32_t(_mm256_movemask_epi8(crs32))) & ((std::uint64_t(1) << at) - 1);
+                    crs += Sum32(lanes) + size_t(_mm_popcnt_u64(before));
+                    return p + i + at;
+                }
+                bits &= bits - 1;
+            }
+            lanes = _mm256_sub_epi8(lanes, crs32);
+            // Each byte lane counts down from zero for up to 255 steps.
+            if (++blocks == 255) {
+                crs += Sum32(lanes);
+                lanes = zero;
+                blocks = 0;
+            }
+        }
+        crs += Sum32(lanes);
+        return nullptr;
+    }
+
+    [[gnu::target("avx2")]] static size_t Sum32(__m256i lanes)
+    {
+        const __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
+        return size_t(_mm256_extract_epi64(sums, 0)) + size_t(_mm256_extract_epi64(sums, 1)) +
+               size_t(_mm256_extract_epi64(sums, 2)) + size_t(_mm256_extract_epi64(sums, 3));
+    }
+#endif
+
     // Find from place i on, without vectors.
     const char* FindFrom(const char* p, size_t n, size_t i) const
     {

@@ -13,6 +13,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace review {
 
@@ -23,6 +28,16 @@ constexpr std::array<std::string_view, 16> kColumns = {
     "line",        "record",      "correspondent log", "changed line", "line before", "line after",
     "code",        "missed list", "missed list outcome", "result",
 };
+
+// The text fields of a row in column order; null for the two numbers.
+template <class Row>
+auto TextFields(Row& row)
+{
+    using Text = decltype(&row.time);
+    return std::array<Text, kColumns.size()>{
+        &row.time, &row.operatorName, &row.host, &row.event, &row.change, &row.log, nullptr, &row.record,
+        &row.correspondent, nullptr, &row.before, &row.after, &row.code, &row.missed, &row.missedOutcome, &row.result};
+}
 
 // The row's fields in column order, as text.
 std::array<std::string, kColumns.size()> Fields(const JournalRow& row)
@@ -77,6 +92,48 @@ std::string FormatFields(const auto& fields, bool encode)
     }
     out += "\r\n";
     return out;
+}
+
+// The first of `p[0, n)` that ends an unquoted field: a comma, CR or LF; n
+// when there is none. Sixteen bytes at a time where the machine has SSE2.
+size_t SeparatorIn(const char* p, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(','), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, cr)),
+                                         _mm_cmpeq_epi8(bytes, lf));
+        if (const unsigned bits = unsigned(_mm_movemask_epi8(hit)))
+            return i + size_t(std::countr_zero(bits));
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == ',' || p[i] == '\r' || p[i] == '\n')
+            return i;
+    return n;
+}
+
+// True when the text reads the same in the code page as in UTF-8 with the
+// journal's escapes: ASCII without a backslash.
+bool Plain(std::string_view text)
+{
+    const char* p = text.data();
+    const size_t n = text.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, backslash))) != 0)
+            return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80 || p[i] == '\\')
+            return false;
+    return true;
 }
 
 // The fields of one CSV record: views into the text, or into `unquoted`
@@ -149,9 +206,7 @@ bool NextRecord(std::string_view text, size_t& at, size_t& line, Record& record,
             // Anything between the closing quote and the separator is lost,
             // as in a spreadsheet; the journal writes nothing there.
         }
-        size_t end = at;
-        while (end < size && text[end] != ',' && text[end] != '\r' && text[end] != '\n')
-            ++end;
+        const size_t end = at + SeparatorIn(text.data() + at, size - at);
         if (!quoted)
             record.fields.push_back(text.substr(at, end - at));
         at = end;
@@ -278,17 +333,16 @@ enum Field : size_t {
     kCorrespondent, kChangedLine, kBefore, kAfter, kCode, kMissed, kOutcome, kResult,
 };
 
-// FNV-1a, ASCII letters folded to lower case where asked.
-size_t HashBytes(size_t hash, std::string_view bytes, bool fold)
+// FNV-1a over the bytes with ASCII letters folded to lower case.
+size_t CaselessHash(std::string_view bytes)
 {
+    size_t hash = 14695981039346656037u;
     for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(fold ? platform::LowerAscii(c) : c);
+        hash ^= static_cast<unsigned char>(platform::LowerAscii(c));
         hash *= 1099511628211u;
     }
     return hash;
 }
-
-constexpr size_t kHashStart = 14695981039346656037u;
 
 } // namespace
 
@@ -299,9 +353,8 @@ size_t JournalBook::FileLineOf(size_t index) const
 
 size_t JournalBook::RecordHash::operator()(const RecordKey& key) const
 {
-    size_t hash = HashBytes(kHashStart, key.log, true);
-    hash = (hash ^ key.line) * 1099511628211u;
-    return HashBytes(hash, key.record, false);
+    const size_t hash = (CaselessHash(key.log) ^ key.line) * 1099511628211u;
+    return hash ^ (std::hash<std::string_view>{}(key.record) + 0x9E3779B97F4A7C15u + (hash << 6) + (hash >> 2));
 }
 
 bool JournalBook::RecordEqual::operator()(const RecordKey& a, const RecordKey& b) const
@@ -311,7 +364,8 @@ bool JournalBook::RecordEqual::operator()(const RecordKey& a, const RecordKey& b
 
 size_t JournalBook::ChangeHash::operator()(const ChangeKey& key) const
 {
-    return HashBytes(HashBytes(kHashStart, key.host, false) * 31, key.change, false);
+    const size_t hash = std::hash<std::string_view>{}(key.host);
+    return hash ^ (std::hash<std::string_view>{}(key.change) + 0x9E3779B97F4A7C15u + (hash << 6) + (hash >> 2));
 }
 
 void JournalBook::Clear()
@@ -351,7 +405,8 @@ JournalBook::Loaded JournalBook::Load(std::string bytes)
         files_.pop_back();
         return loaded;
     }
-    rows_.reserve(rows_.size() + size_t(std::count(text.begin(), text.end(), '\n')));
+    // Rows are some hundreds of bytes long.
+    rows_.reserve(rows_.size() + text.size() / 256);
     for (;;) {
         const size_t begins = line;
         if (!NextRecord(text, at, line, record, damaged))
@@ -371,9 +426,7 @@ JournalBook::Loaded JournalBook::Load(std::string bytes)
             // Views stay on the file's bytes where the text is as it reads:
             // ASCII without a backslash, outside a field that held a doubled
             // quote.
-            bool plain = field.data() >= begin && field.data() + field.size() <= end;
-            for (size_t k = 0; plain && k < field.size(); ++k)
-                plain = static_cast<unsigned char>(field[k]) < 0x80 && field[k] != '\\';
+            const bool plain = field.data() >= begin && field.data() + field.size() <= end && Plain(field);
             row.fields[i] = plain ? field : Keep(platform::Utf8ToCp1250(field));
         }
         const std::string_view event = row.fields[kEvent];
@@ -393,9 +446,7 @@ JournalBook::Loaded JournalBook::Load(std::string bytes)
 void JournalBook::Apply(const JournalRow& row, size_t fileLine)
 {
     Row kept;
-    const std::string* const texts[kFields] = {
-        &row.time, &row.operatorName, &row.host, &row.event, &row.change, &row.log, nullptr, &row.record,
-        &row.correspondent, nullptr, &row.before, &row.after, &row.code, &row.missed, &row.missedOutcome, &row.result};
+    const auto texts = TextFields(row);
     for (size_t i = 0; i < kFields; ++i)
         if (texts[i] && !texts[i]->empty())
             kept.fields[i] = Keep(*texts[i]);
@@ -405,7 +456,7 @@ void JournalBook::Apply(const JournalRow& row, size_t fileLine)
     Take(kept);
 }
 
-void JournalBook::Take(Row row)
+void JournalBook::Take(const Row& row)
 {
     const size_t at = rows_.size();
     rows_.push_back(row);
@@ -465,24 +516,13 @@ void JournalBook::Take(Row row)
 JournalRow JournalBook::RowAt(size_t index) const
 {
     const Row& r = rows_[index];
-    const auto f = [&](Field field) { return std::string(r.fields[field]); };
     JournalRow row;
-    row.time = f(kTime);
-    row.operatorName = f(kOperator);
-    row.host = f(kHost);
-    row.event = f(kEvent);
-    row.change = f(kChange);
-    row.log = f(kLog);
+    const auto texts = TextFields(row);
+    for (size_t i = 0; i < kFields; ++i)
+        if (texts[i])
+            texts[i]->assign(r.fields[i]);
     row.line = r.line;
-    row.record = f(kRecord);
-    row.correspondent = f(kCorrespondent);
     row.changedLine = r.changedLine;
-    row.before = f(kBefore);
-    row.after = f(kAfter);
-    row.code = f(kCode);
-    row.missed = f(kMissed);
-    row.missedOutcome = f(kOutcome);
-    row.result = f(kResult);
     return row;
 }
 

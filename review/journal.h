@@ -207,7 +207,7 @@ private:
         bool ended = false;
     };
 
-    void Take(Row row);
+    void Take(const Row& row);
     std::string_view Keep(std::string text);
     std::optional<Decision> DecisionOf(const RecordState& record) const;
 

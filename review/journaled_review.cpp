@@ -240,8 +240,14 @@ void JournaledReview::Start(ReviewState& state, const ViewSurfaces& view)
                 Finish(open, view);
         }
     }
+    Walk(state, view, &review::Start);
+}
+
+void JournaledReview::Walk(ReviewState& state, const ViewSurfaces& view,
+                           void (*step)(ReviewState&, const ViewSurfaces&))
+{
     try {
-        review::Start(state, view);
+        step(state, view);
     } catch (...) {
         Capture(state, view);
         ReportUnwritable(view);
@@ -256,15 +262,7 @@ void JournaledReview::NextNil(ReviewState& state, const ViewSurfaces& view)
     ForgetUndo();
     if (!view.pathText->IsEmpty())
         JournalPassed();
-    try {
-        review::NextNil(state, view);
-    } catch (...) {
-        Capture(state, view);
-        ReportUnwritable(view);
-        throw;
-    }
-    Capture(state, view);
-    ReportUnwritable(view);
+    Walk(state, view, &review::NextNil);
 }
 
 void JournaledReview::ResumeNextNil(ReviewState& state, const ViewSurfaces& view)

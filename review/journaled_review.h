@@ -67,6 +67,8 @@ private:
     // The journal of the folder, read when the walk reaches another folder.
     JournalBook::Loaded Load(const std::string& folder);
     void Capture(const ReviewState& state, const ViewSurfaces& view);
+    // Runs a step of the walk; the shown record follows it, also when it fails.
+    void Walk(ReviewState& state, const ViewSurfaces& view, void (*step)(ReviewState&, const ViewSurfaces&));
     void JournalPassed();
     void Finish(const OpenChange& open, const ViewSurfaces& view);
     // Appends a row to the shown record's folder journal and takes it into

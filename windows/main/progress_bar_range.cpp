@@ -23,6 +23,11 @@ ProgressBarRange::ProgressBarRange(QProgressBar* bar)
     : bar_(bar), minimum_(bar->minimum()), maximum_(bar->maximum()), position_(bar->value())
 {
     bar_->setTextVisible(false);
+    // Filled with the window's colour before the style draws it, the bar is
+    // drawn alone when its value moves; otherwise the window beneath it is
+    // drawn again with it.
+    bar_->setBackgroundRole(QPalette::Window);
+    bar_->setAutoFillBackground(true);
     Show();
 }
 
