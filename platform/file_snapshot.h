@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 // A file's content and the marks by which a later look can tell whether it
 // has been touched since: for taking back a change the program made.
@@ -14,12 +12,18 @@ namespace platform {
 // followed.
 struct FileStamp {
     bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::uint64_t device = 0; // device and inode; on Windows volume serial number and file index
+    std::uint64_t inode = 0;
     std::int64_t size = 0;
-    timespec modified{};
+    std::int64_t modified = 0; // last write, in the system's finest unit (ns on POSIX, 100 ns on Windows)
 
-    bool operator==(const FileStamp& other) const;
+    bool operator==(const FileStamp& other) const
+    {
+        if (exists != other.exists)
+            return false;
+        return !exists || (device == other.device && inode == other.inode && size == other.size &&
+                           modified == other.modified);
+    }
 };
 
 // The stamp of the file at `path` (found ignoring letter case); `exists` is

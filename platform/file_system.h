@@ -3,8 +3,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace platform {
 
@@ -19,7 +22,8 @@ void CheckPathText(std::string_view path);
 // Finds a path as Windows does, ignoring ASCII letter case in each part:
 // where a part does not exist as written, a name in that folder equal to it
 // but for letter case is used (the first in byte order among several).
-// Parts that cannot be found at all are kept as written.
+// Parts that cannot be found at all are kept as written. On Windows the
+// system itself ignores letter case: the path is kept as written.
 std::string ResolvePath(std::string_view path);
 
 // The path as found on disk (see ResolvePath) when it names an existing
@@ -30,15 +34,19 @@ std::optional<std::string> FindFile(std::string_view path);
 // entry that is not a folder.
 inline bool FileExists(std::string_view path) { return FindFile(path).has_value(); }
 
+#if !defined(_WIN32)
 // The read-only attribute of Windows: no write permission bit set at all.
-// It holds for every user, root too.
+// It holds for every user, root too. (On Windows it is the file's own
+// attribute.)
 inline bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+#endif
 
 // Deletes a file; a read-only file gives "File access denied" and stays.
 void EraseFile(std::string_view path);
 
 // The ordinary files of a folder as a file list shows them: no folders, no
-// hidden files (names beginning with "."), bare names as the system gives
+// hidden files (names beginning with "."; on Windows also those with the
+// hidden or system attribute), bare names as the system gives
 // them, ordered ignoring ASCII letter case. Raises the I/O error of a folder
 // that cannot be read.
 std::vector<std::string> ListFiles(std::string_view folder);

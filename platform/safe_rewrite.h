@@ -15,7 +15,8 @@ using LineAt = std::function<std::string_view(size_t i)>;
 // followed by CR LF. The file is written beside the old one under a hidden
 // temporary name, flushed to disk and renamed over it, so that after any
 // failure the old file is still there byte for byte. The file keeps its
-// permission bits and owner; a symbolic link is followed and kept.
+// permission bits and owner (on Windows its attributes and creation time);
+// a symbolic link is followed and kept.
 // Errors, checked before anything is written: a read-only file gives
 // "File access denied"; a file this program holds open for reading gives
 // "I/O error 32". Where the folder allows no new file, the file is written
@@ -35,7 +36,7 @@ enum class Step { None, Write, Flush, Rename };
 struct RewriteFault {
     Step step = Step::None;
     size_t afterBytes = 0; // with Step::Write: fail once this many bytes are written
-    int error = 0;         // the errno the failing call reports
+    int error = 0;         // the system error the failing call reports (errno; GetLastError on Windows)
 };
 void InjectRewriteFault(const RewriteFault& fault);
 void ClearRewriteFault();

@@ -10,16 +10,6 @@
 
 namespace platform {
 
-bool FileStamp::operator==(const FileStamp& other) const
-{
-    if (exists != other.exists)
-        return false;
-    if (!exists)
-        return true;
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
-}
-
 FileStamp StampOf(std::string_view path)
 {
     CheckPathText(path);
@@ -35,7 +25,7 @@ FileStamp StampOf(std::string_view path)
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
     stamp.size = std::int64_t(st.st_size);
-    stamp.modified = st.st_mtim;
+    stamp.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return stamp;
 }
 
