@@ -1,10 +1,13 @@
-// The program's peak resident memory, for the memory budget: the two
-// windows as the program makes them, shown offscreen, and with "show
-// FOLDER" a review started on that folder, so that its first record's
-// correspondent log is shown. Prints the peak (VmHWM) in KiB.
+// The program's resident memory, for the memory budgets: the two windows
+// as the program makes them, shown offscreen; with "show FOLDER" a review
+// started on that folder, so that its first record's correspondent log is
+// shown; with "change FOLDER" that, and then Change pressed on the line
+// selected. Prints the peak (VmHWM) and the resident memory (VmRSS) in KiB,
+// and after a Change its own peak (from the press on) and what it kept.
 //
 //   quellnor_memory_probe idle
 //   quellnor_memory_probe show FOLDER
+//   quellnor_memory_probe change FOLDER
 
 #include "windows/main/Unit1.h"
 #include "windows/program_start.h"
@@ -13,11 +16,13 @@
 #include "platform/file_system.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -45,8 +50,8 @@ void Settle(QWidget& window)
 int main(int argc, char* argv[])
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!(mode == "idle" && argc == 2) && !(mode == "show" && argc == 3)) {
-        std::fprintf(stderr, "usage: %s idle | show FOLDER\n", argv[0]);
+    if (!(mode == "idle" && argc == 2) && !((mode == "show" || mode == "change") && argc == 3)) {
+        std::fprintf(stderr, "usage: %s idle | show FOLDER | change FOLDER\n", argv[0]);
         return 2;
     }
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
@@ -61,7 +66,7 @@ int main(int argc, char* argv[])
     testing_support::HeadlessTextLine pathText;
     testing_support::HeadlessDirectory directory;
     testing_support::HeadlessFileList fileList;
-    if (mode == "show") {
+    if (mode != "idle") {
         const std::string folder = argv[2];
         pathText.SetText(folder);
         directory.path = folder;
@@ -73,5 +78,24 @@ int main(int argc, char* argv[])
         std::printf("lines %d selected %d\n", view.logList->Count(), view.logList->SelectedIndex());
     }
     std::printf("VmHWM %ld\nVmRSS %ld\n", StatusKiB("VmHWM"), StatusKiB("VmRSS"));
+    if (mode == "change") {
+        // The peak from here on: the high-water mark starts again at the
+        // resident memory of now.
+        {
+            std::ofstream clear("/proc/self/clear_refs");
+            clear << "5";
+        }
+        const review::ViewSurfaces view = windows.main->Surfaces();
+        const int selected = view.logList->SelectedIndex();
+        auto* change = windows.main->findChild<QPushButton*>(QStringLiteral("Button5"));
+        if (!change || selected < 0)
+            return 1;
+        change->click();
+        Settle(*windows.main);
+        const std::string_view line = view.logList->At(selected);
+        if (line.size() < 4 || line.substr(line.size() - 4) != "CALL")
+            return 1;
+        std::printf("changed\nChangeVmHWM %ld\nChangeVmRSS %ld\n", StatusKiB("VmHWM"), StatusKiB("VmRSS"));
+    }
     return 0;
 }

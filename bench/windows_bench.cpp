@@ -6,6 +6,7 @@
 
 #include "bench/budget_report.h"
 #include "bench/contest_fixtures.h"
+#include "bench/memory_probe_run.h"
 
 #include "windows/main/Unit1.h"
 #include "windows/main/fixed_row_list_view.h"
@@ -30,14 +31,11 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
-extern char** environ;
+using windows::TForm1;
 
 namespace {
 
@@ -267,54 +265,6 @@ void BM_LikelyMatchMarking(benchmark::State& st)
 BENCHMARK(BM_LikelyMatchMarking)->Arg(int(kRecordLines))->Unit(benchmark::kMicrosecond)->UseManualTime()
     ->Repetitions(3)->ReportAggregatesOnly(true);
 
-// Runs the memory probe and gives its peak resident memory in KiB.
-long ProbePeakKiB(const std::string& probe, const std::vector<std::string>& args, const std::string& expect = {})
-{
-    int out[2];
-    if (::pipe(out) != 0)
-        throw std::runtime_error("pipe failed");
-    std::vector<std::string> all = {probe};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, probe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (spawned != 0) {
-        ::close(out[0]);
-        throw std::runtime_error("cannot start " + probe);
-    }
-    std::string text;
-    char chunk[4096];
-    for (ssize_t got; (got = ::read(out[0], chunk, sizeof chunk)) > 0;)
-        text.append(chunk, size_t(got));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the memory probe failed: " + text);
-    if (!expect.empty() && text.find(expect) == std::string::npos)
-        throw std::runtime_error("the memory probe did not show the log (" + expect + "): " + text);
-    const auto at = text.find("VmHWM ");
-    if (at == std::string::npos)
-        throw std::runtime_error("the memory probe gave no peak: " + text);
-    return std::strtol(text.c_str() + at + 6, nullptr, 10);
-}
-
-std::string ProbePath(const char* argv0)
-{
-    std::string self = argv0;
-    const auto slash = self.find_last_of('/');
-    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/quellnor_memory_probe";
-}
-
 // The window's cost over (b) at each log size, with the window drawn.
 std::string WindowCostBySize(const bench::RecordingReporter& results)
 {
@@ -351,10 +301,11 @@ int PrintBudgets(const bench::RecordingReporter& results, const std::string& pro
     // as (peak - idle) / file <= 3.
     const bench::RecordFolder& f = Record(kRecordLines);
     const double fileKiB = double(f.correspondentBytes) / 1024.0;
-    const long idle = ProbePeakKiB(probe, {"idle"});
-    const long shown = ProbePeakKiB(probe, {"show", f.folder},
-                                    "lines " + std::to_string(f.correspondentLines) + " selected " +
-                                        std::to_string(f.selected) + "\n");
+    const long idle = bench::RunMemoryProbe(probe, {"idle"}).peakKiB;
+    const long shown = bench::RunMemoryProbe(probe, {"show", f.folder},
+                                             "lines " + std::to_string(f.correspondentLines) + " selected " +
+                                                 std::to_string(f.selected) + "\n")
+                           .peakKiB;
     table.AtMost("(e) memory, 20,000-line log shown",
                  "peak " + bench::FormatBytes(double(shown) * 1024.0),
                  "idle " + bench::FormatBytes(double(idle) * 1024.0) + " + file " +
@@ -388,7 +339,7 @@ int main(int argc, char** argv)
         bench::RecordingReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
-        const int misses = PrintBudgets(reporter, ProbePath(argv[0]));
+        const int misses = PrintBudgets(reporter, bench::MemoryProbePath(argv[0]));
         g_fixtures.reset();
         return misses == 0 ? 0 : 2;
     } catch (const std::exception& e) {

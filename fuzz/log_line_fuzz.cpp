@@ -1,9 +1,13 @@
 // The log-line rules on arbitrary lines. None may fail; what they give must
 // come from the line itself; the file names made from a call can never name
 // anything but a file in the log folder or its missed subfolder; and the
-// positioning picks the entry its rule asks for.
+// positioning picks the entry its rule asks for. Every quicker form of a
+// rule gives what the plain steps give: the field walk and the extraction
+// what dropping and taking fields gives, the leading-field reader what the
+// walk gives, at the same place in the line.
 
 #include "fuzz_support.h"
+#include "review/field_walk.h"
 #include "review/log_line.h"
 #include "review/positioning.h"
 #include "review/review.h"
@@ -68,6 +72,39 @@ void CheckLine(std::string_view line)
     Require(Trimmed(trimmed) && Contains(line, trimmed), "trim removes only the ends");
 }
 
+// The plain steps: the line less 8 characters, fields dropped and taken.
+void CheckWalk(std::string_view line, review::LeadingFieldReader& reader)
+{
+    using namespace review;
+
+    std::string_view rest = RemoveFirst(line, 8);
+    std::string_view fields[10];
+    std::string_view rests[10];
+    for (int i = 0; i < 10; ++i) {
+        rest = DropField(rest);
+        rests[i] = rest;
+        fields[i] = TakeField(rest);
+    }
+    FieldWalk walk(line);
+    for (int i = 0; i < 10; ++i) {
+        Require(walk.Rest() == rests[i] && walk.Rest().data() == rests[i].data(), "walk's rest is the dropped text");
+        const std::string_view field = walk.Next();
+        Require(field == fields[i] && (field.empty() || field.data() == fields[i].data()),
+                "walk gives the taken field");
+    }
+    Require(ExtractWorkedCall(line) == LowerCase(fields[6]), "worked call: seven drops, then a take");
+    Require(ExtractQsoDay(line) == Copy(rests[1], 9, 2), "day: two drops, two characters from the 9th");
+    Require(ExtractQsoTime(line) == fields[2], "time: three drops, then a take");
+
+    const LeadingFields lead = reader.Read(line);
+    if (lead.known) {
+        const std::string_view got[3] = {lead.mode, lead.date, lead.time};
+        for (int i = 0; i < 3; ++i)
+            Require(got[i] == fields[i] && (got[i].empty() || got[i].data() == fields[i].data()),
+                    "leading fields are the walk's");
+    }
+}
+
 // The first entry k whose next entry is a QSO line, of the record's day and
 // strictly later; else the second-to-last entry.
 void CheckPositioning(const std::vector<std::string>& lines, std::string_view day, std::string_view time)
@@ -105,9 +142,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         pos = lf + 1;
     }
-    for (const std::string& line : lines)
+    // One reader over the lines in turn, as a pass over a log uses it.
+    review::LeadingFieldReader reader;
+    for (const std::string& line : lines) {
         CheckLine(line);
+        CheckWalk(line, reader);
+    }
     CheckLine(input);
+    CheckWalk(input, reader);
 
     const std::string record = review::UpperCase(lines.front());
     CheckPositioning({lines.begin() + 1, lines.end()}, review::ExtractQsoDay(record), review::ExtractQsoTime(record));

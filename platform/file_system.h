@@ -15,6 +15,11 @@ namespace platform {
 // folder, separator, name. The root "/" gives "//name", which the system accepts.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// The folder part of a path joined that way: up to its last separator; "/"
+// for a file in the root, "." for a bare name. On Windows "\\" separates as
+// well, and a drive's root keeps its separator ("C:\\").
+std::string FolderOf(std::string_view path);
+
 // Throws "Invalid filename" for a path that holds a NUL byte, which the
 // system would otherwise cut short there.
 void CheckPathText(std::string_view path);

@@ -17,6 +17,22 @@ std::string JoinPath(std::string_view folder, std::string_view name)
     return path;
 }
 
+std::string FolderOf(std::string_view path)
+{
+#if defined(_WIN32)
+    const size_t slash = path.find_last_of("/\\");
+    if (slash == std::string_view::npos)
+        return ".";
+    if (slash == 2 && path[1] == ':')
+        return std::string(path.substr(0, 3)); // a drive's root keeps its separator
+#else
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string_view::npos)
+        return ".";
+#endif
+    return std::string(path.substr(0, slash == 0 ? 1 : slash));
+}
+
 void CheckPathText(std::string_view path)
 {
     if (path.find('\0') != std::string_view::npos)

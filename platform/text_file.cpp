@@ -112,6 +112,23 @@ const char* LastCr(const char* p, size_t n)
 #endif
 }
 
+// The CRs in [p, p + n): each ends one line.
+size_t CountCrs(const char* p, size_t n)
+{
+    size_t count = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        count += size_t(std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))));
+    }
+#endif
+    for (; i < n; ++i)
+        count += p[i] == '\r';
+    return count;
+}
+
 std::map<std::pair<std::uint64_t, std::uint64_t>, int>& HeldFiles()
 {
     static std::map<std::pair<std::uint64_t, std::uint64_t>, int> held;
@@ -137,21 +154,32 @@ TextFileReader::~TextFileReader()
     }
 }
 
+namespace os {
+
+Handle OpenRegularFile(std::string_view path, std::string& resolved, FileFacts& facts)
+{
+    CheckPathText(path);
+    resolved = ResolvePath(path);
+    return OpenForReading(resolved, facts);
+}
+
+} // namespace os
+
 void TextFileReader::Open(std::string_view path)
 {
     if (handle_ != -1)
         Close();
-    CheckPathText(path);
-    std::string resolved = ResolvePath(path);
-    os::FileId id;
-    handle_ = os::OpenForReading(resolved, id);
-    dev_ = id.volume;
-    ino_ = id.index;
+    std::string resolved;
+    os::FileFacts facts;
+    handle_ = os::OpenRegularFile(path, resolved, facts);
+    dev_ = facts.id.volume;
+    ino_ = facts.id.index;
     ++HeldFiles()[{dev_, ino_}];
     path_ = std::move(resolved);
     buffer_.resize(bufferSize_);
     pos_ = end_ = 0;
     drained_ = false;
+    linesRead_ = 0;
 }
 
 void TextFileReader::Close()
@@ -205,6 +233,7 @@ void TextFileReader::ReadLine(std::string& line)
 {
     RequireOpen();
     line.clear();
+    ++linesRead_;
     while (Fill()) {
         const char* start = buffer_.data() + pos_;
         const size_t avail = end_ - pos_;
@@ -272,6 +301,7 @@ bool TextFileReader::SkipToLineContaining(std::string_view needle, std::string& 
     // At the end already: the loop reads one empty line and stops.
     if (!Fill() || buffer_[pos_] == kCtrlZ) {
         line.clear();
+        ++linesRead_;
         return needle.empty();
     }
     const CaselessNeedle caseless(needle);
@@ -286,6 +316,7 @@ bool TextFileReader::SkipToLineContaining(std::string_view needle, std::string& 
         // after the last CR before it, and after the LF following that CR.
         if (const char* hit = caseless.Find(from, size)) {
             if (const char* cr = LastCr(from, size_t(hit - from))) {
+                linesRead_ += CountCrs(from, size_t(cr - from) + 1);
                 pos_ = size_t(cr - data) + 1;
                 if (buffer_[pos_] == '\n')
                     ++pos_;
@@ -302,6 +333,7 @@ bool TextFileReader::SkipToLineContaining(std::string_view needle, std::string& 
             if (start != from && start < cr && *start == '\n')
                 ++start;
             line.assign(start, size_t(cr - start));
+            linesRead_ += CountCrs(from, size_t(cr - from) + 1);
             pos_ = size_t(cr - data) + 1;
             if (Fill() && buffer_[pos_] == '\n')
                 ++pos_;

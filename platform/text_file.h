@@ -52,6 +52,10 @@ public:
     // 104" when no file is open.
     bool SkipToLineContaining(std::string_view needle, std::string& line);
 
+    // The number of lines read since Open, those passed over included: the
+    // line number, from 1, of the last line read (0 before the first).
+    size_t LinesRead() const { return linesRead_; }
+
     void Close();
 
 private:
@@ -69,7 +73,9 @@ private:
     size_t pos_ = 0;
     size_t end_ = 0;
     bool drained_ = false; // the descriptor has no more bytes
+    size_t linesRead_ = 0;
 };
+
 
 // Reads a whole file by the classic loop: read a line, add it, stop at the
 // end. An empty file gives one empty line.

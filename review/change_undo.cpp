@@ -4,8 +4,8 @@
 #include "review/change_undo.h"
 
 #include "platform/file_system.h"
+#include "platform/line_block.h"
 #include "platform/safe_rewrite.h"
-#include "review/log_line.h"
 #include "review/review.h"
 
 #include <exception>
@@ -16,9 +16,17 @@ namespace review {
 
 namespace {
 
-size_t HashOf(std::string_view bytes)
+using platform::HashOf;
+
+// The hash of the lines, each followed by CR LF, as a rewrite writes them.
+std::uint64_t HashOfLines(const LineSequence& lines)
 {
-    return std::hash<std::string_view>{}(bytes);
+    platform::ContentHash hash;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        hash.Add(lines[i]);
+        hash.Add("\r\n");
+    }
+    return hash.Value();
 }
 
 } // namespace
@@ -38,97 +46,138 @@ ChangeUndo::FileVersion ChangeUndo::ReadBefore(const std::string& path)
     return file;
 }
 
-void ChangeUndo::NoteLeft(FileVersion& file)
+ChangeUndo::FileVersion ChangeUndo::ReadLogBefore(const std::string& path, const LineSequence& listBefore)
 {
-    file.left = platform::StampOf(file.path);
-    if (file.left.exists) {
-        const std::string bytes = platform::ReadFileBytes(file.path);
-        file.leftHash = HashOf(bytes);
-        file.changed = !file.before.exists || bytes != file.bytes;
-    } else {
-        file.leftHash = 0;
-        file.changed = file.before.exists;
+    FileVersion file;
+    file.path = platform::ResolvePath(path);
+    file.before = platform::StampOf(file.path);
+    if (!file.before.exists)
+        return file;
+    // The file is read piece by piece for its hash, never whole.
+    const std::uint64_t hash = platform::HashFile(file.path);
+    const std::shared_ptr<const platform::LineBlock>& block = listBefore.Block();
+    if (block && block->Path() == file.path && block->Stamp() == file.before && block->Hash() == hash) {
+        file.block = block;
+        return file;
     }
+    if (HashOfLines(listBefore) == hash) {
+        file.lines = listBefore;
+        return file;
+    }
+    file.bytes = platform::ReadFileBytes(file.path);
+    return file;
+}
+
+std::uint64_t ChangeUndo::HashBefore(const FileVersion& file)
+{
+    if (file.block)
+        return file.block->Hash();
+    if (file.lines)
+        return HashOfLines(*file.lines);
+    return HashOf(file.bytes);
+}
+
+void ChangeUndo::NoteLeft(FileVersion& file, bool changed)
+{
+    file.changed = changed;
+    file.left = platform::StampOf(file.path);
+    file.leftHash = file.left.exists ? platform::HashFile(file.path) : 0;
 }
 
 bool ChangeUndo::StillAsLeft(const FileVersion& file)
 {
     if (!(platform::StampOf(file.path) == file.left))
         return false;
-    return !file.left.exists || HashOf(platform::ReadFileBytes(file.path)) == file.leftHash;
+    return !file.left.exists || platform::HashFile(file.path) == file.leftHash;
 }
 
-void ChangeUndo::ChangeWithUndo(ReviewState& state, const ViewSurfaces& view)
-{
-    // What the Change is about to touch. Change refuses a missing selection
-    // and a line without marker before it changes anything: nothing to note.
-    std::optional<Entry> entry;
-    const LineListSurface& list = *view.logList;
-    const int k = list.SelectedIndex();
-    if (k >= 0 && k < list.Count() && MarkerPosition(list.At(k)) != 0) {
-        const std::string& old = list.At(k);
-        // The line Change will make, for the worked call it will name (the
-        // same as the old line's unless that field reaches into the marker).
-        std::string changed = old.substr(0, MarkerPosition(old) - 1);
-        changed += kMarkerWritten;
-        changed += view.codeChoice->EntryAt(view.codeChoice->SelectedIndex());
+// Reads the files as the Change is about to write them and notes, from its
+// record, what it did to them; passes both events on.
+class ChangeUndo::Recorder : public ChangeObserver {
+public:
+    Recorder(ChangeUndo& undo, const LineListSurface& list, ChangeObserver* next)
+        : undo_(undo), list_(list), next_(next)
+    {
+    }
+
+    void ChangeBegun(const ChangeRecord& record) override
+    {
         try {
             Entry e;
-            e.shownLog = state.ShownLog;
-            e.workedCall = ExtractWorkedCall(changed);
-            e.index = k;
-            e.oldLine = old;
-            e.log = ReadBefore(state.ShownLog);
-            e.missed = ReadBefore(ShownMissedListPath(state, e.workedCall));
-            entry = std::move(e);
+            e.shownLog = record.logPath;
+            e.index = record.index;
+            e.oldLine = record.oldLine;
+            e.newLine = record.newLine;
+            // The list has the new line already; before the Change it had
+            // the old one there.
+            LineSequence listBefore = list_.Lines();
+            if (record.index >= 0 && size_t(record.index) < listBefore.size()) {
+                listBefore.Insert(size_t(record.index), record.oldLine);
+                listBefore.Erase(size_t(record.index) + 1);
+            }
+            e.log = ReadLogBefore(record.logPath, listBefore);
+            e.missed = ReadBefore(record.missedPath);
+            entry_ = std::move(e);
         } catch (const std::exception&) {
             // A file that cannot be read now cannot be put back later, nor
-            // the older Changes past this one; the Change itself goes ahead
-            // as always.
-            Forget();
+            // the older Changes past this one; the Change itself goes ahead.
+            undo_.Forget();
         }
+        if (next_)
+            next_->ChangeBegun(record);
     }
 
-    // Notes what the Change left; drops the history when that cannot be
-    // told, since the older Changes cannot be taken back past this one.
-    const auto note = [&](bool completed) {
-        if (!entry)
+    void ChangeEnded(const ChangeRecord& record) override
+    {
+        if (next_)
+            next_->ChangeEnded(record);
+        if (!entry_)
             return;
         try {
-            Entry& e = *entry;
-            if (e.index >= list.Count() || ExtractWorkedCall(list.At(e.index)) != e.workedCall) {
-                Forget();
-                return;
-            }
-            e.newLine = list.At(e.index);
-            NoteLeft(e.log);
-            NoteLeft(e.missed);
-            if (completed || e.newLine != e.oldLine || e.log.changed || e.missed.changed)
-                history_.push_back(std::move(e));
+            Entry& e = *entry_;
+            const MissedListOutcome m = record.missed;
+            NoteLeft(e.log, record.logRewritten);
+            NoteLeft(e.missed, m == MissedListOutcome::EntryRemoved || m == MissedListOutcome::NoEntry ||
+                                   m == MissedListOutcome::Erased);
+            // The list's line changed before any file step: there is always
+            // that to take back.
+            undo_.history_.push_back(std::move(e));
         } catch (const std::exception&) {
-            Forget();
+            undo_.Forget();
         }
-    };
-
-    try {
-        ChangeDescription(state, view);
-    } catch (...) {
-        note(false);
-        throw;
+        entry_.reset();
     }
-    note(true);
+
+private:
+    ChangeUndo& undo_;
+    const LineListSurface& list_;
+    ChangeObserver* next_;
+    std::optional<Entry> entry_;
+};
+
+void ChangeUndo::ChangeWithUndo(ReviewState& state, const ViewSurfaces& view, ChangeObserver* observer)
+{
+    Recorder recorder(*this, *view.logList, observer);
+    ChangeRecord record;
+    ChangeDescription(state, view, record, &recorder);
 }
 
 void ChangeUndo::Restore(FileVersion& file, size_t entry)
 {
     if (file.changed) {
-        if (file.before.exists)
-            platform::RewriteFileBytes(file.path, file.bytes);
-        else
+        if (!file.before.exists) {
             platform::EraseFile(file.path);
+        } else if (file.block) {
+            platform::RewriteFileBytes(file.path, file.block->Bytes());
+        } else if (file.lines) {
+            const LineSequence& lines = *file.lines;
+            platform::RewriteTextFile(file.path, lines.size(), [&lines](size_t i) { return lines[i]; });
+        } else {
+            platform::RewriteFileBytes(file.path, file.bytes);
+        }
         file.changed = false;
         file.left = platform::StampOf(file.path);
-        file.leftHash = file.left.exists ? HashOf(file.bytes) : 0;
+        file.leftHash = file.left.exists ? HashBefore(file) : 0;
     }
     // An older Change that left this file as this one found it now finds it
     // as it is after the restore (rewritten, so with a new time).

@@ -1,25 +1,17 @@
 #pragma once
 
 #include "platform/file_snapshot.h"
+#include "review/change_record.h"
 #include "review/review_state.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Taking back Change. The main window owns one ChangeUndo for the program's
-// run and sends every Change through it:
-//
-//   Change pressed         undo.ChangeWithUndo(state, view);
-//   Undo pressed (Ctrl+Z)  undo.Undo(state, view);      enabled while CanUndo()
-//   Start, Next NIL_       undo.Forget();  before the operation runs
-//
-// The Changes made since the record was shown are taken back newest first.
-// Taking one back returns the correspondent log file and the missed list it
-// corrected to what they held before, byte for byte (a missed list that the
-// Change deleted is written again), and puts the old line back into the log
-// list, selected. Files are written by the crash-safe rewrite. Nothing is
-// kept on disk: the history ends with the program.
+// Taking back Change, newest first, byte for byte, in memory only. Every
+// Change goes through ChangeWithUndo; Start and Next NIL_ call Forget first.
 namespace review {
 
 // The error dialog's text when a file has been changed since the Change.
@@ -31,46 +23,42 @@ public:
     // Drops the whole history.
     void Forget();
 
-    // Runs ChangeDescription unchanged: the same list, files, boxes and
-    // errors. Before it runs, the shown log (state.ShownLog) and the missed
-    // list the Change will correct are read; afterwards what the Change left
-    // of them is noted, also when it failed part way (an error raised by
-    // ChangeDescription passes on unchanged once that is noted, so a log
-    // rewritten before the missed list failed can still be taken back).
-    // Nothing is noted when ChangeDescription changes nothing and fails or
-    // refuses (no selected line, a line without review marker). When a file
-    // cannot be read beforehand, the history is dropped: neither that Change
-    // nor those before it can be undone.
-    void ChangeWithUndo(ReviewState& state, const ViewSurfaces& view);
+    // Runs ChangeDescription unchanged (errors pass on) and keeps what the
+    // files held before its writes, as its record says it touched them, also
+    // when it failed part way. `observer` is told of the Change as well.
+    // A file that cannot be read beforehand drops the whole history.
+    void ChangeWithUndo(ReviewState& state, const ViewSurfaces& view, ChangeObserver* observer = nullptr);
 
     // True while a Change is waiting to be taken back.
     bool CanUndo() const { return !history_.empty(); }
+    // The number of Changes waiting to be taken back.
+    size_t Depth() const { return history_.size(); }
 
-    // Takes back the newest Change. With nothing to take back, does nothing.
-    // When the log or the missed list is not what that Change left (another
-    // program has written, replaced or deleted it: its size, modification
-    // time, identity or content differ), nothing is changed, the error
-    // dialog says kUndoRefused, and the Change stays in the history. When the
-    // log list no longer shows the log the Change was made in, nothing is
-    // changed and the history is dropped. A file that cannot be written
-    // raises platform::IoError; what was restored before stays restored,
-    // and a further Undo completes the rest.
+    // Takes back the newest Change. A file no longer as that Change left it
+    // refuses with kUndoRefused, changing nothing; a log list that moved on
+    // drops the history. A failed write raises; a further Undo completes it.
     void Undo(ReviewState& state, const ViewSurfaces& view);
 
 private:
-    // One file as it was before a Change and as the Change left it.
+    // One file as it was before a Change and as the Change left it. The
+    // content before is kept in one of three forms: the bytes read then; or,
+    // for the shown log, the block the log list was read from, when the
+    // file still held it; or the log list's lines, each followed by CR LF,
+    // when the file held those (as an earlier Change wrote it). The last two
+    // share what the log list holds instead of a second copy of the log.
     struct FileVersion {
         std::string path;          // as found on disk when the Change began
         platform::FileStamp before; // when the Change began
         std::string bytes;         // content before the Change
+        std::shared_ptr<const platform::LineBlock> block;
+        std::optional<LineSequence> lines;
         platform::FileStamp left;  // as the Change left it (or as undo restored it)
-        size_t leftHash = 0;       // of the content the Change left
-        bool changed = false;      // content or existence differ from before
+        std::uint64_t leftHash = 0; // of the content the Change left
+        bool changed = false;      // the Change wrote or erased it
     };
     struct Entry {
-        std::string shownLog;   // state.ShownLog at the Change
-        std::string workedCall; // whose missed list the Change corrects
-        int index = -1;         // the re-marked entry of the log list
+        std::string shownLog; // state.ShownLog at the Change
+        int index = -1;       // the re-marked entry of the log list
         std::string oldLine;
         std::string newLine;
         bool lineRestored = false;
@@ -78,8 +66,15 @@ private:
         FileVersion missed;
     };
 
+    class Recorder;
+
     static FileVersion ReadBefore(const std::string& path);
-    static void NoteLeft(FileVersion& file);
+    // The shown log before the Change: as ReadBefore, but kept as the log
+    // list's block or lines where the file holds them. `listBefore` is the
+    // log list as it was before the Change re-marked its line.
+    static FileVersion ReadLogBefore(const std::string& path, const LineSequence& listBefore);
+    static std::uint64_t HashBefore(const FileVersion& file);
+    static void NoteLeft(FileVersion& file, bool changed);
     static bool StillAsLeft(const FileVersion& file);
     // Puts back the content of `file` before its Change and makes the older
     // Changes of that file expect what is there now.

@@ -7,86 +7,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "review/log_line.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace review {
-
-// The field rules of review/log_line.h over one QSO line as one forward
-// walk, for passes over whole logs. The fields it gives, in their order, are
-// exactly those that taking and dropping fields (TakeField, DropField) on
-// the line less its first 8 characters give, starting after the first drop:
-// the first Next() is the mode, then the date, the time, the own call, and
-// so on. No allocation, no call per step.
-//
-// The rules trim the text left after each drop at both ends; the trailing
-// trim of any such text is the line's own trailing trim, so it is made once.
-class FieldWalk {
-public:
-    explicit FieldWalk(std::string_view line) : s_(line.data())
-    {
-        end_ = line.size();
-        while (end_ > 0 && Low(s_[end_ - 1]))
-            --end_;
-        // The first drop, past what the first 8 characters left of the
-        // frequency. The text less 8 characters is not trimmed: the drop
-        // looks for its blank in all of it, trailing blanks included.
-        const size_t start = std::min<size_t>(8, line.size());
-        const size_t at = FindBlank(start, line.size());
-        pos_ = at < line.size() ? at + 1 : start;
-        SkipLow();
-    }
-
-    // Takes the next field, then drops it. A view into the line.
-    std::string_view Next()
-    {
-        const size_t blank = FindBlank(pos_, end_);
-        if (blank == end_)
-            return {}; // no blank left: this field and all after it are empty
-        size_t fieldEnd = blank;
-        while (fieldEnd > pos_ && Low(s_[fieldEnd - 1]))
-            --fieldEnd;
-        const std::string_view field(s_ + pos_, fieldEnd - pos_);
-        pos_ = blank + 1;
-        SkipLow();
-        return field;
-    }
-
-private:
-    static bool Low(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-    // The first blank in [from, end), or end; eight bytes at a time.
-    size_t FindBlank(size_t from, size_t end) const
-    {
-        if constexpr (std::endian::native == std::endian::little) {
-            constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-            constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-            for (; from + 8 <= end; from += 8) {
-                std::uint64_t word;
-                std::memcpy(&word, s_ + from, 8);
-                const std::uint64_t x = word ^ (kOnes * ' '); // blanks become zero bytes
-                // The lowest flagged byte is the first zero byte.
-                const std::uint64_t zero = (x - kOnes) & ~x & kHighs;
-                if (zero != 0)
-                    return from + size_t(std::countr_zero(zero) / 8);
-            }
-        }
-        while (from < end && s_[from] != ' ')
-            ++from;
-        return from;
-    }
-    void SkipLow()
-    {
-        pos_ = std::min(pos_, end_);
-        while (pos_ < end_ && Low(s_[pos_]))
-            ++pos_;
-    }
-
-    const char* s_;
-    size_t end_ = 0; // the line less its trailing characters 0x00 to 0x20
-    size_t pos_ = 0; // where the text left after the last drop begins
-};
 
 // The mode, date and time fields that FieldWalk gives first, found from bit
 // masks of the line's characters 9 to 40, for a pass over a whole log that

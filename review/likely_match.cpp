@@ -216,18 +216,6 @@ bool SameDate(std::string_view a, std::string_view valid)
     return x == y && u == v;
 }
 
-// IsQsoLine in one comparison.
-bool StartsWithQso(std::string_view line)
-{
-    static_assert(kQsoPrefix.size() == 4);
-    std::uint32_t head, qso;
-    if (line.size() < 4)
-        return false;
-    std::memcpy(&head, line.data(), 4);
-    std::memcpy(&qso, kQsoPrefix.data(), 4);
-    return head == qso;
-}
-
 int MinuteOfDay(std::string_view time)
 {
     if (time.size() != 4)
@@ -285,7 +273,7 @@ public:
 
     [[gnu::always_inline]] bool Matches(std::string_view line)
     {
-        if (!StartsWithQso(line))
+        if (!IsQsoLine(line))
             return false;
         // Most lines are far from the record in time: tell that first, with
         // as little reading as can be, before anything else is read.
@@ -415,12 +403,16 @@ std::vector<bool> FindLikelyMatches(std::string_view record, const std::vector<s
         [&lines](size_t i) { __builtin_prefetch(lines[i].data()); });
 }
 
+std::vector<bool> FindLikelyMatches(std::string_view record, const LineSequence& lines)
+{
+    return FindOver(
+        record, lines.size(), [&lines](size_t i) { return lines[i]; },
+        [&lines](size_t i) { __builtin_prefetch(lines.DataOf(i)); });
+}
+
 std::vector<bool> FindLikelyMatches(std::string_view record, const LineListSurface& lines)
 {
-    const int count = lines.Count();
-    return FindOver(
-        record, count > 0 ? size_t(count) : 0, [&lines](size_t i) { return std::string_view(lines.At(int(i))); },
-        [](size_t) {}); // a call per line to look ahead costs more than it saves
+    return FindLikelyMatches(record, lines.Lines());
 }
 
 std::string_view ShownRecord(const ReviewState& state)

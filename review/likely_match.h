@@ -45,7 +45,8 @@ namespace review {
 // when the record's own fields cannot be read. The cheaper form: call it on
 // the lines the log list holds.
 std::vector<bool> FindLikelyMatches(std::string_view record, const std::vector<std::string>& lines);
-// The same over the entries of a log list, one At() per entry.
+std::vector<bool> FindLikelyMatches(std::string_view record, const LineSequence& lines);
+// The same over the entries of a log list.
 std::vector<bool> FindLikelyMatches(std::string_view record, const LineListSurface& lines);
 
 // The record whose correspondent log the log list shows: the last record

@@ -10,36 +10,11 @@ namespace review {
 using platform::LowerAscii;
 using platform::UpperAscii;
 
-std::string_view RemoveFirst(std::string_view text, size_t n)
-{
-    return text.substr(std::min(n, text.size()));
-}
-
-size_t FirstBlank(std::string_view text)
-{
-    // Fields are short: a plain loop finds the blank sooner than a call.
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == ' ')
-            return i + 1;
-    return 0;
-}
-
 std::string_view Copy(std::string_view text, size_t i, size_t n)
 {
     if (i < 1 || i > text.size())
         return {};
     return text.substr(i - 1, n);
-}
-
-std::string_view Trim(std::string_view text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20)
-        --end;
-    return text.substr(begin, end - begin);
 }
 
 std::string LowerCase(std::string_view text)
@@ -63,46 +38,34 @@ void UpperCaseInPlace(std::string& text)
         c = UpperAscii(c);
 }
 
-std::string_view DropField(std::string_view text)
-{
-    return Trim(RemoveFirst(text, FirstBlank(text)));
-}
-
-std::string_view TakeField(std::string_view text)
-{
-    return Trim(text.substr(0, FirstBlank(text)));
-}
-
 std::string ExtractWorkedCall(std::string_view line)
 {
     // Letter case does not move blanks, so the field can be found first and
     // lower-cased alone.
-    std::string_view rest = RemoveFirst(line, 8);
-    for (int i = 0; i < 7; ++i)
-        rest = DropField(rest);
-    return LowerCase(TakeField(rest));
+    FieldWalk walk(line);
+    walk.Skip(6);
+    return LowerCase(walk.Next());
 }
 
-namespace {
-
-// The text after the date's field start: line less 8 characters, 2 fields dropped.
-std::string_view AtDate(std::string_view line)
+QsoDayTime ExtractQsoDayTime(std::string_view line)
 {
-    std::string_view rest = RemoveFirst(line, 8);
-    rest = DropField(rest);
-    return DropField(rest);
+    FieldWalk walk(line);
+    walk.Skip(1);
+    QsoDayTime when;
+    when.day = Copy(walk.Rest(), 9, 2); // the DD of a YYYY-MM-DD date
+    walk.Skip(1);
+    when.time = walk.Next();
+    return when;
 }
-
-} // namespace
 
 std::string_view ExtractQsoDay(std::string_view line)
 {
-    return Copy(AtDate(line), 9, 2);
+    return ExtractQsoDayTime(line).day;
 }
 
 std::string_view ExtractQsoTime(std::string_view line)
 {
-    return TakeField(DropField(AtDate(line)));
+    return ExtractQsoDayTime(line).time;
 }
 
 std::string CallToFileName(std::string_view call)
@@ -111,11 +74,6 @@ std::string CallToFileName(std::string_view call)
     std::replace(name.begin(), name.end(), '\\', '_');
     std::replace(name.begin(), name.end(), '/', '_');
     return name;
-}
-
-bool IsQsoLine(std::string_view line)
-{
-    return line.substr(0, 4) == kQsoPrefix;
 }
 
 size_t MarkerPosition(std::string_view line)

@@ -30,9 +30,10 @@ void ShowRecord(ReviewState& state, const ViewSurfaces& view)
 
     // Read whole before the list is touched: when the log cannot be read,
     // the list keeps the log it showed.
-    std::vector<std::string> lines = platform::ReadAllLines(state.CorrLog);
-    const int selected = FirstQsoAfter(lines, ExtractQsoDay(state.CurrentLine), ExtractQsoTime(state.CurrentLine));
-    view.logList->Assign(std::move(lines));
+    // One block for the whole file, its lines views into it.
+    std::shared_ptr<const platform::LineBlock> lines = platform::LineBlock::Read(state.CorrLog);
+    const int selected = FirstQsoAfter(*lines, ExtractQsoDay(state.CurrentLine), ExtractQsoTime(state.CurrentLine));
+    view.logList->AssignBlock(std::move(lines));
     state.ShownLog = state.CorrLog;
     state.ShownCall = state.CorrCall;
     view.logList->SetSelectedIndex(selected);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/line_block.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,5 +13,6 @@ namespace review {
 // is strictly later, and whose next entry is a QSO line. When no entry
 // meets that, the second-to-last entry; a log of one line gives that line.
 int FirstQsoAfter(const std::vector<std::string>& lines, std::string_view day, std::string_view time);
+int FirstQsoAfter(const platform::LineBlock& lines, std::string_view day, std::string_view time);
 
 } // namespace review

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "review/change_record.h"
 #include "review/review_state.h"
 
 // The operations of a review run. Each runs to its end on the calling
@@ -24,6 +25,11 @@ void FindNextNil(ReviewState& state, const ViewSurfaces& view);
 // Change: re-marks the selected QSO of the shown log with the chosen code,
 // rewrites that log and corrects the missed list.
 void ChangeDescription(ReviewState& state, const ViewSurfaces& view);
+// The same, filling `record` as it goes (also when it fails part way) and
+// telling `observer`, when there is one, as the files are about to be
+// written and once they are.
+void ChangeDescription(ReviewState& state, const ViewSurfaces& view, ChangeRecord& record,
+                       ChangeObserver* observer);
 
 // True when a file-list entry names a log: ".cbr" or ".log" anywhere in its
 // lower-cased name.

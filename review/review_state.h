@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/text_file.h"
+#include "review/line_sequence.h"
 
 #include <cstdint>
 #include <string>
@@ -28,14 +29,20 @@ class LineListSurface {
 public:
     virtual ~LineListSurface() = default;
     virtual int Count() const = 0;
-    // Raises platform::ListIndexError for an index outside the list.
-    virtual const std::string& At(int index) const = 0;
+    // Raises platform::ListIndexError for an index outside the list. The
+    // view holds while the list is not changed.
+    virtual std::string_view At(int index) const = 0;
     virtual void Append(std::string line) = 0;
     virtual void Insert(int index, std::string line) = 0;
     virtual void Delete(int index) = 0;
     virtual void Clear() = 0;
     // Replaces the whole content by `lines`, moved in; nothing selected.
     virtual void Assign(std::vector<std::string>&& lines) = 0;
+    // Replaces the whole content by the lines of `block`, which the list
+    // keeps as it is (no line is copied); nothing selected.
+    virtual void AssignBlock(std::shared_ptr<const platform::LineBlock> block) = 0;
+    // The lines as the list holds them now.
+    virtual const LineSequence& Lines() const = 0;
     // -1 when nothing is selected.
     virtual int SelectedIndex() const = 0;
     // Selects the entry and scrolls it into view; -1 selects nothing.
@@ -75,6 +82,8 @@ public:
     virtual void Information(std::string_view text, std::string_view caption) = 0;
     // Caption "Error", error icon, OK button.
     virtual void Error(std::string_view text) = 0;
+    // Question icon, Yes and No buttons, the given caption; true for Yes.
+    virtual bool Question(std::string_view text, std::string_view caption) = 0;
 };
 
 // The main window as a whole.

@@ -4,27 +4,25 @@
 
 #include <QLineEdit>
 
-#include <limits>
-
 namespace windows {
 
-LineEditText::LineEditText(QLineEdit* edit) : edit_(edit)
+const LineEditText::Coding LineEditText::kCentralEuropean{&DecodeCp1250, &EncodeCp1250};
+
+LineEditText::LineEditText(QLineEdit* edit, Coding coding) : edit_(edit), coding_(coding)
 {
-    // Log lines may be longer than a line edit takes by default.
-    edit_->setMaxLength(std::numeric_limits<int>::max());
-    bytes_ = EncodeCp1250(edit_->text());
+    bytes_ = coding_.encode(edit_->text());
     shown_ = edit_->text();
 }
 
 std::string LineEditText::Text() const
 {
     const QString now = edit_->text();
-    return now == shown_ ? bytes_ : EncodeCp1250(now);
+    return now == shown_ ? bytes_ : coding_.encode(now);
 }
 
 void LineEditText::SetText(std::string text)
 {
-    edit_->setText(DecodeCp1250(text));
+    edit_->setText(coding_.decode(text));
     bytes_ = std::move(text);
     // As the edit holds it, so that only the operator's typing counts as a change.
     shown_ = edit_->text();

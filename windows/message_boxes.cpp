@@ -48,14 +48,33 @@ void ShowErrorBox(QWidget* owner, const QString& text)
     ShowMessageBox(owner, QMessageBox::Critical, text, QCoreApplication::applicationName());
 }
 
+bool ShowQuestionBox(QWidget* owner, const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, OwnerFor(owner));
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void MessageBoxes::Information(std::string_view text, std::string_view caption)
 {
+    if (beforeBox_)
+        beforeBox_();
     ShowInformationBox(owner_, DecodeCp1250(text), DecodeCp1250(caption));
 }
 
 void MessageBoxes::Error(std::string_view text)
 {
+    if (beforeBox_)
+        beforeBox_();
     ShowErrorDialog(owner_, DecodeCp1250(text));
+}
+
+bool MessageBoxes::Question(std::string_view text, std::string_view caption)
+{
+    return ShowQuestionBox(owner_, DecodeCp1250(text), DecodeCp1250(caption));
 }
 
 } // namespace windows

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace windows {
@@ -16,6 +18,9 @@ void ShowErrorDialog(QWidget* owner, const QString& text);
 // The default error handler's box: the application's title as caption, the
 // error icon and OK.
 void ShowErrorBox(QWidget* owner, const QString& text);
+// Question box: the given caption, the question icon, Yes and No (No is
+// what Esc gives); true for Yes.
+bool ShowQuestionBox(QWidget* owner, const QString& text, const QString& caption);
 
 // The boxes as the engine sees them; texts are Central European bytes.
 class MessageBoxes : public review::MessageSurface {
@@ -23,9 +28,14 @@ public:
     explicit MessageBoxes(QWidget* owner) : owner_(owner) {}
     void Information(std::string_view text, std::string_view caption) override;
     void Error(std::string_view text) override;
+    bool Question(std::string_view text, std::string_view caption) override;
+
+    // Runs before each box is shown: brings the window up to date beneath it.
+    void SetBeforeBox(std::function<void()> beforeBox) { beforeBox_ = std::move(beforeBox); }
 
 private:
     QWidget* owner_;
+    std::function<void()> beforeBox_;
 };
 
 } // namespace windows

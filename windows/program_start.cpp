@@ -10,6 +10,9 @@ namespace windows {
 void PrepareApplication(QApplication& application)
 {
     application.setApplicationName(QString::fromLatin1(kApplicationTitle));
+    // The installed menu entry, quellnor.desktop: desktops take the windows'
+    // icon and name from it.
+    application.setDesktopFileName(QStringLiteral("quellnor"));
     // Closing the main window ends the program, even with the folder window
     // open (see TForm1::closeEvent); the folder window alone never does.
     application.setQuitOnLastWindowClosed(false);

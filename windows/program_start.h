@@ -5,10 +5,11 @@
 #include <memory>
 
 class QApplication;
-class TForm1;
-class TForm2;
 
 namespace windows {
+
+class TForm1;
+class TForm2;
 
 // The application's title: it names the program on the task bar and is the
 // caption of the error box.

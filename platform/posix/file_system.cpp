@@ -1,5 +1,6 @@
 #include "file_system.h"
 
+#include "folders.h"
 #include "io_error.h"
 
 #include <algorithm>
@@ -86,31 +87,14 @@ std::vector<std::string> ListFiles(std::string_view folder)
 {
     CheckPathText(folder);
     const std::string resolved = ResolvePath(folder);
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(resolved.c_str()), ::closedir);
-    if (!dir) {
+    std::vector<std::string> names;
+    if (const int err = ReadFolder(resolved, EntryKind::File, names)) {
         // The folder listed is itself a folder on the path: when it is
         // missing, that is "Invalid filename", not "File not found".
-        if (errno == ENOENT)
+        if (err == ENOENT)
             throw IoError(kInvalidFilename);
-        ThrowErrno(errno, resolved);
+        ThrowErrno(err, resolved);
     }
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string_view name(entry->d_name);
-        if (name.empty() || name[0] == '.')
-            continue;
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-            struct stat st {};
-            const std::string full = JoinPath(resolved, name);
-            regular = ::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        }
-        if (regular)
-            names.emplace_back(name);
-    }
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return LessIgnoringAsciiCase(a, b); });
     return names;
 }
 

@@ -9,7 +9,7 @@
 
 namespace platform::os {
 
-Handle OpenForReading(const std::string& path, FileId& id)
+Handle OpenForReading(const std::string& path, FileFacts& facts)
 {
     // Only ordinary files are read. A FIFO would block the open or the
     // first read for good and a device such as /dev/zero never ends, so
@@ -18,6 +18,9 @@ Handle OpenForReading(const std::string& path, FileId& id)
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
         throw IoError(kAccessDenied);
+    // O_NONBLOCK keeps a FIFO put in place since the test from blocking the
+    // open; on the ordinary file it leaves open it has no effect, so it
+    // stays set.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         ThrowErrno(errno, path);
@@ -30,8 +33,9 @@ Handle OpenForReading(const std::string& path, FileId& id)
         ::close(fd);
         throw IoError(kAccessDenied);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    id = FileId{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    facts.id = FileId{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    facts.size = std::int64_t(st.st_size);
+    facts.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return fd;
 }
 

@@ -34,16 +34,6 @@ mode_t CurrentUmask()
     return mask;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
 // The file a path finally names: symbolic links followed, as far as they
 // lead, also to a target that does not exist yet (which is then made there).
 std::string FollowLinks(const std::string& path)

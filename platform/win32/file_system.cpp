@@ -1,5 +1,6 @@
 #include "file_system.h"
 
+#include "folders.h"
 #include "io_error.h"
 #include "win32/wide_path.h"
 
@@ -84,34 +85,14 @@ std::optional<std::string> FindFile(std::string_view path)
 std::vector<std::string> ListFiles(std::string_view folder)
 {
     CheckPathText(folder);
-    std::wstring pattern = win32::Wide(folder);
-    if (pattern.empty() || (pattern.back() != L'/' && pattern.back() != L'\\'))
-        pattern.push_back(L'\\');
-    pattern.push_back(L'*');
-    WIN32_FIND_DATAW entry{};
-    const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
-                                           FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE) {
-        const DWORD err = ::GetLastError();
+    std::vector<std::string> names;
+    if (const int err = ReadFolder(ResolvePath(folder), EntryKind::File, names)) {
         // The folder listed is itself a folder on the path: when it is
         // missing, that is "Invalid filename", not "File not found".
         if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
             throw IoError(kInvalidFilename);
-        throw ErrorForSystemError(err);
+        throw ErrorForSystemError(DWORD(err));
     }
-    constexpr DWORD kLeftOut = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    std::vector<std::string> names;
-    do {
-        if ((entry.dwFileAttributes & kLeftOut) != 0 || entry.cFileName[0] == L'.')
-            continue;
-        names.push_back(win32::Narrow(entry.cFileName));
-    } while (::FindNextFileW(find, &entry));
-    const DWORD err = ::GetLastError();
-    ::FindClose(find);
-    if (err != ERROR_NO_MORE_FILES)
-        throw ErrorForSystemError(err);
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return LessIgnoringAsciiCase(a, b); });
     return names;
 }
 

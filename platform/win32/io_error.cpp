@@ -64,16 +64,6 @@ void ThrowLastError()
     throw ErrorForSystemError(::GetLastError());
 }
 
-std::string FolderPart(const std::string& path)
-{
-    const auto slash = path.find_last_of("/\\");
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0 || (slash == 2 && path[1] == ':'))
-        return path.substr(0, slash + 1); // a drive's root keeps its separator
-    return path.substr(0, slash);
-}
-
 } // namespace win32
 
 } // namespace platform

@@ -8,7 +8,7 @@
 
 namespace platform::os {
 
-Handle OpenForReading(const std::string& path, FileId& id)
+Handle OpenForReading(const std::string& path, FileFacts& facts)
 {
     // Shared for reading only: while the file is read nobody may write or
     // delete it, and those who try get the sharing violation (32).
@@ -24,7 +24,10 @@ Handle OpenForReading(const std::string& path, FileId& id)
         ::CloseHandle(handle);
         throw IoError(kAccessDenied);
     }
-    id = FileId{info.dwVolumeSerialNumber, (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    facts.id = FileId{info.dwVolumeSerialNumber, (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    facts.size = std::int64_t((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    facts.modified =
+        std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime);
     return reinterpret_cast<Handle>(handle);
 }
 

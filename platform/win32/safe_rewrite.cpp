@@ -181,7 +181,7 @@ void RewriteFile(std::string_view path, const ContentWriter& content)
     }
 
     std::wstring temp;
-    OwnedHandle file(CreateTemporary(win32::FolderPart(named), temp));
+    OwnedHandle file(CreateTemporary(FolderOf(named), temp));
     if (!file.valid()) {
         if (::GetLastError() == ERROR_ACCESS_DENIED)
             return RewriteInPlace(target, content);

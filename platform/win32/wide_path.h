@@ -21,7 +21,4 @@ std::string Narrow(std::wstring_view name);
 // Raises the I/O error for GetLastError().
 [[noreturn]] void ThrowLastError();
 
-// The folder part of a path ("." for a bare name), either separator.
-std::string FolderPart(const std::string& path);
-
 } // namespace platform::win32

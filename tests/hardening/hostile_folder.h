@@ -45,7 +45,7 @@ public:
     int RunToEnd(int limit);
 
     bool Completed() const;
-    const std::vector<std::string>& LogList() const { return view.logList.lines(); }
+    std::vector<std::string> LogList() const { return view.logList.lines(); }
 
     testing_support::HeadlessView view;
     review::ReviewState state;

@@ -17,7 +17,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include "child_process.h"
+#include "support/child_process.h"
 #include <sys/resource.h>
 #include <unistd.h>
 #endif

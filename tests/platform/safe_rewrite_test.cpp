@@ -19,7 +19,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include "child_process.h"
+#include "support/child_process.h"
 #include <sys/mount.h>
 #endif
 

@@ -71,11 +71,13 @@ testing::AssertionResult SameAsTheLoop(const std::string& path, size_t bufferSiz
         const bool gotFound = skipping.SkipToLineContaining(needle, got);
         const bool wantEof = reference.Eof();
         const bool gotEof = skipping.Eof();
-        if (gotFound != wantFound || got != want || gotEof != wantEof)
+        if (gotFound != wantFound || got != want || gotEof != wantEof
+            || skipping.LinesRead() != reference.LinesRead())
             return testing::AssertionFailure()
                    << "buffer " << bufferSize << ", needle '" << Shown(needle) << "', step " << step
-                   << ": skip gave " << gotFound << " '" << Shown(got) << "' eof " << gotEof << ", the loop "
-                   << wantFound << " '" << Shown(want) << "' eof " << wantEof;
+                   << ": skip gave " << gotFound << " '" << Shown(got) << "' eof " << gotEof << " at line "
+                   << skipping.LinesRead() << ", the loop " << wantFound << " '" << Shown(want) << "' eof "
+                   << wantEof << " at line " << reference.LinesRead();
         if (wantEof && step % 3 == 2)
             break; // past the end a few times, then enough
         if (random() % 4 == 0) {
@@ -91,7 +93,7 @@ testing::AssertionResult SameAsTheLoop(const std::string& path, size_t bufferSiz
     for (int n = 0; n < 100000; ++n) {
         const std::string a = skipping.ReadLine();
         const std::string b = reference.ReadLine();
-        if (a != b || skipping.Eof() != reference.Eof())
+        if (a != b || skipping.Eof() != reference.Eof() || skipping.LinesRead() != reference.LinesRead())
             return testing::AssertionFailure() << "buffer " << bufferSize << ": line after the skips '" << Shown(a)
                                                << "', the loop's '" << Shown(b) << "'";
         if (reference.Eof())

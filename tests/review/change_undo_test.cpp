@@ -154,6 +154,26 @@ TEST_F(ChangeUndoRun, WritesAgainAMissedListTheChangeDeleted)
     EXPECT_EQ(Selected(), 3);
 }
 
+// An observer given to ChangeWithUndo hears the Change as it would alone.
+TEST_F(ChangeUndoRun, PassesTheChangeOnToAnObserver)
+{
+    struct Events : review::ChangeObserver {
+        void ChangeBegun(const review::ChangeRecord& r) override { seen.push_back("begun " + r.newLine); }
+        void ChangeEnded(const review::ChangeRecord& r) override
+        {
+            seen.push_back("ended " + std::string(r.logRewritten ? "log" : "") +
+                           (r.missed == review::MissedListOutcome::EntryRemoved ? " list" : ""));
+        }
+        std::vector<std::string> seen;
+    } events;
+    Select(kLineB);
+    view.codeChoice.SetSelectedIndex(kCall);
+    undo.ChangeWithUndo(state, view.view, &events);
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"begun " + Remarked(kLineB, "CALL"), "ended log list"}));
+    Undo();
+    EXPECT_EQ(DiskNow(), original);
+}
+
 // A Change that fails after rewriting the log: the error passes on as
 // before, and undo puts back the log; the missed list was never touched.
 TEST_F(ChangeUndoRun, TakesBackWhatAChangeDidBeforeItFailed)

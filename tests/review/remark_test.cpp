@@ -542,4 +542,113 @@ TEST_F(RemarkAcrossFolders, ChangeCorrectsTheMissedListBesideTheShownLog)
     EXPECT_FALSE(PathExists(other / "q2bb.log"));
 }
 
+// --- What the record says --------------------------------------------------------
+
+// Notes both events, and what the log file held when Change began.
+struct EventLog : review::ChangeObserver {
+    explicit EventLog(std::string path) : logPath(std::move(path)) {}
+    void ChangeBegun(const review::ChangeRecord& record) override
+    {
+        events.push_back("begun");
+        begun = record;
+        logAtBegun = ReadBytes(logPath);
+    }
+    void ChangeEnded(const review::ChangeRecord& record) override
+    {
+        events.push_back("ended");
+        ended = record;
+    }
+    std::string logPath;
+    std::vector<std::string> events;
+    review::ChangeRecord begun, ended;
+    std::string logAtBegun;
+};
+
+struct RecordCase {
+    const char* label;
+    void (*prepare)(const testing_support::TempFolder&); // after the search, before Change
+    int line;                                            // the log-list entry changed
+    review::MissedListOutcome missed;
+    review::ChangeStep failedStep;
+    const char* error;
+    bool logRewritten;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.label; }
+
+class ChangeRecordOf : public Remark, public testing::WithParamInterface<RecordCase> {};
+
+TEST_P(ChangeRecordOf, SaysWhatTheChangeDid)
+{
+    const RecordCase& c = GetParam();
+    Prepare();
+    c.prepare(folder);
+    view.logList.SetSelectedIndex(c.line);
+    const std::string oldLine = LogList()[size_t(c.line)];
+    EventLog observer(folder / "q2bb.log");
+    review::ChangeRecord record;
+    std::string error;
+    try {
+        review::ChangeDescription(state, view.view, record, &observer);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(observer.events, (std::vector<std::string>{"begun", "ended"}));
+    EXPECT_EQ(observer.logAtBegun, corrBytes) << "begun comes before the log is written";
+    EXPECT_FALSE(observer.begun.logRewritten);
+    EXPECT_EQ(observer.begun.missed, review::MissedListOutcome::NotReached);
+
+    const std::string worked = c.line == 2 ? "q1ab" : "q5ee";
+    EXPECT_EQ(record.index, c.line);
+    EXPECT_EQ(record.oldLine, oldLine);
+    EXPECT_EQ(record.newLine, LogList()[size_t(c.line)]);
+    EXPECT_EQ(record.logPath, folder / "q2bb.log");
+    EXPECT_EQ(record.missedPath, folder / ("missed/" + worked + ".err"));
+    EXPECT_EQ(record.logRewritten, c.logRewritten);
+    EXPECT_EQ(Bytes("q2bb.log") == corrBytes, !c.logRewritten);
+    EXPECT_EQ(record.missed, c.missed);
+    EXPECT_EQ(record.failedStep, c.failedStep);
+    EXPECT_EQ(record.error, c.error);
+    EXPECT_EQ(observer.ended.missed, record.missed);
+    EXPECT_EQ(observer.ended.error, record.error);
+}
+
+using review::ChangeStep;
+using review::MissedListOutcome;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChangeRecordOf,
+    testing::Values(
+        RecordCase{"last_entry_erased", [](const testing_support::TempFolder&) {}, 2, MissedListOutcome::Erased,
+                   ChangeStep::None, "", true},
+        RecordCase{"entry_removed", [](const testing_support::TempFolder&) {}, 3,
+                   MissedListOutcome::EntryRemoved, ChangeStep::None, "", true},
+        RecordCase{"no_entry_equal",
+                   [](const testing_support::TempFolder& f) { f.Write("missed/q1ab.err", "Q3CC\r\n"); }, 2,
+                   MissedListOutcome::NoEntry, ChangeStep::None, "", true},
+        RecordCase{"list_not_found",
+                   [](const testing_support::TempFolder& f) { ::unlink((f / "missed/q1ab.err").c_str()); }, 2,
+                   MissedListOutcome::NotFound, ChangeStep::ReadMissedList, "File not found", true},
+        RecordCase{"list_read_only",
+                   [](const testing_support::TempFolder& f) { ::chmod((f / "missed/q5ee.err").c_str(), 0444); }, 3,
+                   MissedListOutcome::Failed, ChangeStep::WriteMissedList, "File access denied", true},
+        RecordCase{"log_read_only",
+                   [](const testing_support::TempFolder& f) { ::chmod((f / "q2bb.log").c_str(), 0444); }, 2,
+                   MissedListOutcome::NotReached, ChangeStep::WriteLog, "File access denied", false}),
+    LabelName());
+
+TEST_F(Remark, RefusedChangeTellsNoObserver)
+{
+    Prepare();
+    EventLog observer(folder / "q2bb.log");
+    review::ChangeRecord record;
+    view.logList.SetSelectedIndex(1); // no review marker
+    review::ChangeDescription(state, view.view, record, &observer);
+    view.logList.SetSelectedIndex(-1);
+    EXPECT_THROW(review::ChangeDescription(state, view.view, record, &observer), platform::ListIndexError);
+    EXPECT_TRUE(observer.events.empty());
+    EXPECT_EQ(Bytes("q2bb.log"), corrBytes);
+}
+
 } // namespace

@@ -77,7 +77,7 @@ protected:
     void NextNil() { review::NextNil(state, view.view); }
     void Change() { review::ChangeDescription(state, view.view); }
 
-    const std::vector<std::string>& LogList() const { return view.logList.lines(); }
+    std::vector<std::string> LogList() const { return view.logList.lines(); }
     int Selected() const { return view.logList.SelectedIndex(); }
     std::string TopLine() const { return view.topLine.Text(); }
     const std::vector<ShownMessage>& Shown() const { return view.messages.shown; }

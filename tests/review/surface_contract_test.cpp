@@ -9,6 +9,7 @@ TEST(HeadlessSurfaces, LineListKeepsTheContract)
 {
     HeadlessLineList list;
     CheckLineListContract(list);
+    CheckBlockListContract(list);
 }
 
 TEST(HeadlessSurfaces, CodeChoiceKeepsTheContract)

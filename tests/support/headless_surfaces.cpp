@@ -8,7 +8,7 @@ namespace testing_support {
 
 using platform::ListIndexError;
 
-const std::string& HeadlessLineList::At(int index) const
+std::string_view HeadlessLineList::At(int index) const
 {
     if (index < 0 || index >= Count())
         throw ListIndexError(index);
@@ -19,7 +19,7 @@ void HeadlessLineList::Insert(int index, std::string line)
 {
     if (index < 0 || index > Count())
         throw ListIndexError(index);
-    lines_.insert(lines_.begin() + index, std::move(line));
+    lines_.Insert(size_t(index), std::move(line));
     if (selected_ >= index)
         ++selected_;
 }
@@ -28,7 +28,7 @@ void HeadlessLineList::Delete(int index)
 {
     if (index < 0 || index >= Count())
         throw ListIndexError(index);
-    lines_.erase(lines_.begin() + index);
+    lines_.Erase(size_t(index));
     if (selected_ == index)
         selected_ = -1;
     else if (selected_ > index)
@@ -37,13 +37,19 @@ void HeadlessLineList::Delete(int index)
 
 void HeadlessLineList::Clear()
 {
-    lines_.clear();
+    lines_.Clear();
     selected_ = -1;
 }
 
 void HeadlessLineList::Assign(std::vector<std::string>&& lines)
 {
-    lines_ = std::move(lines);
+    lines_.Assign(std::move(lines));
+    selected_ = -1;
+}
+
+void HeadlessLineList::AssignBlock(std::shared_ptr<const platform::LineBlock> block)
+{
+    lines_.Assign(std::move(block));
     selected_ = -1;
 }
 
@@ -88,6 +94,18 @@ void HeadlessMessages::Error(std::string_view text)
     shown.push_back({"error", std::string(text), "Error"});
     if (onShow)
         onShow();
+}
+
+bool HeadlessMessages::Question(std::string_view text, std::string_view caption)
+{
+    shown.push_back({"question", std::string(text), std::string(caption)});
+    if (onShow)
+        onShow();
+    if (answers.empty())
+        return false;
+    const bool yes = answers.front();
+    answers.erase(answers.begin());
+    return yes;
 }
 
 std::string HeadlessFileList::At(int index) const

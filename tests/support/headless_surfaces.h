@@ -22,20 +22,23 @@ private:
 class HeadlessLineList : public review::LineListSurface {
 public:
     int Count() const override { return int(lines_.size()); }
-    const std::string& At(int index) const override;
-    void Append(std::string line) override { lines_.push_back(std::move(line)); }
+    std::string_view At(int index) const override;
+    void Append(std::string line) override { lines_.Append(std::move(line)); }
     void Insert(int index, std::string line) override;
     void Delete(int index) override;
     void Clear() override;
     void Assign(std::vector<std::string>&& lines) override;
+    void AssignBlock(std::shared_ptr<const platform::LineBlock> block) override;
+    const review::LineSequence& Lines() const override { return lines_; }
     int SelectedIndex() const override { return selected_; }
     void SetSelectedIndex(int index) override;
     int IndexOfIgnoringCase(std::string_view text) const override;
 
-    const std::vector<std::string>& lines() const { return lines_; }
+    // The lines, each a string of its own.
+    std::vector<std::string> lines() const { return lines_.ToStrings(); }
 
 private:
-    std::vector<std::string> lines_;
+    review::LineSequence lines_;
     int selected_ = -1;
 };
 
@@ -63,7 +66,7 @@ private:
     int selected_;
 };
 
-// A box the engine showed: kind "information" or "error".
+// A box the engine showed: kind "information", "error" or "question".
 struct ShownMessage {
     std::string kind;
     std::string text;
@@ -75,8 +78,11 @@ class HeadlessMessages : public review::MessageSurface {
 public:
     void Information(std::string_view text, std::string_view caption) override;
     void Error(std::string_view text) override;
+    // Takes the next of `answers` (true for Yes); No when none is left.
+    bool Question(std::string_view text, std::string_view caption) override;
 
     std::vector<ShownMessage> shown;
+    std::vector<bool> answers;
     // What the view looked like when the last box was shown (see HeadlessView).
     std::function<void()> onShow;
 };

@@ -82,6 +82,67 @@ inline void CheckLineListContract(review::LineListSurface& list)
     EXPECT_EQ(list.SelectedIndex(), -1);
 }
 
+// A list given a file's block: its lines are the block's, and lines put in
+// and taken out anywhere, as Change and undo and any caller may, leave it
+// as a plain list of strings would be. `list` may hold anything when given.
+inline void CheckBlockListContract(review::LineListSurface& list)
+{
+    const std::string bytes("START-OF-LOG: 3.0\r\nQSO: one\rQSO: two\nstill two\r\n\r\nQSO: \xB9\r\nEND", 61);
+    list.SetSelectedIndex(list.Count() > 0 ? 0 : -1);
+    list.AssignBlock(platform::LineBlock::FromBytes(bytes));
+    std::vector<std::string> model{"START-OF-LOG: 3.0", "QSO: one", "QSO: two\nstill two", "", "QSO: \xB9", "END"};
+    EXPECT_EQ(list.SelectedIndex(), -1);
+    ASSERT_NE(list.Lines().Block(), nullptr);
+    EXPECT_TRUE(list.Lines().IsBlockUnchanged());
+    const auto same = [&](const char* after) {
+        ASSERT_EQ(list.Count(), int(model.size())) << after;
+        for (size_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(list.At(int(i)), model[i]) << after << ", line " << i;
+        ASSERT_EQ(list.Lines().ToStrings(), model) << after;
+    };
+    same("the block given");
+    ExpectListIndexError([&] { list.At(6); }, "List index out of bounds (6)");
+
+    // Replacing a line the way Change does, and back the way undo does.
+    list.Insert(2, "QSO: two ###  CALL");
+    list.Delete(3);
+    model[2] = "QSO: two ###  CALL";
+    same("a line replaced");
+    EXPECT_FALSE(list.Lines().IsBlockUnchanged());
+    list.Insert(2, "QSO: two\nstill two");
+    list.Delete(3);
+    model[2] = "QSO: two\nstill two";
+    same("the line put back");
+
+    // Any mix of puts and takes, at the ends and between.
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 300; ++step) {
+        const unsigned what = next(3);
+        if (what == 0 || model.empty()) {
+            const size_t at = next(unsigned(model.size()) + 1);
+            const std::string line = "put " + std::to_string(step);
+            list.Insert(int(at), line);
+            model.insert(model.begin() + std::ptrdiff_t(at), line);
+        } else if (what == 1) {
+            const size_t at = next(unsigned(model.size()));
+            list.Delete(int(at));
+            model.erase(model.begin() + std::ptrdiff_t(at));
+        } else {
+            list.Append("appended " + std::to_string(step));
+            model.push_back("appended " + std::to_string(step));
+        }
+        same(("step " + std::to_string(step)).c_str());
+    }
+    EXPECT_EQ(list.IndexOfIgnoringCase(model.back()), int(model.size()) - 1);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Lines().Block(), nullptr);
+}
+
 // `choice` must be as the main window creates it.
 inline void CheckCodeChoiceContract(review::CodeChoiceSurface& choice)
 {

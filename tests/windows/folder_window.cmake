@@ -1,11 +1,8 @@
 # The folder window: its drives, views and handlers.
 quellnor_window_test(folder_window_test folder_window_test.cpp)
-target_link_libraries(folder_window_test PRIVATE modal_box_catcher)
-quellnor_window_test(folder_drives_test folder_drives_test.cpp)
 
 # The whole program through both windows over a copy of examples/.
 quellnor_window_test(review_end_to_end_test review_end_to_end_test.cpp)
-target_link_libraries(review_end_to_end_test PRIVATE modal_box_catcher)
 target_compile_definitions(review_end_to_end_test PRIVATE
   QUELLNOR_EXAMPLES="${CMAKE_CURRENT_LIST_DIR}/../../examples")
 

@@ -23,6 +23,10 @@
 #include <fstream>
 #include <memory>
 
+using windows::TForm2;
+using windows::FolderDirectoryView;
+using windows::FolderWindowSources;
+
 using testing_support::TempFolder;
 using window_testing::ModalBoxCatcher;
 
@@ -179,9 +183,13 @@ void FolderWindowTest::layoutAndCaptions()
     QCOMPARE(form.font().pixelSize(), 11);
     QCOMPARE(form.FileListBox1()->font().pixelSize(), 11);
 
-    // Grey file names.
+    // Grey file names: the classic grey, not Qt's lighter "gray".
     const QColor text = form.FileListBox1()->palette().color(QPalette::Text);
-    QCOMPARE(text, QColor(Qt::gray));
+    QCOMPARE(text.name(), QStringLiteral("#808080"));
+
+    // The first focus is where the tab order starts, once the window is active.
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), form.DirectoryListBox1());
 
     // Centred on the desktop the first time.
     const QRect area = form.screen()->availableGeometry();

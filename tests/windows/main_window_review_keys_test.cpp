@@ -5,6 +5,7 @@
 #include "windows/main/Unit1.h"
 #include "windows/main/log_list_model.h"
 #include "modal_box_catcher.h"
+#include "program_driver.h"
 #include "windows/program_start.h"
 #include "review/change_undo.h"
 #include "support/headless_surfaces.h"
@@ -21,7 +22,10 @@
 
 #include <map>
 
+using windows::TForm1;
+
 using window_testing::ModalBoxCatcher;
+using window_testing::ProgramDriver;
 
 namespace {
 
@@ -86,46 +90,6 @@ std::string Marked(const std::string& line, const char* code)
     return line.substr(0, line.find("### ")) + "###  " + code;
 }
 
-// The program with its main window shown and active, reviewing `review`.
-struct Program {
-    explicit Program(ReviewFolder& review) : windows(windows::CreateProgramWindows())
-    {
-        form().SetFolderSurfaces(&review.view.pathText, &review.view.directory, &review.view.fileList);
-        form().show();
-        form().activateWindow();
-        if (!QTest::qWaitForWindowActive(&form()))
-            qWarning("the main window did not become active");
-    }
-    TForm1& form() { return *windows.main; }
-    template <class Control>
-    Control* control(const char* name)
-    {
-        auto* found = form().findChild<Control*>(QLatin1String(name));
-        if (!found)
-            qFatal("no control %s", name);
-        return found;
-    }
-    QListView* logList() { return control<QListView>("ListBox1"); }
-    windows::LogListModel* model() { return qobject_cast<windows::LogListModel*>(logList()->model()); }
-    int selectedRow() { return form().Surfaces().logList->SelectedIndex(); }
-    QString topLine() { return control<QLineEdit>("Edit1")->text(); }
-    // A key pressed while the focus is where it is, as the operator does.
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &form();
-        QTest::keyClick(target, key, modifiers);
-    }
-    std::vector<bool> marks()
-    {
-        std::vector<bool> marked;
-        for (int row = 0; row < model()->rowCount(); ++row)
-            marked.push_back(model()->IsLikelyMatch(row));
-        return marked;
-    }
-
-    windows::ProgramWindows windows;
-};
-
 } // namespace
 
 class MainWindowReviewKeysTest : public QObject {
@@ -141,13 +105,13 @@ private slots:
     void likelyMatchesMarkedAndClearedWithTheNextRecord()
     {
         ReviewFolder review;
-        Program program(review);
+        ProgramDriver program({.folderView = &review.view, .active = true});
         ModalBoxCatcher catcher;
         program.form().ClickStart();
         QCOMPARE(catcher.boxes.size(), 0);
         QCOMPARE(program.topLine(), QString::fromLatin1(kRecord1));
         QCOMPARE(program.marks(), kQ2bbLikely);
-        QCOMPARE(program.selectedRow(), kQ2bbSelected);
+        QCOMPARE(program.selectedIndex(), kQ2bbSelected);
 
         QAbstractItemModel* model = program.logList()->model();
         for (int row = 0; row < model->rowCount(); ++row) {
@@ -209,7 +173,7 @@ private slots:
         review.folder.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", kRecord1,
                                                                "QSO:  3510 CW 2007-08-05 0730 Q1AA 599 002 Q9XX 599 020 ###  NIL_",
                                                                "END-OF-LOG:"}));
-        Program program(review);
+        ProgramDriver program({.folderView = &review.view, .active = true});
         ModalBoxCatcher catcher;
         program.form().ClickStart();
         QCOMPARE(program.marks(), kQ2bbLikely);
@@ -226,16 +190,16 @@ private slots:
     void logListHasTheFocusAfterARecordIsShown()
     {
         ReviewFolder review;
-        Program program(review);
+        ProgramDriver program({.folderView = &review.view, .active = true});
         program.control<QPushButton>("Button2")->setFocus();
         ModalBoxCatcher catcher;
         program.form().ClickStart();
         QCOMPARE(QApplication::focusWidget(), program.logList());
         program.key(Qt::Key_Up);
-        QCOMPARE(program.selectedRow(), kQ2bbSelected - 1);
+        QCOMPARE(program.selectedIndex(), kQ2bbSelected - 1);
         program.key(Qt::Key_Down);
         program.key(Qt::Key_Down);
-        QCOMPARE(program.selectedRow(), kQ2bbSelected + 1);
+        QCOMPARE(program.selectedIndex(), kQ2bbSelected + 1);
 
         program.control<QLineEdit>("Edit1")->setFocus();
         program.key(Qt::Key_F3);
@@ -257,7 +221,7 @@ private slots:
     {
         QFETCH(QString, focus);
         ReviewFolder review;
-        Program program(review);
+        ProgramDriver program({.folderView = &review.view, .active = true});
         ModalBoxCatcher catcher;
         program.form().ClickStart();
         const auto focusOn = [&] {
@@ -275,7 +239,7 @@ private slots:
             QCOMPARE(codes->currentIndex(), n - 1);
             QCOMPARE(codes->currentText(), table[n - 1]);
         }
-        QCOMPARE(program.selectedRow(), kQ2bbSelected);  // the keys choose, nothing else
+        QCOMPARE(program.selectedIndex(), kQ2bbSelected);  // the keys choose, nothing else
 
         // Ctrl+Return: Change, with the chosen code (Ctrl+4: DUPE).
         focusOn();
@@ -313,12 +277,12 @@ private slots:
     void buttonsTellTheirKeysWithTheirCaptionsUnchanged()
     {
         ReviewFolder review;
-        Program program(review);
+        ProgramDriver program({.folderView = &review.view, .active = true});
         auto* next = program.control<QPushButton>("Button6");
         auto* change = program.control<QPushButton>("Button5");
         QCOMPARE(next->text(), QStringLiteral("Next NIL_"));
         QCOMPARE(change->text(), QStringLiteral("Change"));
-        QCOMPARE(next->toolTip(), QStringLiteral("Next NIL_ (F3)"));
+        QCOMPARE(next->toolTip(), QStringLiteral("Next NIL_ (F3); Shift+F3 passes over the records the journal has settled"));
         QVERIFY2(change->toolTip().contains(QStringLiteral("Ctrl+Enter")), qPrintable(change->toolTip()));
         QVERIFY2(change->toolTip().contains(QStringLiteral("Ctrl+Z")), qPrintable(change->toolTip()));
         QVERIFY(program.control<QComboBox>("ComboBox1")->toolTip().contains(QStringLiteral("Ctrl+1")));
@@ -330,7 +294,7 @@ private slots:
     void undoAfterOneAndAfterTwoChanges()
     {
         ReviewFolder review;
-        Program program(review);
+        ProgramDriver program({.folderView = &review.view, .active = true});
         ModalBoxCatcher catcher;
         program.form().ClickStart();
         const std::string log = review.Bytes("q2bb.cbr");
@@ -343,7 +307,7 @@ private slots:
 
         // Change 1: row 3 (Q1AB) as CALL; q1ab.err keeps Q7GG.
         program.key(Qt::Key_Up);
-        QCOMPARE(program.selectedRow(), 3);
+        QCOMPARE(program.selectedIndex(), 3);
         program.key(Qt::Key_Return, Qt::ControlModifier);
         std::vector<std::string> afterOne = kQ2bb;
         afterOne[3] = Marked(kQ2bb[3], "CALL");
@@ -369,7 +333,7 @@ private slots:
         QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(afterOne));
         QCOMPARE(review.Bytes("missed/k9zz.err"), std::string(kK9zzMissed));
         QCOMPARE(review.Bytes("missed/q1ab.err"), std::string("Q7GG\r\n"));
-        QCOMPARE(program.selectedRow(), 4);
+        QCOMPARE(program.selectedIndex(), 4);
         QCOMPARE(program.model()->index(4, 0).data().toString(), QString::fromLatin1(kQ2bb[4].c_str()));
         QCOMPARE(program.marks(), kQ2bbLikely);
 
@@ -379,7 +343,7 @@ private slots:
         QCOMPARE(review.Bytes("q2bb.cbr"), log);
         QCOMPARE(review.Bytes("missed/q1ab.err"), std::string(kQ1abMissed));
         QCOMPARE(review.Bytes("missed/k9zz.err"), std::string(kK9zzMissed));
-        QCOMPARE(program.selectedRow(), 3);
+        QCOMPARE(program.selectedIndex(), 3);
         QCOMPARE(program.model()->index(3, 0).data().toString(), QString::fromLatin1(kQ2bb[3].c_str()));
         QCOMPARE(program.marks(), kQ2bbLikely);
 
@@ -387,7 +351,7 @@ private slots:
         program.key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(catcher.boxes.size(), 0);
         QCOMPARE(review.Bytes("q2bb.cbr"), log);
-        QCOMPARE(program.model()->Lines(), kQ2bb);
+        QCOMPARE(program.model()->Lines().ToStrings(), kQ2bb);
     }
 
     // The history ends with the record: after Next NIL_ or Start, Ctrl+Z
@@ -406,7 +370,7 @@ private slots:
         review.folder.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", kRecord1,
                                                                "QSO:  3510 CW 2007-08-05 0710 Q1AA 599 002 Q2BB 599 012 ###  NIL_",
                                                                "END-OF-LOG:"}));
-        Program program(review);
+        ProgramDriver program({.folderView = &review.view, .active = true});
         ModalBoxCatcher catcher;
         program.form().ClickStart();
         program.key(Qt::Key_Return, Qt::ControlModifier);
@@ -437,7 +401,7 @@ private slots:
     {
         QFETCH(QString, edited);
         ReviewFolder review;
-        Program program(review);
+        ProgramDriver program({.folderView = &review.view, .active = true});
         ModalBoxCatcher catcher;
         program.form().ClickStart();
         program.key(Qt::Key_Up);
@@ -469,7 +433,7 @@ private slots:
     void pictureWithLikelyMatches()
     {
         ReviewFolder review;
-        Program program(review);
+        ProgramDriver program({.folderView = &review.view, .active = true});
         ModalBoxCatcher catcher;
         program.form().ClickStart();
         QCOMPARE(program.marks(), kQ2bbLikely);

@@ -4,7 +4,10 @@
 #include "windows/main/Unit1.h"
 #include "windows/cp1250_text.h"
 #include "windows/main/list_view_lines.h"
+#include "windows/main/progress_bar_range.h"
+#include "support/headless_surfaces.h"
 #include "support/surface_contract.h"
+#include "support/temp_folder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +18,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+
+using windows::TForm1;
 
 namespace {
 
@@ -28,6 +35,8 @@ TEST(MainWindowSurfaces, KeepTheEngineContract)
     testing_support::CheckCodeChoiceContract(*view.codeChoice);
     testing_support::CheckLineListContract(*view.logList);
     testing_support::CheckLineListContract(*view.scratchList);
+    testing_support::CheckBlockListContract(*view.logList);
+    testing_support::CheckBlockListContract(*view.scratchList);
     testing_support::CheckTextLineContract(*view.topLine);
     testing_support::CheckProgressContract(*view.progress);
 }
@@ -121,6 +130,78 @@ TEST(MainWindowSurfaces, EmptyProgressRangeLooksEmptyNotBusy)
     progress.SetPosition(3);
     EXPECT_EQ(bar->maximum(), 4);
     EXPECT_EQ(bar->value(), 3);
+}
+
+// During a walk the bar is drawn once per frame at most, whatever the number
+// of positions set; each operation ends with the bar at the last one.
+TEST(MainWindowSurfaces, ProgressDuringAWalkIsDrawnOncePerFrameAndEndsAtTheLastPosition)
+{
+    QProgressBar bar;
+    windows::ProgressBarRange progress(&bar);
+    auto now = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    progress.SetClock([&now] { return now; });
+    int drawn = 0;
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&drawn] { ++drawn; });
+
+    progress.BeginWalk();
+    progress.SetRange(0, 500);
+    for (int log = 0; log < 500; ++log)
+        progress.SetPosition(log);
+    EXPECT_EQ(progress.Position(), 499);
+    EXPECT_EQ(bar.maximum(), 500);
+    EXPECT_LE(drawn, 1);
+    EXPECT_LT(bar.value(), 499);
+    // A frame later the next position is drawn.
+    now += std::chrono::seconds(1);
+    progress.SetPosition(7);
+    EXPECT_EQ(bar.value(), 7);
+    progress.SetPosition(9);
+    EXPECT_EQ(bar.value(), 7);
+    // Before a modal box, and at the walk's end, the kept position is shown.
+    progress.Settle();
+    EXPECT_EQ(bar.value(), 9);
+    progress.SetPosition(12);
+    progress.EndWalk();
+    EXPECT_EQ(bar.value(), 12);
+    // Outside a walk every position is shown at once.
+    progress.SetPosition(3);
+    EXPECT_EQ(bar.value(), 3);
+    progress.SetRange(0, 0);
+    EXPECT_EQ(bar.value(), bar.minimum());
+}
+
+// The window's walk: Next NIL_ over logs without a record to the record in
+// the fourth leaves the bar at that log, as the engine set it.
+TEST(MainWindowSurfaces, WalkLeavesTheBarAtTheLogOfTheRecord)
+{
+    testing_support::TempFolder folder;
+    const auto log = [](const std::string& call, const std::string& code, const std::string& worked) {
+        return testing_support::CrLf({"START-OF-LOG: 3.0", "CALLSIGN: " + call,
+                                      "QSO:  3510 CW 2007-08-05 0702 " + call + " 599 001 " + worked + " 599 010 ###  " +
+                                          code,
+                                      "QSO:  3510 CW 2007-08-05 0710 " + call + " 599 002 Q9ZZ 599 011 ###  _OK_",
+                                      "END-OF-LOG:"});
+    };
+    folder.Write("q1aa.cbr", log("Q1AA", "_OK_", "Q9ZZ"));
+    folder.Write("q2aa.cbr", log("Q2AA", "_OK_", "Q9ZZ"));
+    folder.Write("q3aa.cbr", log("Q3AA", "_OK_", "Q9ZZ"));
+    folder.Write("q4aa.cbr", log("Q4AA", "NIL_", "Q1AA"));
+    folder.Write("q5aa.cbr", log("Q5AA", "_OK_", "Q9ZZ"));
+    testing_support::HeadlessView folderWindow;
+    folderWindow.ShowFolder(folder.path());
+
+    TForm1 form;
+    form.SetFolderSurfaces(&folderWindow.pathText, &folderWindow.directory, &folderWindow.fileList);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* bar = form.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    ASSERT_NE(bar, nullptr);
+    form.Surfaces().topLine->SetText("QSO: a record settled before");
+    form.ClickStart();
+    EXPECT_EQ(form.Surfaces().topLine->Text().substr(0, 34), "QSO:  3510 CW 2007-08-05 0702 Q4AA");
+    EXPECT_EQ(bar->maximum(), 5);
+    EXPECT_EQ(bar->value(), 3);
+    EXPECT_EQ(form.Surfaces().progress->Position(), 3);
 }
 
 TEST(CentralEuropeanText, EveryByteComesBackAndPolishLettersAreRight)

@@ -5,10 +5,12 @@
 #include "windows/default_error_handler.h"
 #include "windows/message_boxes.h"
 #include "modal_box_catcher.h"
+#include "program_driver.h"
 #include "platform/io_error.h"
 #include "windows/program_start.h"
 #include "support/headless_surfaces.h"
 #include "support/temp_folder.h"
+#include "quellnor_version.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,34 +28,16 @@
 
 #include <stdexcept>
 
+using windows::TForm1;
+using windows::TForm2;
+
 using window_testing::CaughtBox;
 using window_testing::ModalBoxCatcher;
+using window_testing::ProgramDriver;
 
 Q_DECLARE_METATYPE(ModalBoxCatcher::Answer)
 
 namespace {
-
-// The program as its start makes it, with the main window shown.
-struct Program {
-    Program() : windows(windows::CreateProgramWindows())
-    {
-        windows.main->show();
-        if (!QTest::qWaitForWindowExposed(windows.main.get()))
-            qWarning("the main window was not exposed");
-    }
-    TForm1& form() { return *windows.main; }
-    template <class Control>
-    Control* control(const char* name)
-    {
-        auto* found = windows.main->findChild<Control*>(QLatin1String(name));
-        if (!found)
-            qFatal("no control %s", name);
-        return found;
-    }
-    void click(const char* button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
-
-    windows::ProgramWindows windows;
-};
 
 const char* const kRecord = "QSO:  3510 CW 2007-08-05 0702 Q1AA 599 001 Q2BB 599 010 ###  NIL_";
 
@@ -99,7 +83,7 @@ private slots:
 
     void startUpState()
     {
-        Program program;
+        ProgramDriver program;
         TForm1& form = program.form();
         QCOMPARE(form.windowTitle(), QStringLiteral("Quellnor"));
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Quellnor"));
@@ -130,7 +114,7 @@ private slots:
 
     void windowFrame()
     {
-        Program program;
+        ProgramDriver program;
         TForm1& form = program.form();
         QCOMPARE(form.size(), QSize(863, 456));
         QCOMPARE(form.minimumSize(), QSize(863, 456));
@@ -185,7 +169,7 @@ private slots:
         QFETCH(QRect, geometry);
         QFETCH(QString, caption);
         QFETCH(bool, bold);
-        Program program;
+        ProgramDriver program;
         QWidget* control = program.control<QWidget>(qPrintable(name));
         QVERIFY(control->inherits(qPrintable(kind)));
         QCOMPARE(control->geometry(), geometry);
@@ -199,7 +183,7 @@ private slots:
 
     void fontsFallBackToFacesThatKeepColumns()
     {
-        Program program;
+        ProgramDriver program;
         const QFontInfo window(program.form().font());
         QCOMPARE(window.pixelSize(), 8);
         QVERIFY2(!window.fixedPitch(), qPrintable(window.family()));
@@ -217,7 +201,7 @@ private slots:
 
     void tabOrderSkipsHiddenAndPassiveControls()
     {
-        Program program;
+        ProgramDriver program;
         QWidget* first = program.control<QWidget>("Button4");
         QStringList order;
         QWidget* widget = first;
@@ -257,13 +241,13 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, accessible);
-        Program program;
+        ProgramDriver program;
         QCOMPARE(program.control<QWidget>(qPrintable(name))->accessibleName(), accessible);
     }
 
     void infoShowsItsTextAndChangesNothing()
     {
-        Program program;
+        ProgramDriver program;
         ModalBoxCatcher catcher;
         program.click("Button2");
         QCOMPARE(catcher.boxes.size(), 1);
@@ -294,6 +278,9 @@ private slots:
         QVERIFY2(QRegularExpression(QStringLiteral("^Version \\d+(\\.\\d+)*, [A-Z][a-z]+ \\d{4}\\. \\S.*$"))
                      .match(tail[0]).hasMatch(),
                  qPrintable(tail[0]));
+        // The release number is the one the package and its metadata carry.
+        QVERIFY2(tail[0].startsWith(QStringLiteral("Version " QUELLNOR_VERSION ", " QUELLNOR_RELEASE_MONTH_YEAR ".")),
+                 qPrintable(tail[0]));
         QVERIFY2(tail[1].contains(QStringLiteral("example.org")), qPrintable(tail[1]));
         QVERIFY(!box.text.contains(QLatin1Char('\r')));
 
@@ -304,7 +291,7 @@ private slots:
 
     void changeWithAnEmptyLogListFailsAndTheProgramGoesOn()
     {
-        Program program;
+        ProgramDriver program;
         ModalBoxCatcher catcher;
         program.click("Button5");
         QCOMPARE(catcher.boxes.size(), 1);
@@ -324,7 +311,7 @@ private slots:
 
     void nextNilWithAnEmptyPathTextShowsTheErrorDialog()
     {
-        Program program;
+        ProgramDriver program;
         ModalBoxCatcher catcher;
         program.click("Button6");
         QCOMPARE(catcher.boxes.size(), 1);
@@ -440,7 +427,7 @@ private slots:
         testing_support::HeadlessView folderWindow;
         folderWindow.ShowFolder(folder.path());
 
-        Program program;
+        ProgramDriver program;
         TForm1& form = program.form();
         form.SetFolderSurfaces(&folderWindow.pathText, &folderWindow.directory, &folderWindow.fileList);
         auto* topLine = program.control<QLineEdit>("Edit1");
@@ -486,7 +473,7 @@ private slots:
         std::vector<std::string> correspondent = WriteReviewFolder(folder);
         testing_support::HeadlessView folderWindow;
         folderWindow.ShowFolder(folder.path());
-        Program program;
+        ProgramDriver program;
         program.form().SetFolderSurfaces(&folderWindow.pathText, &folderWindow.directory, &folderWindow.fileList);
         ModalBoxCatcher catcher;
         program.form().ClickStart();
@@ -504,7 +491,7 @@ private slots:
 
     void selectShowsOrRaisesTheFolderWindow()
     {
-        Program program;
+        ProgramDriver program;
         TForm2* folder = program.windows.folder;
         program.click("Button4");
         QVERIFY(folder->isVisible());
@@ -525,7 +512,7 @@ private slots:
     void exitAndClosingEndTheEventLoop()
     {
         QFETCH(bool, byExit);
-        Program program;
+        ProgramDriver program;
         program.click("Button4");  // the folder window open does not keep the program alive
         bool stoppedByTest = false;
         QTimer::singleShot(0, &program.form(), [&] {
@@ -563,7 +550,7 @@ private slots:
                                                         "END-OF-LOG:"}));
         testing_support::HeadlessView folderWindow;
         folderWindow.ShowFolder(folder.path());
-        Program program;
+        ProgramDriver program;
         program.form().SetFolderSurfaces(&folderWindow.pathText, &folderWindow.directory, &folderWindow.fileList);
         ModalBoxCatcher catcher;
         program.form().ClickStart();

@@ -5,8 +5,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace window_testing {
 
@@ -29,15 +31,31 @@ int WidthOfLabelShowing(const QWidget* box, const QString& text)
 
 ModalBoxCatcher::ModalBoxCatcher(Answer answer) : answer_(answer)
 {
-    connect(&timer_, &QTimer::timeout, this, &ModalBoxCatcher::Poll);
-    timer_.start(10);
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
-void ModalBoxCatcher::Poll()
+ModalBoxCatcher::~ModalBoxCatcher()
 {
-    QWidget* box = QApplication::activeModalWidget();
-    if (!box || !box->isVisible())
-        return;
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool ModalBoxCatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        // The box is answered from its own event loop, which starts once it
+        // is shown.
+        if (widget->isWindow() && widget->windowModality() != Qt::NonModal)
+            QTimer::singleShot(0, this, [this, box = QPointer<QWidget>(widget)] {
+                if (box && box->isVisible())
+                    Catch(box);
+            });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ModalBoxCatcher::Catch(QWidget* box)
+{
 
     CaughtBox caught;
     caught.caption = box->windowTitle();
@@ -52,12 +70,15 @@ void ModalBoxCatcher::Poll()
     }
     caught.textWidth = WidthOfLabelShowing(box, caught.text);
     QAbstractButton* ok = nullptr;
+    QAbstractButton* yes = nullptr;
     for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
         if (!button->isVisible())
             continue;
         caught.buttons << WithoutMnemonic(button->text());
         if (WithoutMnemonic(button->text()) == QLatin1String("OK"))
             ok = button;
+        if (WithoutMnemonic(button->text()) == QLatin1String("Yes"))
+            yes = button;
     }
     boxes << caught;
 
@@ -66,6 +87,10 @@ void ModalBoxCatcher::Poll()
     case Answer::ClickOk:
         if (ok)
             QTest::mouseClick(ok, Qt::LeftButton);
+        break;
+    case Answer::ClickYes:
+        if (yes || ok)
+            QTest::mouseClick(yes ? yes : ok, Qt::LeftButton);
         break;
     case Answer::Enter:
         QTest::keyClick(keyTarget, Qt::Key_Return);

@@ -5,11 +5,11 @@
 #include <QObject>
 #include <QRect>
 #include <QStringList>
-#include <QTimer>
 
-// Answers the program's modal boxes for a test: while it lives, it looks
-// for a modal box every few milliseconds, records what the box shows and
-// closes it the way the test asks (a click on OK, Enter or Esc).
+// Answers the program's modal boxes for a test: while it lives, it watches
+// the application for a modal window being shown and, once the box's own
+// event loop runs, records what the box shows and closes it the way the test
+// asks (a click on OK, or on Yes where the box asks a question, Enter or Esc).
 namespace window_testing {
 
 struct CaughtBox {
@@ -25,17 +25,20 @@ struct CaughtBox {
 class ModalBoxCatcher : public QObject {
     Q_OBJECT
 public:
-    enum class Answer { ClickOk, Enter, Escape };
+    enum class Answer { ClickOk, ClickYes, Enter, Escape };
 
     explicit ModalBoxCatcher(Answer answer = Answer::ClickOk);
+    ~ModalBoxCatcher() override;
 
     QList<CaughtBox> boxes;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    void Poll();
+    void Catch(QWidget* box);
 
     Answer answer_;
-    QTimer timer_;
 };
 
 } // namespace window_testing

@@ -5,9 +5,13 @@
 #include "windows/main/Unit1.h"
 #include "windows/folder/Unit2.h"
 #include "windows/folder/folder_file_list.h"
+#include "windows/main/log_list_model.h"
 #include "modal_box_catcher.h"
+#include "program_driver.h"
 #include "windows/program_start.h"
+#include "review/journal.h"
 #include "review/log_line.h"
+#include "review/review_report.h"
 #include "support/review_plan.h"
 #include "support/temp_folder.h"
 
@@ -16,6 +20,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -23,83 +28,15 @@
 #include <map>
 #include <sstream>
 
+using windows::TForm2;
+
 using testing_support::TempFolder;
 using window_testing::ModalBoxCatcher;
+using window_testing::ProgramDriver;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The program as its start makes it, started in `folder`.
-struct Program {
-    explicit Program(const std::string& folder)
-    {
-        const QString before = QDir::currentPath();
-        QDir::setCurrent(QString::fromStdString(folder));
-        windows = windows::CreateProgramWindows();
-        QDir::setCurrent(before);
-        windows.main->show();
-        if (!QTest::qWaitForWindowExposed(windows.main.get()))
-            qWarning("the main window was not exposed");
-    }
-
-    template <class Control>
-    Control* control(QWidget* window, const char* name)
-    {
-        auto* found = window->findChild<Control*>(QLatin1String(name));
-        if (!found)
-            qFatal("no control %s", name);
-        return found;
-    }
-    template <class Control>
-    Control* main(const char* name) { return control<Control>(windows.main.get(), name); }
-    template <class Control>
-    Control* folder(const char* name) { return control<Control>(windows.folder.data(), name); }
-
-    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-    // A key pressed where the focus is, as the operator does.
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget();
-        if (!target)
-            qFatal("no widget has the focus");
-        QTest::keyClick(target, key, modifiers);
-    }
-    // Tabs through `window` to `button` and presses it with the space bar.
-    void pressByKeys(QWidget* window, QPushButton* button)
-    {
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
-            qWarning("%s did not become active", qPrintable(window->objectName()));
-        for (int tabs = 0; QApplication::focusWidget() != button && tabs < 20; ++tabs)
-            key(Qt::Key_Tab);
-        if (QApplication::focusWidget() != button)
-            qFatal("Tab never reached %s", qPrintable(button->text()));
-        key(Qt::Key_Space);
-    }
-    // Whether the log list marks `row` as a likely match of the record.
-    bool likelyMatch(int row)
-    {
-        const QModelIndex index = main<QListView>("ListBox1")->model()->index(row, 0);
-        return index.data(Qt::AccessibleDescriptionRole).toString() == QLatin1String("likely match")
-            && index.data(Qt::FontRole).value<QFont>().bold();
-    }
-    QString topLine() { return main<QLineEdit>("Edit1")->text(); }
-    int selectedRow()
-    {
-        const QModelIndexList rows = main<QListView>("ListBox1")->selectionModel()->selectedRows();
-        return rows.size() == 1 ? rows.first().row() : -1;
-    }
-    void selectRow(int row)
-    {
-        auto* list = main<QListView>("ListBox1");
-        const QModelIndex index = list->model()->index(row, 0);
-        list->scrollTo(index);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-    }
-
-    windows::ProgramWindows windows;
-};
 
 void SavePicture(QWidget* window, const QString& name)
 {
@@ -189,13 +126,14 @@ private slots:
     void selectWithEmptiedPathText();
     void wholeReviewOfTheExamples_data();
     void wholeReviewOfTheExamples();
+    void reviewOverTwoSittingsWithAChangeKilled();
 };
 
 void ReviewEndToEndTest::selectWithEmptiedPathText()
 {
     TempFolder temp;
     temp.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", "END-OF-LOG:"}));
-    Program program(temp.path());
+    ProgramDriver program({.currentFolder = temp.path()});
     TForm2* folder = program.windows.folder;
 
     // The path text is empty until the first showing, which fills it.
@@ -254,7 +192,7 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
     const std::vector<Step> steps = testing_support::ReadReviewPlan(folder + "/review.txt");
     QVERIFY(!steps.empty());
 
-    Program program(folder);
+    ProgramDriver program({.currentFolder = folder});
     if (keyboard)
         program.pressByKeys(program.windows.main.get(), program.main<QPushButton>("Button4"));
     else
@@ -339,8 +277,14 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
     QCOMPARE(program.topLine(), QString());
     QCOMPARE(program.main<QListView>("ListBox1")->model()->rowCount(), 0);
 
+    // The journal beside the logs: a begun and a done row per Change, a
+    // passed row per record left without one.
+    std::map<std::string, std::string> actual = Snapshot(folder);
+    QVERIFY(actual.count("quellnor-journal.csv"));
+    QCOMPARE(review::ReadJournal(folder).rows.size(), size_t(2 * 10 + 2));
+    actual.erase("quellnor-journal.csv");
+
     // Every log and missed list byte for byte, deleted lists gone, nothing else touched.
-    const std::map<std::string, std::string> actual = Snapshot(folder);
     std::vector<std::string> actualNames, expectedNames;
     for (const auto& [name, bytes] : actual)
         actualNames.push_back(name);
@@ -358,5 +302,181 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
     }
 }
 
-QTEST_MAIN(ReviewEndToEndTest)
+// The first sitting of the review below, run in a process of its own: the
+// records of steps 1 to 5 settled as review.txt says, then the Change of
+// step 6, which dies once the log has been rewritten, before its missed list
+// is corrected (the scratch list is cleared between the two).
+int FirstSitting(const std::string& folder)
+{
+    const std::vector<Step> steps = testing_support::ReadReviewPlan(folder + "/review.txt");
+    ProgramDriver program({.currentFolder = folder});
+    ModalBoxCatcher catcher;
+    program.click(program.main<QPushButton>("Button4"));
+    program.click(program.folder<QPushButton>("Button1"));
+    for (const Step& s : steps) {
+        if (program.topLine().toStdString() != review::UpperCase(s.record) || !catcher.boxes.isEmpty())
+            return 1;
+        if (s.number == 6)
+            QObject::connect(program.main<QListView>("ListBox2")->model(), &QAbstractItemModel::modelAboutToBeReset,
+                             [] { std::_Exit(9); });
+        if (s.select > 0) {
+            program.selectRow(s.select - 1);
+            auto* codes = program.main<QComboBox>("ComboBox1");
+            codes->setCurrentIndex(codes->findText(QString::fromStdString(s.code)));
+            program.click(program.main<QPushButton>("Button5"));
+        }
+        program.click(program.main<QPushButton>("Button6"));
+    }
+    return 2; // never killed
+}
+
+// A review of the sample split over two program runs: the first is killed
+// in the middle of a Change; the second finds that Change at Start and
+// finishes it, goes with one Shift+F3 to the first open record, and settles
+// the rest. Afterwards the files are those of the whole review, the journal
+// tells each step, and the report counts them.
+void ReviewEndToEndTest::reviewOverTwoSittingsWithAChangeKilled()
+{
+    TempFolder temp;
+    const std::string folder = temp / "contest";
+    fs::copy(ExamplesFolder(), folder, fs::copy_options::recursive);
+    std::map<std::string, std::string> expected = Snapshot(folder);
+    const std::vector<Step> steps = testing_support::ReadReviewPlan(folder + "/review.txt");
+    QCOMPARE(steps.size(), size_t(12));
+
+    QProcess first;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUELLNOR_FIRST_SITTING"), QString::fromStdString(folder));
+    first.setProcessEnvironment(environment);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(first.waitForFinished(60000));
+    QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first.exitCode(), 9);
+
+    // Cut short as the story goes: the log reads CALL, the missed list still
+    // lists the correspondent.
+    for (int i = 0; i < 4; ++i) {
+        ApplyChange(expected, steps[size_t(i)]);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    const Step& killed = steps[5];
+    QCOMPARE(killed.correspondent, std::string("q8hh.cbr"));
+    const std::string match = Lines(expected.at("q8hh.cbr")).at(size_t(killed.select - 1));
+    QCOMPARE(Lines(testing_support::ReadBytes(folder + "/q8hh.cbr")).at(size_t(killed.select - 1)),
+             match.substr(0, match.find("### ")) + "###  CALL");
+    QVERIFY(review::UpperCase(testing_support::ReadBytes(folder + "/" + killed.missed)).find("Q8HH")
+            != std::string::npos);
+
+    ProgramDriver program({.currentFolder = folder});
+    ModalBoxCatcher catcher(ModalBoxCatcher::Answer::ClickYes);
+    program.click(program.main<QPushButton>("Button4"));
+    program.click(program.folder<QPushButton>("Button1"));
+    QCOMPARE(catcher.boxes.size(), 1);
+    const window_testing::CaughtBox& question = catcher.boxes[0];
+    QCOMPARE(question.caption, QString("Change cut short"));
+    QCOMPARE(question.icon, QMessageBox::Question);
+    QCOMPARE(question.buttons.size(), 2);
+    QVERIFY(question.buttons.contains("Yes") && question.buttons.contains("No"));
+    for (const QString& part : {QStringLiteral("Record: q4dd.cbr, line 121\n"),
+                                QStringLiteral("Log q8hh.cbr, line 92: re-marked\n"),
+                                QStringLiteral("Missed list missed/q4bd.err: still lists Q8HH\n")})
+        QVERIFY2(question.text.contains(part), qPrintable(question.text));
+    ApplyChange(expected, killed);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(testing_support::ReadBytes(folder + "/q8hh.cbr"), expected.at("q8hh.cbr"));
+    QCOMPARE(testing_support::ReadBytes(folder + "/" + killed.missed), expected.at(killed.missed));
+
+    // Start shows the first record, which the first sitting settled.
+    QCOMPARE(program.topLine().toStdString(), review::UpperCase(steps[0].record));
+    auto* topLine = program.main<QLineEdit>("Edit1");
+    QVERIFY2(topLine->toolTip().startsWith("changed to CALL by "), qPrintable(topLine->toolTip()));
+    QVERIFY2(topLine->toolTip().contains(" on 20") && topLine->toolTip().endsWith(" UTC"), qPrintable(topLine->toolTip()));
+    QCOMPARE(topLine->accessibleDescription(), topLine->toolTip());
+    QCOMPARE(topLine->palette().color(QPalette::Base), windows::LogListModel::SettledTint());
+    const QModelIndex settled = program.main<QListView>("ListBox1")->model()->index(steps[0].select - 1, 0);
+    QVERIFY2(settled.data(Qt::AccessibleDescriptionRole).toString().endsWith("settled"),
+             qPrintable(settled.data(Qt::AccessibleDescriptionRole).toString()));
+    QVERIFY(settled.data(Qt::FontRole).value<QFont>().italic());
+    QCOMPARE(settled.data(Qt::BackgroundRole).value<QColor>(), windows::LogListModel::SettledTint());
+    const QModelIndex other = settled.siblingAtRow(settled.row() + 1);
+    QVERIFY(!other.data(Qt::AccessibleDescriptionRole).toString().contains("settled"));
+    program.selectRow(steps[0].select);
+    SavePicture(program.windows.main.get(), "main_window_settled_record.png");
+
+    // One Shift+F3: past the records settled before (changed, passed, and
+    // the one just finished) to the first open one.
+    QTRY_COMPARE(QApplication::focusWidget(), program.main<QListView>("ListBox1"));
+    program.key(Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(program.topLine().toStdString(), review::UpperCase(steps[6].record));
+    QCOMPARE(topLine->toolTip(), QString());
+    QCOMPARE(topLine->palette().color(QPalette::Base), program.main<QListView>("ListBox1")->palette().color(QPalette::Base));
+    QCOMPARE(catcher.boxes.size(), 1);
+
+    for (size_t i = 6; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        QCOMPARE(program.topLine().toStdString(), review::UpperCase(s.record));
+        if (s.select > 0) {
+            program.selectRow(s.select - 1);
+            auto* codes = program.main<QComboBox>("ComboBox1");
+            codes->setCurrentIndex(codes->findText(QString::fromStdString(s.code)));
+            program.click(program.main<QPushButton>("Button5"));
+            ApplyChange(expected, s);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        program.click(program.main<QPushButton>("Button6"));
+    }
+    QCOMPARE(catcher.boxes.size(), 2);
+    QCOMPARE(catcher.boxes[1].text, QString("All files checked!"));
+
+    // Both files of the cut Change consistent, and all the others as after
+    // one whole review.
+    std::map<std::string, std::string> actual = Snapshot(folder);
+    QVERIFY(actual.count("quellnor-journal.csv"));
+    actual.erase("quellnor-journal.csv");
+    QCOMPARE(actual.size(), expected.size());
+    for (const auto& [name, bytes] : expected)
+        QVERIFY2(actual.count(name) && actual.at(name) == bytes, name.c_str());
+
+    // The journal tells the whole story.
+    const std::vector<review::JournalRow> rows = review::ReadJournal(folder).rows;
+    QStringList story;
+    for (const review::JournalRow& row : rows)
+        story << QString::fromStdString(row.event + " " + row.result + " " + row.log + ":" + std::to_string(row.line));
+    const QStringList told = {
+        "change begun q1aa.cbr:66",  "change done q1aa.cbr:66",  "change begun q1aa.cbr:127", "change done q1aa.cbr:127",
+        "change begun q1aa.cbr:228", "change done q1aa.cbr:228", "change begun q2bb.cbr:38",  "change done q2bb.cbr:38",
+        "passed  q3cc.log:103",      "change begun q4dd.cbr:121", "finished done q4dd.cbr:121",
+        "change begun q4dd.cbr:319", "change done q4dd.cbr:319", "change begun q5ee_p.cbr:33", "change done q5ee_p.cbr:33",
+        "passed  q6ff.log:100",      "change begun q6ff.log:119", "change done q6ff.log:119",
+        "change begun Q7GG.LOG:110", "change done Q7GG.LOG:110", "change begun q8hh.cbr:160", "change done q8hh.cbr:160",
+    };
+    QCOMPARE(story, told);
+    QCOMPARE(rows[10].change, rows[9].change);
+    QCOMPARE(rows[10].missedOutcome, std::string("entry removed"));
+
+    // The report counts them.
+    const review::ReviewReport report = review::MakeReviewReport(folder);
+    QCOMPARE(report.total.records, size_t(12));
+    QCOMPARE(report.total.changed, size_t(10));
+    QCOMPARE(report.total.passed, size_t(2));
+    QCOMPARE(report.total.open, size_t(0));
+    QCOMPARE(report.total.changedByCode, (std::map<std::string, size_t>{{"CALL", 9}, {"TIME", 1}}));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    const QByteArray firstSitting = qgetenv("QUELLNOR_FIRST_SITTING");
+    if (!firstSitting.isEmpty())
+        return FirstSitting(firstSitting.toStdString());
+    ReviewEndToEndTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "review_end_to_end_test.moc"

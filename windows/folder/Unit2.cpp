@@ -2,13 +2,16 @@
 
 #include "windows/folder/folder_directory_view.h"
 #include "windows/folder/folder_drive_choice.h"
-#include "windows/folder/folder_drives.h"
 #include "windows/folder/folder_file_list.h"
 #include "windows/folder/folder_names.h"
 #include "ui_Unit2.h"
 
 #include "windows/main/Unit1.h"
 #include "windows/default_error_handler.h"
+#include "windows/line_edit_text.h"
+#include "windows/window_font.h"
+#include "platform/drives.h"
+#include "platform/folders.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,18 +19,9 @@
 #include <QLineEdit>
 #include <QScreen>
 
-#include <climits>
-#include <unistd.h>
+namespace windows {
 
 namespace {
-
-std::string CurrentFolder()
-{
-    char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer))
-        return buffer;
-    return "/";
-}
 
 std::string WithoutTrailingSlash(std::string path)
 {
@@ -36,47 +30,10 @@ std::string WithoutTrailingSlash(std::string path)
     return path;
 }
 
-// The form's face, "MS Sans Serif", with faces of the same pixel height to
-// stand in where it is missing.
-QFont WindowFont(const QFont& designed)
-{
-    constexpr int kCharacterHeight = 11;
-    QFont font(designed);
-    font.setFamilies({designed.family(), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("sans-serif")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(kCharacterHeight);
-    return font;
-}
+// How the path text shows a folder's raw bytes and reads what is typed.
+const LineEditText::Coding kPathCoding{&ShownName, &TypedName};
 
 } // namespace
-
-// The path text over Edit1. It keeps the raw bytes of the path it was given,
-// so a folder whose name is not valid UTF-8 reads back as it is; text the
-// operator types is read as UTF-8.
-struct TForm2::PathTextLine : review::TextLineSurface {
-    explicit PathTextLine(QLineEdit* edit) : edit(edit) {}
-
-    std::string Text() const override
-    {
-        if (edit->text() == shown)
-            return raw;
-        return edit->text().toStdString();
-    }
-    void SetText(std::string text) override
-    {
-        raw = std::move(text);
-        shown = ShownName(raw);
-        edit->setText(shown);
-    }
-    bool IsEmpty() const override { return edit->text().isEmpty(); }
-
-    QLineEdit* edit;
-    std::string raw;
-    QString shown;
-};
-
-TForm2::TForm2(TForm1* mainForm, QWidget* parent) : TForm2(mainForm, FolderWindowSources{}, parent) {}
 
 TForm2::TForm2(TForm1* mainForm, FolderWindowSources sources, QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::TForm2>()), mainForm_(mainForm),
@@ -86,15 +43,19 @@ TForm2::TForm2(TForm1* mainForm, FolderWindowSources sources, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(449, 332);
-    setFont(WindowFont(font()));
+    // The form's face, "MS Sans Serif", 11 pixels high.
+    setFont(WithFallback(font(), 11));
     // The labels take the size of their captions, from the form's places.
     for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4})
         label->adjustSize();
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
+    // The focus starts where the tab order does, at the directory view;
+    // without this the window would give it to the path text, made first.
+    ui_->DirectoryListBox1->setFocus();
 
-    startFolder_ = WithoutTrailingSlash(sources_.startFolder.empty() ? CurrentFolder() : sources_.startFolder);
-    pathText_ = std::make_unique<PathTextLine>(ui_->Edit1);
+    startFolder_ = WithoutTrailingSlash(sources_.startFolder.empty() ? platform::CurrentFolder() : sources_.startFolder);
+    pathText_ = std::make_unique<LineEditText>(ui_->Edit1, kPathCoding);
 
     ui_->DriveComboBox2->onChange = [this] { Run([this] { DriveComboBox2Change(); }); };
     ui_->DirectoryListBox1->onChange = [this] { DirectoryListBox1Change(); };
@@ -120,7 +81,7 @@ review::FileListSurface& TForm2::FileList() { return *ui_->FileListBox1; }
 
 void TForm2::Run(const std::function<void()>& handler)
 {
-    windows::RunGuarded(this, handler);
+    RunGuarded(this, handler);
 }
 
 void TForm2::ShowOrRaise()
@@ -165,12 +126,12 @@ void TForm2::closeEvent(QCloseEvent* event)
 
 void TForm2::CreateViews()
 {
-    std::vector<folder_drives::Volume> volumes = folder_drives::ReadVolumes(sources_.mountTable);
-    int start = folder_drives::VolumeIndexOf(volumes, startFolder_);
+    std::vector<platform::Drive> volumes = platform::ListDrives(sources_.mountTable);
+    int start = platform::DriveIndexOf(volumes, startFolder_);
     if (start < 0) {
         // No mount table to go by: the whole tree is one volume.
-        volumes.insert(volumes.begin(), folder_drives::Volume{"/", {}, {}, folder_drives::VolumeKind::Disk});
-        start = folder_drives::VolumeIndexOf(volumes, startFolder_);
+        volumes.insert(volumes.begin(), platform::Drive{"/", {}, {}, platform::DriveKind::Disk});
+        start = platform::DriveIndexOf(volumes, startFolder_);
     }
     const std::string drive = volumes[size_t(start)].root;
     ui_->DriveComboBox2->Create(std::move(volumes), start);
@@ -220,3 +181,5 @@ void TForm2::FormClose()
     // window's Select and the review go on finding its views as they were.
     hide();
 }
+
+} // namespace windows

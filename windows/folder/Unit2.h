@@ -4,6 +4,7 @@
 // drive choice, directory view and file list show the machine's volumes and
 // folders; its Select hides it and starts the review on the main window.
 
+#include "platform/drives.h"
 #include "review/review_state.h"
 
 #include <QPoint>
@@ -13,30 +14,32 @@
 #include <memory>
 #include <string>
 
-class TForm1;
 class QLineEdit;
-class FolderDirectoryView;
-class FolderFileList;
-class FolderDriveChoice;
 
 namespace Ui {
 class TForm2;
 }
+
+namespace windows {
+
+class TForm1;
+class FolderDirectoryView;
+class FolderFileList;
+class FolderDriveChoice;
+class LineEditText;
 
 // Where the folder window's views start and where it learns the volumes.
 struct FolderWindowSources {
     // The folder the views start in; empty for the process's current folder.
     std::string startFolder;
     // The kernel's mount table.
-    std::string mountTable = "/proc/self/mounts";
+    std::string mountTable = platform::kSystemDriveList;
 };
 
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
-    // Captures the process's current folder as the start folder.
-    explicit TForm2(TForm1* mainForm, QWidget* parent = nullptr);
-    TForm2(TForm1* mainForm, FolderWindowSources sources, QWidget* parent = nullptr);
+    explicit TForm2(TForm1* mainForm, FolderWindowSources sources = {}, QWidget* parent = nullptr);
     ~TForm2() override;
 
     // Shows the window without making it modal, or brings it to the front.
@@ -69,15 +72,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct PathTextLine;
-
     // Makes and fills the views the first time the window is shown.
     void CreateViews();
     // Runs a handler; what it raises goes to the application's error handler.
     void Run(const std::function<void()>& handler);
 
     std::unique_ptr<Ui::TForm2> ui_;
-    std::unique_ptr<PathTextLine> pathText_;
+    std::unique_ptr<LineEditText> pathText_;
     TForm1* mainForm_;
     FolderWindowSources sources_;
     std::string startFolder_;
@@ -85,3 +86,5 @@ private:
     bool viewsCreated_ = false;
     QPoint leftAt_;
 };
+
+} // namespace windows

@@ -2,54 +2,18 @@
 
 #include "windows/folder/folder_names.h"
 #include "windows/folder/folder_pictures.h"
-#include "platform/file_system.h"
+#include "windows/fixed_row_delegate.h"
+#include "platform/folders.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStyledItemDelegate>
 
-#include <algorithm>
-#include <cerrno>
-#include <dirent.h>
-#include <memory>
-#include <sys/stat.h>
+namespace windows {
 
 namespace {
 
 constexpr int kFolderRole = Qt::UserRole;
 constexpr int kLevelRole = Qt::UserRole + 1;
-
-// Indents each entry by its level and gives every entry the same height.
-class IndentDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem indented(option);
-        indented.rect.adjust(index.data(kLevelRole).toInt() * FolderDirectoryView::kIndentPerLevel, 0, 0, 0);
-        QStyledItemDelegate::paint(painter, indented, index);
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.rwidth() += index.data(kLevelRole).toInt() * FolderDirectoryView::kIndentPerLevel;
-        size.setHeight(FolderDirectoryView::kEntryHeight);
-        return size;
-    }
-};
-
-bool IsFolder(const std::string& parent, const dirent* entry)
-{
-    if (entry->d_type == DT_DIR)
-        return true;
-    if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK)
-        return false;
-    struct stat st {};
-    return ::stat(platform::JoinPath(parent == "/" ? "" : parent, entry->d_name).c_str(), &st) == 0
-        && S_ISDIR(st.st_mode);
-}
 
 std::string Child(const std::string& parent, const std::string& name)
 {
@@ -58,26 +22,11 @@ std::string Child(const std::string& parent, const std::string& name)
 
 } // namespace
 
-std::vector<std::string> ListSubfolders(const std::string& folder)
-{
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir)
-        throw platform::IoError::FromSystem(errno); // a folder that cannot be entered
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (entry->d_name[0] == '.')
-            continue; // hidden, and "." and ".."
-        if (IsFolder(folder, entry))
-            names.emplace_back(entry->d_name);
-    }
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return platform::LessIgnoringAsciiCase(a, b); });
-    return names;
-}
-
 FolderDirectoryView::FolderDirectoryView(QWidget* parent) : QListWidget(parent)
 {
-    setItemDelegate(new IndentDelegate(this));
+    auto* rows = new FixedRowDelegate(kEntryHeight, this, FixedRowDelegate::Width::Text);
+    rows->IndentBy(kLevelRole, kIndentPerLevel);
+    setItemDelegate(rows);
     setIconSize(QSize(16, 16));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -86,7 +35,7 @@ FolderDirectoryView::FolderDirectoryView(QWidget* parent) : QListWidget(parent)
 
 void FolderDirectoryView::Build(const std::string& drive, const std::string& folder)
 {
-    const std::vector<std::string> subfolders = ListSubfolders(folder);
+    const std::vector<std::string> subfolders = platform::ListSubfolders(folder);
 
     // The way down from the drive's root: the root, then one entry per part.
     std::vector<std::pair<std::string, std::string>> way; // folder, shown name
@@ -115,11 +64,11 @@ void FolderDirectoryView::Build(const std::string& drive, const std::string& fol
         item->setData(kLevelRole, level);
     };
     for (size_t i = 0; i + 1 < way.size(); ++i)
-        add(way[i].first, way[i].second, int(i), folder_pictures::OpenFolder());
+        add(way[i].first, way[i].second, int(i), OpenFolderPicture());
     const int currentLevel = int(way.size()) - 1;
-    add(way.back().first, way.back().second, currentLevel, folder_pictures::CurrentFolder());
+    add(way.back().first, way.back().second, currentLevel, CurrentFolderPicture());
     for (const std::string& name : subfolders)
-        add(Child(folder, name), name, currentLevel + 1, folder_pictures::ClosedFolder());
+        add(Child(folder, name), name, currentLevel + 1, ClosedFolderPicture());
     setCurrentRow(currentLevel);
     scrollToItem(item(currentLevel));
 
@@ -205,3 +154,5 @@ void FolderDirectoryView::mouseDoubleClickEvent(QMouseEvent* event)
     }
     QListWidget::mouseDoubleClickEvent(event);
 }
+
+} // namespace windows

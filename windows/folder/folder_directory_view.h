@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace windows {
+
 // The folder window's directory view: a list, not a tree. From the top: the
 // root of the drive, each folder on the way down, the current folder
 // (selected), then the current folder's subfolders without hidden ones,
@@ -47,7 +49,6 @@ public:
     std::string Path() const override;
     const std::string& Folder() const { return folder_; }
     const std::string& Drive() const { return drive_; }
-    bool IsCreated() const { return created_; }
 
     // The folder an entry stands for, raw bytes.
     std::string EntryFolder(int row) const;
@@ -75,7 +76,4 @@ private:
     bool created_ = false;
 };
 
-// The subfolders of a folder without hidden ones, ordered ignoring letter
-// case. Raises "I/O error %d" with the system's error number when the
-// folder cannot be read.
-std::vector<std::string> ListSubfolders(const std::string& folder);
+} // namespace windows

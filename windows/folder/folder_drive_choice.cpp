@@ -3,6 +3,8 @@
 #include "windows/folder/folder_names.h"
 #include "windows/folder/folder_pictures.h"
 
+namespace windows {
+
 FolderDriveChoice::FolderDriveChoice(QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);
@@ -13,12 +15,12 @@ FolderDriveChoice::FolderDriveChoice(QWidget* parent) : QComboBox(parent)
     });
 }
 
-void FolderDriveChoice::Create(std::vector<folder_drives::Volume> volumes, int selected)
+void FolderDriveChoice::Create(std::vector<platform::Drive> volumes, int selected)
 {
     filling_ = true;
     clear();
     volumes_ = std::move(volumes);
-    for (const folder_drives::Volume& volume : volumes_) {
+    for (const platform::Drive& volume : volumes_) {
         QString text = ShownName(volume.root);
         if (!volume.device.empty()) {
             const std::string& device = volume.device;
@@ -26,7 +28,7 @@ void FolderDriveChoice::Create(std::vector<folder_drives::Volume> volumes, int s
             text += QStringLiteral("  [") + ShownName(shortName)
                 + QStringLiteral("]");
         }
-        addItem(QIcon(folder_pictures::Drive(volume.kind)), text);
+        addItem(QIcon(DrivePicture(volume.kind)), text);
     }
     setCurrentIndex(selected);
     filling_ = false;
@@ -50,3 +52,5 @@ bool FolderDriveChoice::ChooseDrive(const std::string& root)
     }
     return false;
 }
+
+} // namespace windows

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "windows/folder/folder_drives.h"
+#include "platform/drives.h"
 
 #include <QComboBox>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace windows {
 
 // The folder window's drive choice: a drop-down list of the mounted volumes,
 // each with a picture of its kind.
@@ -16,9 +18,9 @@ public:
     explicit FolderDriveChoice(QWidget* parent = nullptr);
 
     // Fills the list and selects `selected` without raising the change event.
-    void Create(std::vector<folder_drives::Volume> volumes, int selected);
+    void Create(std::vector<platform::Drive> volumes, int selected);
 
-    const std::vector<folder_drives::Volume>& Volumes() const { return volumes_; }
+    const std::vector<platform::Drive>& Volumes() const { return volumes_; }
     // The chosen volume's root; empty when nothing is chosen.
     std::string Drive() const;
     // Selects the volume with that root as the operator would, raising the
@@ -30,6 +32,8 @@ public:
     std::function<void()> onChange;
 
 private:
-    std::vector<folder_drives::Volume> volumes_;
+    std::vector<platform::Drive> volumes_;
     bool filling_ = false;
 };
+
+} // namespace windows

@@ -1,34 +1,24 @@
 #include "windows/folder/folder_file_list.h"
 
 #include "windows/folder/folder_names.h"
+#include "windows/fixed_row_delegate.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 
-#include <QStyledItemDelegate>
+#include <QColor>
 
-namespace {
-
-class FixedHeightDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(FolderFileList::kEntryHeight);
-        return size;
-    }
-};
-
-} // namespace
+namespace windows {
 
 FolderFileList::FolderFileList(QWidget* parent) : QListWidget(parent)
 {
-    setItemDelegate(new FixedHeightDelegate(this));
+    setItemDelegate(new FixedRowDelegate(kEntryHeight, this, FixedRowDelegate::Width::Text));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The classic grey, #808080: readable, and not the light grey that
+    // looks disabled.
     QPalette grey = palette();
-    grey.setColor(QPalette::Text, Qt::gray);
+    grey.setColor(QPalette::Text, QColor(0x80, 0x80, 0x80));
     setPalette(grey);
 }
 
@@ -54,3 +44,5 @@ std::string FolderFileList::At(int index) const
         throw platform::ListIndexError(index);
     return names_[size_t(index)];
 }
+
+} // namespace windows

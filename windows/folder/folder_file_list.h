@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace windows {
+
 // The folder window's file list: the ordinary files of one folder without
 // hidden ones, bare names, ordered ignoring letter case, shown in grey.
 // Each entry keeps the name's raw bytes, so a name that is not valid UTF-8
@@ -36,3 +38,5 @@ private:
     std::vector<std::string> names_;
     bool read_ = false;
 };
+
+} // namespace windows

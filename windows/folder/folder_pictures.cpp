@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace folder_pictures {
+namespace windows {
 
 namespace {
 
@@ -58,7 +58,7 @@ void DrawOpen(QPainter& p)
 
 } // namespace
 
-QPixmap ClosedFolder()
+QPixmap ClosedFolderPicture()
 {
     QPixmap pixmap = Blank();
     QPainter p(&pixmap);
@@ -66,7 +66,7 @@ QPixmap ClosedFolder()
     return pixmap;
 }
 
-QPixmap OpenFolder()
+QPixmap OpenFolderPicture()
 {
     QPixmap pixmap = Blank();
     QPainter p(&pixmap);
@@ -74,7 +74,7 @@ QPixmap OpenFolder()
     return pixmap;
 }
 
-QPixmap CurrentFolder()
+QPixmap CurrentFolderPicture()
 {
     // An open folder with a sheet of paper standing in it.
     QPixmap pixmap = Blank();
@@ -89,14 +89,14 @@ QPixmap CurrentFolder()
     return pixmap;
 }
 
-QPixmap Drive(folder_drives::VolumeKind kind)
+QPixmap DrivePicture(platform::DriveKind kind)
 {
-    using folder_drives::VolumeKind;
+    using platform::DriveKind;
     QPixmap pixmap = Blank();
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing, kind == VolumeKind::Optical);
+    p.setRenderHint(QPainter::Antialiasing, kind == DriveKind::Optical);
     switch (kind) {
-    case VolumeKind::Disk:
+    case DriveKind::Disk:
         // A grey box with a green light.
         p.setPen(QColor(70, 70, 70));
         p.setBrush(QColor(200, 200, 200));
@@ -105,7 +105,7 @@ QPixmap Drive(folder_drives::VolumeKind kind)
         p.setBrush(QColor(40, 180, 40));
         p.drawRect(11, 9, 2, 1);
         break;
-    case VolumeKind::Removable:
+    case DriveKind::Removable:
         // A memory stick: body and plug.
         p.setPen(QColor(30, 60, 120));
         p.setBrush(QColor(80, 130, 210));
@@ -114,7 +114,7 @@ QPixmap Drive(folder_drives::VolumeKind kind)
         p.setBrush(QColor(220, 220, 220));
         p.drawRect(10, 6, 4, 4);
         break;
-    case VolumeKind::Optical:
+    case DriveKind::Optical:
         // A disc with its hole.
         p.setPen(QColor(90, 90, 110));
         p.setBrush(QColor(210, 215, 235));
@@ -122,7 +122,7 @@ QPixmap Drive(folder_drives::VolumeKind kind)
         p.setBrush(Qt::white);
         p.drawEllipse(QRectF(5.5, 5.5, 4, 4));
         break;
-    case VolumeKind::Network:
+    case DriveKind::Network:
         // A drive hanging on a cable.
         p.setPen(QColor(70, 70, 70));
         p.setBrush(QColor(200, 200, 200));
@@ -138,4 +138,4 @@ QPixmap Drive(folder_drives::VolumeKind kind)
     return pixmap;
 }
 
-} // namespace folder_pictures
+} // namespace windows

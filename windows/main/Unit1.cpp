@@ -11,6 +11,7 @@
 #include "windows/main/list_view_lines.h"
 #include "windows/main/log_list_model.h"
 #include "windows/message_boxes.h"
+#include "windows/window_font.h"
 #include "windows/main/progress_bar_range.h"
 #include "review/likely_match.h"
 #include "review/log_line.h"
@@ -24,6 +25,10 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include <limits>
+
+namespace windows {
+
 namespace {
 
 // Entry heights of the lists, in pixels.
@@ -33,30 +38,6 @@ constexpr int kCodeChoiceRowHeight = 13;
 constexpr int kStatusPanelWidths[] = {226, 50};
 // The window colour: the classic active-border grey.
 const QColor kWindowColour(212, 208, 200);
-
-// The form names the faces of the old system. Where they are missing, a sans
-// face and a fixed-pitch face of the same pixel height stand in, so that the
-// columns of a log still line up.
-QFont WithFallback(const QFont& designed, int pixelHeight)
-{
-    QFont font(designed);
-    const QString face = designed.family();
-    const bool fixedPitch = face.compare(QLatin1String("Fixedsys"), Qt::CaseInsensitive) == 0;
-    QStringList families{face};
-    if (fixedPitch) {
-        families << QStringLiteral("Fixedsys Excelsior") << QStringLiteral("DejaVu Sans Mono")
-                 << QStringLiteral("Liberation Mono") << QStringLiteral("Courier New") << QStringLiteral("monospace");
-        font.setStyleHint(QFont::TypeWriter);
-        font.setFixedPitch(true);
-    } else {
-        families << QStringLiteral("Microsoft Sans Serif") << QStringLiteral("DejaVu Sans")
-                 << QStringLiteral("Liberation Sans") << QStringLiteral("Arial") << QStringLiteral("sans-serif");
-        font.setStyleHint(QFont::SansSerif);
-    }
-    font.setFamilies(families);
-    font.setPixelSize(pixelHeight);
-    return font;
-}
 
 // The key that takes back a Change.
 const QKeySequence kUndoKey(Qt::CTRL | Qt::Key_Z);
@@ -87,9 +68,14 @@ protected:
 
 // Draws the main window at once.
 struct TForm1::WindowRepaint : review::WindowSurface {
-    explicit WindowRepaint(QWidget* window) : window(window) {}
-    void RepaintNow() override { window->repaint(); }
+    WindowRepaint(QWidget* window, ProgressBarRange* progress) : window(window), progress(progress) {}
+    void RepaintNow() override
+    {
+        progress->Settle();
+        window->repaint();
+    }
     QWidget* window;
+    ProgressBarRange* progress;
 };
 
 // What the engine sees before a folder window exists, or after it has gone:
@@ -121,6 +107,7 @@ TForm1::TForm1(QWidget* parent)
     setPalette(colours);
     setAutoFillBackground(true);
     ApplyFonts();
+    topLinePalette_ = ui_->Edit1->palette();
 
     // Start only ever runs through its click; the scratch list is never seen.
     ui_->Button1->hide();
@@ -133,16 +120,18 @@ TForm1::TForm1(QWidget* parent)
         ui_->StatusBar1->addWidget(panel);
     }
 
-    topLine_ = std::make_unique<windows::LineEditText>(ui_->Edit1);
-    logList_ = std::make_unique<windows::ListViewLines>(ui_->ListBox1, kLogListRowHeight);
-    progress_ = std::make_unique<windows::ProgressBarRange>(ui_->ProgressBar1);
-    codeChoice_ = std::make_unique<windows::ComboBoxCodes>(ui_->ComboBox1);
-    scratchList_ = std::make_unique<windows::ListViewLines>(ui_->ListBox2, kLogListRowHeight);
-    messages_ = std::make_unique<windows::MessageBoxes>(this);
-    repaint_ = std::make_unique<WindowRepaint>(this);
-    SetFolderSurfaces(nullptr, nullptr, nullptr);
+    // Log lines may be longer than a line edit takes by default.
+    ui_->Edit1->setMaxLength(std::numeric_limits<int>::max());
+    topLine_ = std::make_unique<LineEditText>(ui_->Edit1, LineEditText::kCentralEuropean);
+    logList_ = std::make_unique<ListViewLines>(ui_->ListBox1, kLogListRowHeight);
+    progress_ = std::make_unique<ProgressBarRange>(ui_->ProgressBar1);
+    codeChoice_ = std::make_unique<ComboBoxCodes>(ui_->ComboBox1);
+    scratchList_ = std::make_unique<ListViewLines>(ui_->ListBox2, kLogListRowHeight);
+    messages_ = std::make_unique<MessageBoxes>(this);
+    repaint_ = std::make_unique<WindowRepaint>(this, progress_.get());
+    messages_->SetBeforeBox([this] { progress_->Settle(); });
 
-    ui_->ComboBox1->setItemDelegate(new windows::FixedRowDelegate(kCodeChoiceRowHeight, ui_->ComboBox1));
+    ui_->ComboBox1->setItemDelegate(new FixedRowDelegate(kCodeChoiceRowHeight, ui_->ComboBox1));
 
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -177,6 +166,7 @@ void TForm1::CreateShortcuts()
         connect(key, &QShortcut::activated, this, handler);
     };
     shortcut(QKeySequence(Qt::Key_F3), &TForm1::Button6Click);
+    shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), &TForm1::ResumeShortcutActivated);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), &TForm1::Button5Click);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), &TForm1::Button5Click);
     shortcut(kUndoKey, &TForm1::UndoShortcutActivated);
@@ -203,9 +193,9 @@ void TForm1::SetFolderSurfaces(review::TextLineSurface* pathText, review::Direct
                                review::FileListSurface* fileList)
 {
     folderWindow_ = nullptr;
-    pathText_ = pathText ? pathText : &noFolderWindow_->pathText;
-    directory_ = directory ? directory : &noFolderWindow_->directory;
-    fileList_ = fileList ? fileList : &noFolderWindow_->fileList;
+    pathText_ = pathText;
+    directory_ = directory;
+    fileList_ = fileList;
 }
 
 void TForm1::ClickStart()
@@ -228,6 +218,7 @@ review::ViewSurfaces TForm1::Surfaces()
         view.directory = &folderWindow_->Directory();
         view.fileList = &folderWindow_->FileList();
     } else {
+        // Without a folder window: the surfaces given in its place, or none.
         view.pathText = pathText_ ? pathText_ : &noFolderWindow_->pathText;
         view.directory = directory_ ? directory_ : &noFolderWindow_->directory;
         view.fileList = fileList_ ? fileList_ : &noFolderWindow_->fileList;
@@ -265,24 +256,31 @@ void TForm1::FormCreate()
 
 void TForm1::MarkLikelyMatches()
 {
-    windows::LogListModel& model = *logList_->Model();
+    LogListModel& model = *logList_->Model();
     model.SetLikelyMatches(review::FindLikelyMatches(review::ShownRecord(state_), model.Lines()));
 }
 
-void TForm1::RunWalkStep(void (*step)(review::ReviewState&, const review::ViewSurfaces&))
+void TForm1::RunWalkStep(ReviewStep step)
 {
-    undo_.Forget();
-    windows::RunGuarded(this, [this, step] {
+    // The bar follows the walk at the screen's rate and shows where it
+    // ended once the step is over (before an error of the step is shown).
+    progress_->BeginWalk();
+    RunGuarded(this, [this, step] {
         // The marks follow the list also when the step fails part way, before
         // its error is shown.
         try {
-            step(state_, Surfaces());
+            (review_.*step)(state_, Surfaces());
         } catch (...) {
+            progress_->EndWalk();
             MarkLikelyMatches();
+            ShowDecision();
             throw;
         }
+        progress_->EndWalk();
         MarkLikelyMatches();
+        ShowDecision();
     });
+    progress_->EndWalk();
     // The record is settled in the list: the arrow keys work there at once.
     // Start comes from the folder window's Select, which has just hidden
     // that window; the main window takes the keys from it.
@@ -292,15 +290,44 @@ void TForm1::RunWalkStep(void (*step)(review::ReviewState&, const review::ViewSu
     }
 }
 
+void TForm1::RunEdit(ReviewStep edit)
+{
+    RunGuarded(this, [this, edit] {
+        try {
+            (review_.*edit)(state_, Surfaces());
+        } catch (...) {
+            ShowDecision();
+            throw;
+        }
+        ShowDecision();
+    });
+}
+
+void TForm1::ShowDecision()
+{
+    const review::Decision* decision = review_.ShownDecision();
+    const QString said = decision ? DecodeCp1250(review::DescribeDecision(*decision)) : QString();
+    QLineEdit* topLine = ui_->Edit1;
+    if (topLine->toolTip() != said) {
+        QPalette colours = topLinePalette_;
+        if (decision)
+            colours.setColor(QPalette::Base, LogListModel::SettledTint());
+        topLine->setPalette(colours);
+        topLine->setToolTip(said);
+        topLine->setAccessibleDescription(said);
+    }
+    logList_->Model()->SetSettledRows(review_.SettledRows(state_));
+}
+
 void TForm1::Button1Click()
 {
-    RunWalkStep(&review::Start);
+    RunWalkStep(&review::JournaledReview::Start);
 }
 
 void TForm1::Button2Click()
 {
-    windows::RunGuarded(this, [this] {
-        messages_->Information(windows::kInfoText, windows::kInfoCaption);
+    RunGuarded(this, [this] {
+        messages_->Information(kInfoText, kInfoCaption);
     });
 }
 
@@ -312,7 +339,7 @@ void TForm1::Button3Click()
 void TForm1::Button4Click()
 {
     // The first showing reads the file system, which may fail.
-    windows::RunGuarded(this, [this] {
+    RunGuarded(this, [this] {
         if (folderWindow_)
             folderWindow_->ShowOrRaise();
     });
@@ -320,23 +347,30 @@ void TForm1::Button4Click()
 
 void TForm1::Button5Click()
 {
-    windows::RunGuarded(this, [this] { undo_.ChangeWithUndo(state_, Surfaces()); });
+    RunEdit(&review::JournaledReview::Change);
 }
 
 void TForm1::Button6Click()
 {
-    RunWalkStep(&review::NextNil);
+    RunWalkStep(&review::JournaledReview::NextNil);
+}
+
+void TForm1::ResumeShortcutActivated()
+{
+    RunWalkStep(&review::JournaledReview::ResumeNextNil);
 }
 
 void TForm1::UndoShortcutActivated()
 {
-    windows::RunGuarded(this, [this] { undo_.Undo(state_, Surfaces()); });
+    RunEdit(&review::JournaledReview::Undo);
 }
 
 void TForm1::CodeShortcutActivated(int codeIndex)
 {
-    windows::RunGuarded(this, [this, codeIndex] {
+    RunGuarded(this, [this, codeIndex] {
         if (codeIndex < codeChoice_->Count())
             codeChoice_->SetSelectedIndex(codeIndex);
     });
 }
+
+} // namespace windows

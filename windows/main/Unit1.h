@@ -4,12 +4,16 @@
 // choice, the buttons and the progress bar; the engine reaches them through
 // the view surfaces below.
 //
-// Keys, anywhere in the window: F3 is Next NIL_, Ctrl+Enter is Change,
+// Keys, anywhere in the window: F3 is Next NIL_, Shift+F3 is Next NIL_ that
+// passes over the records the journal has settled, Ctrl+Enter is Change,
 // Ctrl+1 to Ctrl+9 choose the review codes in their table order, Ctrl+Z takes
 // back the newest Change made since the record was shown. Once a record is
-// shown the log list has the focus, its likely matches marked.
+// shown the log list has the focus, its likely matches marked. A record the
+// journal has settled shows it on a tinted top line (tooltip and accessible
+// description say how and by whom), and the rows re-marked for it are
+// marked settled in the log list.
 
-#include "review/change_undo.h"
+#include "review/journaled_review.h"
 #include "review/review_state.h"
 
 #include <QPointer>
@@ -20,15 +24,15 @@
 namespace Ui {
 class TForm1;
 }
-class TForm2;
 
 namespace windows {
+
+class TForm2;
 class ComboBoxCodes;
 class LineEditText;
 class ListViewLines;
 class MessageBoxes;
 class ProgressBarRange;
-} // namespace windows
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -64,6 +68,7 @@ private:
     void Button4Click();  // Select
     void Button5Click();  // Change
     void Button6Click();  // Next NIL_
+    void ResumeShortcutActivated();            // Shift+F3
     void UndoShortcutActivated();              // Ctrl+Z
     void CodeShortcutActivated(int codeIndex); // Ctrl+1 .. Ctrl+9
     void ApplyFonts();
@@ -71,20 +76,27 @@ private:
     // Marks the likely matches of the record the log list now belongs to;
     // none when it belongs to no record.
     void MarkLikelyMatches();
+    // Shows what the journal says of the record shown: the top line's tint,
+    // tooltip and description, and the settled rows of the log list.
+    void ShowDecision();
     // Runs a walk step (Start, Next NIL_): the history of Changes ends, the
     // marks follow the log list, and a record shown takes the focus to it.
-    void RunWalkStep(void (*step)(review::ReviewState&, const review::ViewSurfaces&));
+    using ReviewStep = void (review::JournaledReview::*)(review::ReviewState&, const review::ViewSurfaces&);
+    void RunWalkStep(ReviewStep step);
+    // Runs Change or undo: the marks follow what it did.
+    void RunEdit(ReviewStep edit);
 
     std::unique_ptr<Ui::TForm1> ui_;
     review::ReviewState state_;
-    review::ChangeUndo undo_;
+    review::JournaledReview review_;
+    QPalette topLinePalette_; // the top line's own, without the tint
 
-    std::unique_ptr<windows::LineEditText> topLine_;
-    std::unique_ptr<windows::ListViewLines> logList_;
-    std::unique_ptr<windows::ProgressBarRange> progress_;
-    std::unique_ptr<windows::ComboBoxCodes> codeChoice_;
-    std::unique_ptr<windows::ListViewLines> scratchList_;
-    std::unique_ptr<windows::MessageBoxes> messages_;
+    std::unique_ptr<LineEditText> topLine_;
+    std::unique_ptr<ListViewLines> logList_;
+    std::unique_ptr<ProgressBarRange> progress_;
+    std::unique_ptr<ComboBoxCodes> codeChoice_;
+    std::unique_ptr<ListViewLines> scratchList_;
+    std::unique_ptr<MessageBoxes> messages_;
     std::unique_ptr<WindowRepaint> repaint_;
     std::unique_ptr<NoFolderWindow> noFolderWindow_;
 
@@ -95,3 +107,5 @@ private:
 
     bool shownBefore_ = false;
 };
+
+} // namespace windows

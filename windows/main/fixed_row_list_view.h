@@ -7,41 +7,19 @@
 
 namespace windows {
 
-// A list view of one column whose rows all have the same height, as the old
-// list boxes have their entry height. Where a row lies follows from its
-// number alone (row × height below the top row), so nothing is laid out per
-// row: loading, selecting and scrolling to a row cost the same for ten lines
-// as for two hundred thousand, and drawing costs the rows in view.
-//
-// It stays a QListView to the rest of the program, the tests and the screen
-// reader (the same model, selection model, visualRect, indexAt and keys),
-// but takes over every part of QListView that would lay the rows out:
-//  - scrolling is by whole rows, the vertical scroll bar's value being the
-//    top row; there is no horizontal scrolling (long lines are cut off at
-//    the right edge);
-//  - Up, Down, Page Up, Page Down, Home and End move the current row; a page
-//    is the rows fully in view less one;
-//  - reloading the model (a reset) scrolls back to the first row, as a list
-//    box does when it is cleared;
-//  - a click below the last row leaves the selection as it is, as in a list
-//    box (item views clear it);
-//  - rows are drawn here: the item's background (BackgroundRole) or the
-//    selection's highlight, its text (DisplayRole) in the view's font with
-//    the item's font (FontRole) resolved against it, and the focus frame on
-//    the current row while the view has the focus. No icons, no hidden rows,
-//    no editing, no drag and drop.
-//
-// A row's text is set from the font's glyphs at the font's advances, one
-// glyph per character, without text layout: log lines are Central European
-// text in a fixed-pitch font, which needs none. A line with a character the
-// font lacks (drawn from a fallback font) or a control character (a tab,
-// say) is drawn by QPainter::drawText instead.
+// A list view whose rows all have the same height: a row's place follows
+// from its number, so loading, selecting and scrolling to a row cost the
+// same for ten lines as for two hundred thousand, and drawing costs only the
+// rows in view. It stays a QListView, the class the accessibility bridge and
+// the program know, but its overrides call QAbstractItemView where
+// QListView's own would lay out every row. Rows are drawn here from the
+// font's glyphs, without text layout; a line that needs layout (a character
+// from a fallback font, a control character) goes through drawText.
 class FixedRowListView : public QListView {
     Q_OBJECT
 public:
     explicit FixedRowListView(QWidget* parent = nullptr);
 
-    int RowHeight() const { return rowHeight_; }
     void SetRowHeight(int pixels);
     // The first row in view, and how many rows fit wholly in the viewport
     // (at least 1).

@@ -1,5 +1,7 @@
 #include "windows/main/info_text.h"
 
+#include "quellnor_version.h"
+
 namespace windows {
 
 const std::string_view kInfoText =
@@ -18,7 +20,7 @@ const std::string_view kInfoText =
     "QSO in previous step).\n"
     "6. And next up to the end.\n"
     "\n"
-    "Version 1.0, December 2026. 73 de the Quellnor team\n"
+    "Version " QUELLNOR_VERSION ", " QUELLNOR_RELEASE_MONTH_YEAR ". 73 de the Quellnor team\n"
     "Contact: quellnor@example.org, https://quellnor.example.org";
 
 } // namespace windows

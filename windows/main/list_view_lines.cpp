@@ -30,7 +30,7 @@ int ListViewLines::Count() const
     return int(model_->Lines().size());
 }
 
-const std::string& ListViewLines::At(int index) const
+std::string_view ListViewLines::At(int index) const
 {
     if (index < 0 || index >= Count())
         throw platform::ListIndexError(index);
@@ -58,12 +58,22 @@ void ListViewLines::Delete(int index)
 
 void ListViewLines::Clear()
 {
-    model_->Assign({});
+    model_->Assign(std::vector<std::string>{});
 }
 
 void ListViewLines::Assign(std::vector<std::string>&& lines)
 {
     model_->Assign(std::move(lines));
+}
+
+void ListViewLines::AssignBlock(std::shared_ptr<const platform::LineBlock> block)
+{
+    model_->Assign(std::move(block));
+}
+
+const review::LineSequence& ListViewLines::Lines() const
+{
+    return model_->Lines();
 }
 
 int ListViewLines::SelectedIndex() const

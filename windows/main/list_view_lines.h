@@ -19,12 +19,14 @@ public:
     ListViewLines(QListView* view, int rowHeight);
 
     int Count() const override;
-    const std::string& At(int index) const override;
+    std::string_view At(int index) const override;
     void Append(std::string line) override;
     void Insert(int index, std::string line) override;
     void Delete(int index) override;
     void Clear() override;
     void Assign(std::vector<std::string>&& lines) override;
+    void AssignBlock(std::shared_ptr<const platform::LineBlock> block) override;
+    const review::LineSequence& Lines() const override;
     int SelectedIndex() const override;
     void SetSelectedIndex(int index) override;
     int IndexOfIgnoringCase(std::string_view text) const override;

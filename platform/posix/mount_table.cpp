@@ -1,4 +1,4 @@
-#include "windows/folder/folder_drives.h"
+#include "platform/posix/mount_table.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <iterator>
 #include <sys/stat.h>
 
-namespace folder_drives {
+namespace platform {
 
 namespace {
 
@@ -123,23 +123,23 @@ bool IsBrowsable(const MountEntry& entry)
     return true;
 }
 
-VolumeKind KindOf(const MountEntry& entry, bool removableDevice)
+DriveKind KindOf(const MountEntry& entry, bool removableDevice)
 {
     if (OneOf(entry.type, kNetworkTypes) || StartsWith(entry.type, "nfs") || StartsWith(entry.device, "//"))
-        return VolumeKind::Network;
+        return DriveKind::Network;
     if (entry.type == "iso9660" || entry.type == "udf" || StartsWith(entry.device, "/dev/sr")
         || StartsWith(entry.device, "/dev/cdrom"))
-        return VolumeKind::Optical;
+        return DriveKind::Optical;
     // Desktops mount media they find under /media or /run/media.
     const bool mediaFolder = (IsUnder(entry.root, "/media") && entry.root != "/media") || IsUnder(entry.root, "/run/media");
     if (removableDevice || StartsWith(entry.device, "/dev/mmcblk") || mediaFolder)
-        return VolumeKind::Removable;
-    return VolumeKind::Disk;
+        return DriveKind::Removable;
+    return DriveKind::Disk;
 }
 
-std::vector<Volume> VolumesOf(std::string_view mountTable)
+std::vector<Drive> DrivesOf(std::string_view mountTable)
 {
-    std::vector<Volume> volumes;
+    std::vector<Drive> volumes;
     for (const MountEntry& entry : ParseMountTable(mountTable)) {
         if (!IsBrowsable(entry))
             continue;
@@ -149,43 +149,26 @@ std::vector<Volume> VolumesOf(std::string_view mountTable)
         std::string root = entry.root;
         while (root.size() > 1 && root.back() == '/')
             root.pop_back();
-        Volume volume{root, entry.device, entry.type, KindOf(entry, DeviceIsRemovable(entry.device))};
-        auto same = std::find_if(volumes.begin(), volumes.end(), [&](const Volume& v) { return v.root == root; });
+        Drive volume{root, entry.device, entry.type, KindOf(entry, DeviceIsRemovable(entry.device))};
+        auto same = std::find_if(volumes.begin(), volumes.end(), [&](const Drive& v) { return v.root == root; });
         if (same != volumes.end())
             *same = std::move(volume);
         else
             volumes.push_back(std::move(volume));
     }
-    std::sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) { return a.root < b.root; });
+    std::sort(volumes.begin(), volumes.end(), [](const Drive& a, const Drive& b) { return a.root < b.root; });
     return volumes;
 }
 
-std::vector<Volume> ReadVolumes(const std::string& path)
+const char* const kSystemDriveList = "/proc/self/mounts";
+
+std::vector<Drive> ListDrives(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {};
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return VolumesOf(text);
+    return DrivesOf(text);
 }
 
-bool IsUnder(std::string_view folder, std::string_view root)
-{
-    if (root == "/")
-        return !folder.empty() && folder[0] == '/';
-    if (!StartsWith(folder, root))
-        return false;
-    return folder.size() == root.size() || folder[root.size()] == '/';
-}
-
-int VolumeIndexOf(const std::vector<Volume>& volumes, std::string_view folder)
-{
-    int best = -1;
-    for (size_t i = 0; i < volumes.size(); ++i) {
-        if (IsUnder(folder, volumes[i].root) && (best < 0 || volumes[i].root.size() > volumes[size_t(best)].root.size()))
-            best = int(i);
-    }
-    return best;
-}
-
-} // namespace folder_drives
+} // namespace platform

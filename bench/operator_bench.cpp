@@ -1,0 +1,340 @@
+// The program as the operator feels it: the real main window (Qt, offscreen)
+// driven through Start and Next NIL_, each press timed as the main thread's
+// CPU time from the click until every event it left has been handled (so
+// the drawing is in), beside a plain read() and line count of the same bytes
+// measured in the same loop with the same clock. Then the program's resident
+// memory while it shows and changes a log of 1 GiB, measured in child
+// processes (quellnor_memory_probe) beside the idle program.
+//
+//   (g) walk: Next NIL_ from the second of 500 logs of 2,000 QSOs to the one
+//       record, in the last log: 499 logs read, the record's correspondent
+//       log shown
+//   (h) record step: Next NIL_ from just before a record to its
+//       correspondent log of 20,000 or 200,000 lines shown, the first QSO
+//       after the record selected and in view, the likely matches marked
+//   (i) memory: the 1 GiB log shown, then changed (with its undo copy)
+
+#include "bench/budget_report.h"
+#include "bench/contest_fixtures.h"
+#include "bench/memory_probe_run.h"
+#include "bench/plain_io.h"
+
+#include "windows/main/Unit1.h"
+#include "windows/main/list_view_lines.h"
+
+#include "support/headless_surfaces.h"
+#include "support/temp_folder.h"
+#include "platform/file_system.h"
+#include "platform/text_file.h"
+#include "review/log_line.h"
+#include "review/review.h"
+#include "tools/cabrillo_log.h"
+#include "tools/contest_generator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+
+using windows::TForm1;
+
+namespace {
+
+constexpr int kWalkLogs = 500;
+constexpr int kWalkQsos = 2000;
+constexpr size_t kRecordLines[] = {20000, 200000};
+// The memory figure's log: the first size of whole lines past 1 GiB.
+constexpr double kBigLogBytes = 1024.0 * 1024.0 * 1024.0;
+constexpr size_t kBigLogLines = 11'950'000;
+
+void Require(bool ok, const std::string& what)
+{
+    if (!ok)
+        throw std::runtime_error(what);
+}
+
+// CPU time of the calling thread, in seconds.
+double ThreadSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+size_t FileSize(const std::string& path)
+{
+    struct stat st {};
+    Require(::stat(path.c_str(), &st) == 0, "cannot stat " + path);
+    return size_t(st.st_size);
+}
+
+// 500 logs without a NIL record, but for one in the last log, whose
+// correspondent is a station that sent a log.
+struct WalkFolder {
+    std::string folder;
+    std::vector<std::string> logs; // in walk order
+    std::string correspondentLog;
+    // What Next NIL_ reads from the second log on: every log but the first,
+    // and the correspondent's log.
+    std::vector<std::string> readByPress;
+    size_t lines = 0; // line ends in readByPress
+    size_t bytes = 0;
+};
+
+WalkFolder MakeWalkFolder(const std::string& folder)
+{
+    contest::ContestOptions options;
+    options.logs = kWalkLogs;
+    options.qsosPerLog = kWalkQsos;
+    options.nilShare = 0;
+    options.seed = 11;
+    options.bands = contest::Bands::Mixed;
+    const contest::GeneratedContest generated = contest::WriteContest(folder, options);
+    Require(generated.nils.empty() && generated.logFiles.size() == size_t(kWalkLogs), "the walk folder is not as made");
+
+    WalkFolder walk;
+    walk.folder = folder;
+    for (const std::string& name : generated.logFiles)
+        walk.logs.push_back(folder + "/" + name);
+
+    // The last QSO of the last log with a station that sent a log becomes
+    // the record.
+    std::vector<std::string> lines = platform::ReadAllLines(walk.logs.back());
+    for (size_t i = lines.size(); i-- > 0;) {
+        if (!review::IsQsoLine(lines[i]))
+            continue;
+        const std::string call = review::CallToFileName(review::ExtractWorkedCall(lines[i]));
+        const std::string log = folder + "/" + call + ".cbr";
+        if (!platform::FileExists(log))
+            continue;
+        const size_t code = lines[i].rfind("_OK_");
+        Require(code != std::string::npos, "a QSO line without its code");
+        lines[i].replace(code, 4, "NIL_");
+        walk.correspondentLog = platform::ResolvePath(log);
+        break;
+    }
+    Require(!walk.correspondentLog.empty(), "no QSO of the last log names a station with a log");
+    contest::WriteCrLfFile(walk.logs.back(), lines);
+
+    walk.readByPress.assign(walk.logs.begin() + 1, walk.logs.end());
+    walk.readByPress.push_back(walk.correspondentLog);
+    for (const std::string& path : walk.readByPress)
+        walk.bytes += FileSize(path);
+    std::vector<char> buffer(platform::TextFileReader::kDefaultBufferSize);
+    walk.lines = bench::CountLineEnds(walk.readByPress, buffer);
+    return walk;
+}
+
+struct Fixtures {
+    testing_support::TempFolder root;
+    WalkFolder walk;
+    std::map<size_t, bench::RecordFolder> records;
+};
+std::unique_ptr<Fixtures> g_fixtures;
+
+// The folder window's surfaces, pointed at a folder.
+struct FolderSurfaces {
+    explicit FolderSurfaces(const std::string& folder)
+    {
+        pathText.SetText(folder);
+        directory.path = folder;
+        fileList.names = platform::ListFiles(folder);
+    }
+    testing_support::HeadlessTextLine pathText;
+    testing_support::HeadlessDirectory directory;
+    testing_support::HeadlessFileList fileList;
+};
+
+// The main window, shown, its folder surfaces on a contest folder.
+class MainWindow {
+public:
+    explicit MainWindow(const std::string& folder)
+        : folder_(folder), nextNil_(form_.findChild<QPushButton*>(QStringLiteral("Button6")))
+    {
+        Require(nextNil_ != nullptr, "the main window has no Next NIL_ button");
+        form_.SetFolderSurfaces(&folder_.pathText, &folder_.directory, &folder_.fileList);
+        form_.show();
+        QCoreApplication::processEvents();
+    }
+
+    // The operator's press of Next NIL_ and everything it leaves to do,
+    // drawing included; gives the main thread's CPU seconds.
+    double PressNextNil()
+    {
+        const double start = ThreadSeconds();
+        nextNil_->click();
+        QCoreApplication::processEvents();
+        return ThreadSeconds() - start;
+    }
+
+    // The top line as after the record settled before.
+    void ShowEarlierRecord()
+    {
+        form_.Surfaces().topLine->SetText("QSO: an earlier record");
+    }
+
+    TForm1& Form() { return form_; }
+    windows::ListViewLines& List() { return *dynamic_cast<windows::ListViewLines*>(form_.Surfaces().logList); }
+    const FolderSurfaces& Folder() const { return folder_; }
+
+private:
+    FolderSurfaces folder_;
+    TForm1 form_;
+    QPushButton* nextNil_;
+};
+
+// The limit: the same files read with read() into a buffer of the reader's
+// size and their line ends counted; the main thread's CPU seconds.
+double PlainRead(const std::vector<std::string>& paths, size_t expectLines)
+{
+    static std::vector<char> buffer(platform::TextFileReader::kDefaultBufferSize);
+    const double start = ThreadSeconds();
+    const size_t ends = bench::CountLineEnds(paths, buffer);
+    const double seconds = ThreadSeconds() - start;
+    Require(ends == expectLines, "the plain read found another number of lines");
+    return seconds;
+}
+
+// (g) The walk. Before each press, Start with an empty top line (as at the
+// start of a review) opens the first log, finds no record in it and stops
+// at the second; the top line is then given the record settled before, so
+// the press walks on over every other log to the record in the last one.
+void BM_WalkPress(benchmark::State& st)
+{
+    const WalkFolder& walk = g_fixtures->walk;
+    MainWindow window(walk.folder);
+    review::ReviewState& state = window.Form().State();
+    double plain = 0;
+    for (auto _ : st) {
+        window.Form().Surfaces().topLine->Clear();
+        window.Form().ClickStart();
+        Require(state.FileIndex == 2 && state.CheckedLog.IsOpen(), "Start did not stop at the second log");
+        window.ShowEarlierRecord();
+        QCoreApplication::processEvents();
+        plain += PlainRead(walk.readByPress, walk.lines);
+        st.SetIterationTime(window.PressNextNil());
+        Require(state.ShownLog == walk.correspondentLog, "the walk did not show the record's correspondent");
+        Require(window.Form().Surfaces().progress->Position() == kWalkLogs - 1,
+                "the progress bar is not at the last log");
+    }
+    st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+    st.counters["bytes"] = double(walk.bytes);
+}
+BENCHMARK(BM_WalkPress)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+// (h) The record step: Next NIL_ from just before the record.
+void BM_RecordPress(benchmark::State& st)
+{
+    const bench::RecordFolder& f = g_fixtures->records.at(size_t(st.range(0)));
+    MainWindow window(f.folder);
+    review::ReviewState& state = window.Form().State();
+    state.SourceDir = f.folder;
+    double plain = 0;
+    for (auto _ : st) {
+        if (state.CheckedLog.IsOpen())
+            state.CheckedLog.Close();
+        state.CheckedLog.Open(f.recordLog);
+        state.FileIndex = window.Folder().fileList.Count();
+        window.ShowEarlierRecord();
+        QCoreApplication::processEvents();
+        plain += PlainRead({f.correspondentLog}, f.correspondentLines);
+        st.SetIterationTime(window.PressNextNil());
+        Require(window.List().Count() == int(f.correspondentLines) && window.List().SelectedIndex() == f.selected,
+                "the press selected another line");
+    }
+    st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RecordPress)->Arg(int(kRecordLines[0]))->Arg(int(kRecordLines[1]))->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+void PressBudget(bench::BudgetTable& table, const bench::RecordingReporter& results, const std::string& name,
+                 const std::string& what, double budget)
+{
+    const bench::Measured* m = results.Find(name);
+    if (!m || !m->counters.count("read")) {
+        table.Missing(what, "not run");
+        return;
+    }
+    const double read = m->counters.at("read");
+    table.AtMost(what, bench::FormatSeconds(m->seconds) + " CPU", bench::FormatSeconds(read) + " read()+count",
+                 m->seconds / read, budget);
+}
+
+// (i) The 1 GiB log: shown, then changed, in a child each.
+void MemoryBudgets(bench::BudgetTable& table, const std::string& probe, const std::string& root)
+{
+    std::cout << "Writing the 1 GiB log..." << std::endl;
+    const bench::RecordFolder f = bench::MakeRecordFolder(root + "/big", kBigLogLines);
+    const double file = double(f.correspondentBytes);
+    std::cout << "  correspondent log of " << f.correspondentLines << " lines, " << bench::FormatBytes(file)
+              << std::endl;
+    Require(file >= kBigLogBytes, "the big log is smaller than 1 GiB");
+
+    const std::string expect =
+        "lines " + std::to_string(f.correspondentLines) + " selected " + std::to_string(f.selected) + "\n";
+    const bench::ProbeResult idle = bench::RunMemoryProbe(probe, {"idle"});
+    const bench::ProbeResult shown = bench::RunMemoryProbe(probe, {"show", f.folder}, expect);
+    const bench::ProbeResult changed = bench::RunMemoryProbe(probe, {"change", f.folder}, expect);
+    Require(changed.text.find("changed\n") != std::string::npos, "the probe's Change did not complete");
+
+    const auto row = [&](const std::string& what, long kib, long idleKiB, double budget) {
+        table.AtMost(what, bench::FormatBytes(double(kib) * 1024.0),
+                     "idle " + bench::FormatBytes(double(idleKiB) * 1024.0) + " + file " + bench::FormatBytes(file),
+                     double(kib - idleKiB) * 1024.0 / file, budget);
+    };
+    row("(i) memory, 1 GiB log shown, peak", shown.peakKiB, idle.peakKiB, 1.2);
+    row("(i) the same, Change and undo, peak", changed.changePeakKiB, idle.peakKiB, 1.3);
+    row("(i) the same, retained after Change", changed.changeResidentKiB, idle.residentKiB, 1.15);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    QApplication application(argc, argv);
+    try {
+        std::cout << "Writing the contest folders..." << std::endl;
+        g_fixtures = std::make_unique<Fixtures>();
+        g_fixtures->walk = MakeWalkFolder(g_fixtures->root / "walk");
+        std::cout << "  walk: " << kWalkLogs << " logs of " << kWalkQsos << " QSOs; the press reads "
+                  << bench::FormatBytes(double(g_fixtures->walk.bytes)) << "\n";
+        for (const size_t lines : kRecordLines) {
+            const bench::RecordFolder& f = g_fixtures->records[lines] =
+                bench::MakeRecordFolder(g_fixtures->root / ("record" + std::to_string(lines)), lines);
+            std::cout << "  record step: correspondent log of " << lines << " lines, "
+                      << bench::FormatBytes(double(f.correspondentBytes)) << "\n";
+        }
+        bench::RecordingReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+
+        bench::BudgetTable table;
+        PressBudget(table, reporter, "BM_WalkPress", "(g) walk, Next NIL_ over 499 logs", 1.5);
+        PressBudget(table, reporter, "BM_RecordPress/20000", "(h) record step, 20,000 lines", 10.0);
+        PressBudget(table, reporter, "BM_RecordPress/200000", "(h) record step, 200,000 lines", 4.0);
+        if (std::getenv("QUELLNOR_BENCH_NO_BIG_LOG") == nullptr)
+            MemoryBudgets(table, bench::MemoryProbePath(argv[0]), g_fixtures->root.path());
+        else
+            table.Missing("(i) memory, 1 GiB log", "QUELLNOR_BENCH_NO_BIG_LOG is set");
+        const int misses = table.Print(std::cout);
+        g_fixtures.reset();
+        return misses == 0 ? 0 : 2;
+    } catch (const std::exception& e) {
+        std::cerr << "benchmark failed: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,202 @@
+#include "line_block.h"
+
+#include "io_error.h"
+#include "os_file.h"
+#include "text_file.h"
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
+
+std::uint64_t Rotl(std::uint64_t x, int r)
+{
+    return (x << r) | (x >> (64 - r));
+}
+
+std::uint64_t Mix(std::uint64_t lane, std::uint64_t word)
+{
+    return Rotl(lane + word * kPrime2, 31) * kPrime1;
+}
+
+std::uint64_t Word(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Closes a file given up after a failure, whose error is the one to raise.
+void CloseQuietly(os::Handle file, const std::string& path)
+{
+    try {
+        os::CloseFile(file, path);
+    } catch (const IoError&) {
+    }
+}
+
+} // namespace
+
+void ContentHash::AddBlock(const char* p)
+{
+    for (int lane = 0; lane < 4; ++lane)
+        lanes_[lane] = Mix(lanes_[lane], Word(p + 8 * lane));
+}
+
+void ContentHash::Add(std::string_view bytes)
+{
+    length_ += bytes.size();
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    if (tailSize_ > 0) {
+        const size_t take = std::min(n, kBlock - tailSize_);
+        std::memcpy(tail_ + tailSize_, p, take);
+        tailSize_ += take;
+        p += take;
+        n -= take;
+        if (tailSize_ < kBlock)
+            return;
+        AddBlock(tail_);
+        tailSize_ = 0;
+    }
+    for (; n >= kBlock; p += kBlock, n -= kBlock)
+        AddBlock(p);
+    std::memcpy(tail_, p, n);
+    tailSize_ = n;
+}
+
+std::uint64_t ContentHash::Value() const
+{
+    std::uint64_t h = Rotl(lanes_[0], 1) + Rotl(lanes_[1], 7) + Rotl(lanes_[2], 12) + Rotl(lanes_[3], 18);
+    for (size_t i = 0; i < tailSize_; ++i)
+        h = Rotl(h ^ (std::uint64_t(static_cast<unsigned char>(tail_[i])) * kPrime1), 11) * kPrime2;
+    h ^= length_;
+    h ^= h >> 33;
+    h *= kPrime2;
+    h ^= h >> 29;
+    return h;
+}
+
+std::uint64_t HashOf(std::string_view bytes)
+{
+    ContentHash hash;
+    hash.Add(bytes);
+    return hash.Value();
+}
+
+void LineBlock::AddStart(std::uint64_t start)
+{
+    if ((starts_count_ & (kChunk - 1)) == 0)
+        starts_.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(kChunk));
+    starts_.back()[starts_count_ & (kChunk - 1)] = start;
+    ++starts_count_;
+}
+
+void LineBlock::FindLines()
+{
+    // The text ends at the first Ctrl-Z; the lines are read as the classic
+    // loop reads them: a line, then another while the text goes on.
+    const char* const data = bytes_.get();
+    const void* z = size_ ? std::memchr(data, kCtrlZ, size_) : nullptr;
+    const size_t end = z ? size_t(static_cast<const char*>(z) - data) : size_;
+    size_t at = 0;
+    for (;;) {
+        AddStart(at);
+        ++count_;
+        const void* cr = at < end ? std::memchr(data + at, '\r', end - at) : nullptr;
+        if (!cr) {
+            AddStart(end);
+            return;
+        }
+        at = size_t(static_cast<const char*>(cr) - data) + 1;
+        if (at < end && data[at] == '\n')
+            ++at;
+        if (at >= end) {
+            AddStart(at);
+            return;
+        }
+    }
+}
+
+std::shared_ptr<const LineBlock> LineBlock::FromBytes(std::string_view bytes)
+{
+    std::shared_ptr<LineBlock> block(new LineBlock);
+    block->bytes_ = std::make_unique_for_overwrite<char[]>(bytes.size() + 1);
+    if (!bytes.empty())
+        std::memcpy(block->bytes_.get(), bytes.data(), bytes.size());
+    block->size_ = bytes.size();
+    block->FindLines();
+    return block;
+}
+
+std::shared_ptr<const LineBlock> LineBlock::Read(std::string_view path)
+{
+    std::shared_ptr<LineBlock> block(new LineBlock);
+    os::FileFacts facts;
+    const os::Handle file = os::OpenRegularFile(path, block->path_, facts);
+    // The size the file had when opened; a file that grows meanwhile is
+    // read on to its end.
+    size_t capacity = size_t(facts.size) + 1;
+    block->bytes_ = std::make_unique_for_overwrite<char[]>(capacity);
+    size_t have = 0;
+    try {
+        for (;;) {
+            if (have == capacity) {
+                const size_t grown = capacity * 2;
+                auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+                std::memcpy(bigger.get(), block->bytes_.get(), have);
+                block->bytes_ = std::move(bigger);
+                capacity = grown;
+            }
+            const size_t got = os::ReadSome(file, block->bytes_.get() + have, capacity - have, block->path_);
+            if (got == 0)
+                break;
+            have += got;
+        }
+    } catch (...) {
+        CloseQuietly(file, block->path_);
+        throw;
+    }
+    os::CloseFile(file, block->path_);
+    block->size_ = have;
+    block->stamp_.exists = true;
+    block->stamp_.device = facts.id.volume;
+    block->stamp_.inode = facts.id.index;
+    block->stamp_.size = std::int64_t(have);
+    block->stamp_.modified = facts.modified;
+    block->FindLines();
+    return block;
+}
+
+std::uint64_t LineBlock::Hash() const
+{
+    if (!hashed_) {
+        hash_ = HashOf(Bytes());
+        hashed_ = true;
+    }
+    return hash_;
+}
+
+std::uint64_t HashFile(std::string_view path)
+{
+    std::string resolved;
+    os::FileFacts facts;
+    const os::Handle file = os::OpenRegularFile(path, resolved, facts);
+    ContentHash hash;
+    std::vector<char> buffer(TextFileReader::kDefaultBufferSize);
+    try {
+        while (const size_t got = os::ReadSome(file, buffer.data(), buffer.size(), resolved))
+            hash.Add(std::string_view(buffer.data(), got));
+    } catch (...) {
+        CloseQuietly(file, resolved);
+        throw;
+    }
+    os::CloseFile(file, resolved);
+    return hash.Value();
+}
+
+} // namespace platform

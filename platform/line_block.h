@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/file_snapshot.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A hash of a file's content, the same whether the bytes are in memory or
+// read from the file piece by piece (see HashFile).
+class ContentHash {
+public:
+    void Add(std::string_view bytes);
+    std::uint64_t Value() const;
+
+private:
+    static constexpr size_t kBlock = 32; // four lanes of eight bytes
+    void AddBlock(const char* p);
+
+    std::uint64_t lanes_[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                               0x27D4EB2F165667C5ull};
+    std::uint64_t length_ = 0;
+    char tail_[kBlock] = {};
+    size_t tailSize_ = 0;
+};
+std::uint64_t HashOf(std::string_view bytes);
+
+// A classic text file read whole into one block, with where each of its
+// lines begins beside it: the lines as ReadAllLines gives them (CR or CR LF
+// ends a line, a lone LF is an ordinary byte, a Ctrl-Z ends the text, an
+// empty file has one empty line), each a view into the block. The block
+// holds every byte of the file as it was read, also what follows a Ctrl-Z,
+// so it is that file's content until the file is written again; the
+// file's stamp at the read tells whether it still is.
+class LineBlock {
+public:
+    LineBlock(const LineBlock&) = delete;
+    LineBlock& operator=(const LineBlock&) = delete;
+
+    // Reads the file at `path` (found ignoring letter case) as a
+    // TextFileReader opens it; raises its I/O errors.
+    static std::shared_ptr<const LineBlock> Read(std::string_view path);
+    // The lines of `bytes`, as a file of those bytes gives them.
+    static std::shared_ptr<const LineBlock> FromBytes(std::string_view bytes);
+
+    size_t Count() const { return count_; }
+    std::string_view Line(size_t i) const
+    {
+        const std::uint64_t start = StartOf(i);
+        std::uint64_t end = StartOf(i + 1);
+        // The end of the line: less its CR, or its CR LF.
+        if (end > start && bytes_[end - 1] == '\r')
+            end -= 1;
+        else if (end - start >= 2 && bytes_[end - 1] == '\n' && bytes_[end - 2] == '\r')
+            end -= 2;
+        return {bytes_.get() + start, size_t(end - start)};
+    }
+    // The address of line i's first byte, to ask for it early.
+    const char* LineData(size_t i) const { return bytes_.get() + StartOf(i); }
+
+    // The whole content as read.
+    std::string_view Bytes() const { return {bytes_.get(), size_}; }
+    // The path it was read from, as found on disk, and the file's stamp then
+    // (for FromBytes: empty, and a stamp of no file).
+    const std::string& Path() const { return path_; }
+    const FileStamp& Stamp() const { return stamp_; }
+    // HashOf(Bytes()), computed once on the first call.
+    std::uint64_t Hash() const;
+
+private:
+    static constexpr unsigned kChunkBits = 16;
+    static constexpr size_t kChunk = size_t(1) << kChunkBits;
+
+    LineBlock() = default;
+    void FindLines();
+    void AddStart(std::uint64_t start);
+    std::uint64_t StartOf(size_t i) const { return starts_[i >> kChunkBits][i & (kChunk - 1)]; }
+
+    std::unique_ptr<char[]> bytes_;
+    size_t size_ = 0;
+    size_t count_ = 0;
+    // Where line i begins, by chunks of kChunk lines, and after the last
+    // line where it ends with its line end: a chunk is never copied as the
+    // lines are found, and never more than one is partly filled.
+    std::vector<std::unique_ptr<std::uint64_t[]>> starts_;
+    size_t starts_count_ = 0;
+    std::string path_;
+    FileStamp stamp_;
+    mutable std::uint64_t hash_ = 0;
+    mutable bool hashed_ = false;
+};
+
+// HashOf the file's content, read piece by piece (found ignoring letter
+// case). Raises IoError when it cannot be read.
+std::uint64_t HashFile(std::string_view path);
+
+} // namespace platform

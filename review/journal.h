@@ -1,0 +1,188 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The review journal: one append-only file in the log folder,
+// quellnor-journal.csv, that says who decided what and when. It is a CSV
+// file (RFC 4180, UTF-8, a header row) that a spreadsheet opens; one row per
+// event. The engine keeps every text of a row as the logs' bytes (code page
+// 1250) and turns it into UTF-8 only in the file.
+//
+// A Change writes two rows with one change id: "begun" before the log is
+// rewritten, and "done" or the error text once the missed list has been
+// handled. A begun row without its end is a Change cut short; the operator
+// finishes it or leaves it at the next Start, which writes a "finished" row
+// with the same id.
+namespace review {
+
+inline constexpr std::string_view kJournalName = "quellnor-journal.csv";
+
+inline constexpr std::string_view kEventChange = "change";
+inline constexpr std::string_view kEventUndo = "undo";
+inline constexpr std::string_view kEventPassed = "passed";
+inline constexpr std::string_view kEventFinished = "finished";
+
+inline constexpr std::string_view kResultBegun = "begun";
+inline constexpr std::string_view kResultDone = "done";
+// A Change cut short that the operator chose to leave as it was.
+inline constexpr std::string_view kResultLeft = "left as it was";
+
+// What a Change did to the missed list; an undo writes "restored".
+inline constexpr std::string_view kMissedEntryRemoved = "entry removed";
+inline constexpr std::string_view kMissedListErased = "list erased";
+inline constexpr std::string_view kMissedNoEntry = "no entry";
+inline constexpr std::string_view kMissedNotFound = "not found";
+inline constexpr std::string_view kMissedRestored = "restored";
+
+struct JournalRow {
+    std::string time;         // UTC, ISO 8601: 2024-08-03T15:08:00Z
+    std::string operatorName; // login name
+    std::string host;
+    std::string event;        // change, undo, passed, finished
+    std::string change;       // the change id; empty for passed
+    std::string log;          // the checked log's file name
+    size_t line = 0;          // the record's line in it, from 1
+    std::string record;       // the record, as the top line shows it
+    std::string correspondent; // the correspondent log's file name
+    size_t changedLine = 0;   // the changed line's number in it; 0: none
+    std::string before;       // that line before and after
+    std::string after;
+    std::string code;
+    std::string missed;        // the missed list, relative to the folder
+    std::string missedOutcome; // what happened to it
+    std::string result;        // begun, done, left as it was, or the error text
+
+    bool operator==(const JournalRow&) const = default;
+};
+
+// --- The file's text -------------------------------------------------------
+
+// The header row, CR LF included.
+std::string JournalHeader();
+// One row as the file holds it, CR LF included. A field a spreadsheet would
+// take for a formula (beginning with "=", "+", "-", "@", a tab, a CR or an
+// apostrophe) gets one leading apostrophe, which ParseJournal takes off.
+std::string FormatJournalRow(const JournalRow& row);
+// One CSV field as the journal writes it: formula guard, then quoted when
+// it holds a comma, a quote, a CR or an LF. `utf8` is already UTF-8.
+std::string CsvField(std::string_view utf8);
+
+struct ParsedJournal {
+    std::vector<JournalRow> rows;
+    // The line of the file each row begins on, from 1.
+    std::vector<size_t> rowLines;
+    // Lines (from 1) where a row begins that cannot be read.
+    std::vector<size_t> damagedLines;
+    // False when the file does not begin with the journal's header.
+    bool ours = true;
+};
+ParsedJournal ParseJournal(std::string_view bytes);
+
+// --- The file --------------------------------------------------------------
+
+std::string JournalPath(std::string_view folder);
+
+// Reads a folder's journal; a folder without one gives no rows. Raises the
+// I/O error of a journal that exists but cannot be read.
+ParsedJournal ReadJournal(std::string_view folder);
+
+// Appends one row (and the header first, when the file is new or empty)
+// under an advisory lock on the journal, in one write, flushed to disk
+// before it returns; a row cut short by a failed write is taken off again.
+// Raises platform::IoError when the journal cannot be written.
+void AppendJournalRow(std::string_view folder, const JournalRow& row);
+
+// --- Who and when ----------------------------------------------------------
+
+// The time now, UTC, ISO 8601 to the second.
+std::string JournalTimeNow();
+// The operator's login name and the host's name.
+std::string OperatorName();
+std::string HostName();
+// "2024-08-03T15:08:00Z" as "2024-08-03 15:08 UTC"; other texts unchanged.
+std::string ShownTime(std::string_view time);
+
+// --- What the journal has decided -------------------------------------------
+
+// A record settled by the journal: changed (and not undone since) or
+// passed over.
+struct Decision {
+    bool changed = false;
+    std::string code;
+    std::string by;
+    std::string on;            // the row's time
+    std::string correspondent; // for a Change
+    size_t changedLine = 0;
+    std::string changedTo;     // the line as the Change left it
+};
+// "changed to CALL by alice on 2024-08-03 15:08 UTC", "passed by … on …".
+std::string DescribeDecision(const Decision& decision);
+
+// A Change whose begun row has no end yet.
+struct OpenChange {
+    JournalRow begun;
+    size_t fileLine = 0; // where its row begins in the file
+};
+
+// The journal's rows taken in order: the decided records, found by a hash
+// lookup, and the Changes cut short.
+class JournalBook {
+public:
+    void Clear();
+    void Apply(const JournalRow& row, size_t fileLine = 0);
+
+    // The decision on a record: its log's file name (letter case ignored),
+    // its line and its text must all agree.
+    const Decision* Find(std::string_view log, size_t line, std::string_view record) const;
+    // The rows of `correspondent` (file name, letter case ignored) that the
+    // record's live Changes re-marked, from 1.
+    std::vector<size_t> ChangedLines(std::string_view log, size_t line, std::string_view record,
+                                     std::string_view correspondent) const;
+    // Changes begun and not ended, in the journal's order.
+    std::vector<OpenChange> OpenChanges() const;
+    size_t RecordCount() const { return records_.size(); }
+
+    // Every decided record, for the report: key parts and decision.
+    struct Entry {
+        std::string log;
+        size_t line = 0;
+        std::string record;
+        Decision decision;
+    };
+    std::vector<Entry> Entries() const;
+
+private:
+    struct LiveChange {
+        std::string id;
+        Decision decision;
+    };
+    struct RecordState {
+        std::string log;
+        size_t line = 0;
+        std::string record;
+        std::vector<LiveChange> live; // oldest first
+        std::optional<Decision> passed;
+        Decision current; // what Find gives, kept in step
+        bool decided = false;
+    };
+    struct ChangeState {
+        OpenChange begun;
+        bool hasBegun = false;
+        bool ended = false;
+    };
+    static std::string RecordKey(std::string_view log, size_t line, std::string_view record);
+    static std::string ChangeKey(const JournalRow& row);
+    void Settle(RecordState& record);
+    void AddLive(const JournalRow& row, const JournalRow& detail);
+
+    std::unordered_map<std::string, RecordState> records_;
+    std::unordered_map<std::string, ChangeState> changes_;
+    std::vector<std::string> changeOrder_;
+};
+
+} // namespace review

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "review/change_undo.h"
+#include "review/journal.h"
+#include "review/review_state.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A review with its journal. The main window sends every operation of a
+// review through one JournaledReview, which runs the operation as always and
+// writes the journal's rows around it:
+//
+//   Start               Start(state, view)     reads the folder's journal:
+//                       damaged rows reported, each Change cut short offered
+//                       to be finished, then the walk begins
+//   Next NIL_ (F3)      NextNil(state, view)   a record left without a Change
+//                       is journaled as passed
+//   Shift+F3            ResumeNextNil(state, view): Next NIL_, then on past
+//                       every record the journal has decided
+//   Change              Change(state, view)    begun row, the Change, end row
+//   Ctrl+Z              Undo(state, view)      undo row for the Change taken back
+//
+// When the journal cannot be written the review goes on as always, and an
+// information box says so once per Start. The journal is never rewritten.
+namespace review {
+
+inline constexpr std::string_view kJournalCaption = "Quellnor";
+inline constexpr std::string_view kOpenChangeCaption = "Change cut short";
+
+class JournaledReview {
+public:
+    void Start(ReviewState& state, const ViewSurfaces& view);
+    void NextNil(ReviewState& state, const ViewSurfaces& view);
+    void ResumeNextNil(ReviewState& state, const ViewSurfaces& view);
+    void Change(ReviewState& state, const ViewSurfaces& view);
+    void Undo(ReviewState& state, const ViewSurfaces& view);
+    bool CanUndo() const { return undo_.CanUndo(); }
+
+    // The record shown in the top line, as the journal names it; none when
+    // the top line holds no record of the walk.
+    struct ShownRecord {
+        std::string folder;
+        std::string log;
+        size_t line = 0;
+        std::string record;
+    };
+    const std::optional<ShownRecord>& Shown() const { return shown_; }
+    // The journal's decision on the shown record; null when it is open.
+    const Decision* ShownDecision() const;
+    // Entries of the log list (from 0) that the shown record's Changes
+    // re-marked, while the list shows the log they were made in.
+    std::vector<int> SettledRows(const ReviewState& state) const;
+
+    const JournalBook& Book() const { return book_; }
+
+    // Test seam: called with "begun" once a Change's begun row is on disk,
+    // and with "ended" once the Change has ended, before its end row.
+    std::function<void(std::string_view step)> onChangeStep;
+
+private:
+    // The journal of the folder, read when the walk reaches another folder.
+    ParsedJournal Load(const std::string& folder);
+    void Capture(const ReviewState& state, const ViewSurfaces& view);
+    void JournalPassed();
+    void Finish(const OpenChange& open, const ViewSurfaces& view);
+    // Appends a row to the shown record's folder journal and takes it into
+    // the book; a journal that cannot be written is noted for the box.
+    void Append(const std::string& folder, const JournalRow& row);
+    void ReportUnwritable(const ViewSurfaces& view);
+    JournalRow NewRow(std::string_view event) const;
+    void ForgetUndo();
+
+    ChangeUndo undo_;
+    JournalBook book_;
+    std::string folder_;      // whose journal the book holds
+    bool loaded_ = false;
+    bool writable_ = true;    // false for a file that is not a journal
+    std::string writeError_;  // the first failed append since Start
+    bool writeErrorShown_ = false;
+    // Rows the file could not take, with their folder: the book keeps them
+    // for the program's run.
+    std::vector<std::pair<std::string, JournalRow>> unwritten_;
+
+    std::optional<ShownRecord> shown_;
+    bool changedSinceShown_ = false;
+
+    // The journaled Changes that undo can still take back, oldest first,
+    // in step with the undo history.
+    std::vector<JournalRow> undoable_;
+    size_t changes_ = 0; // Changes begun by this program, for their ids
+};
+
+// The texts of the journal's boxes.
+std::string JournalUnwritableText(std::string_view error);
+std::string JournalNotOursText();
+std::string JournalUnreadableText(std::string_view error);
+std::string JournalDamagedText(const std::vector<size_t>& lines);
+
+} // namespace review

@@ -1,0 +1,138 @@
+// The block reading of a whole file: the same lines as the classic loop, the
+// whole content kept, the file's stamp and a hash that agrees with the hash
+// of the file read piece by piece.
+
+#include "platform/file_snapshot.h"
+#include "platform/io_error.h"
+#include "platform/line_block.h"
+#include "platform/text_file.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using platform::LineBlock;
+using testing_support::TempFolder;
+
+std::vector<std::string> LinesOf(const LineBlock& block)
+{
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < block.Count(); ++i)
+        lines.emplace_back(block.Line(i));
+    return lines;
+}
+
+// Random files of line ends of every kind, lone LFs, Ctrl-Z and long lines.
+std::string RandomBytes(std::mt19937& random, size_t pieces)
+{
+    static const char* const kPieces[] = {"\r", "\n", "\r\n", "\r\r\n", "\n\r", "\n\n", "QSO: ", "x",
+                                          "ab", "\xFF", "\0", " ", "\x1A", "\r\x1A"};
+    std::string bytes;
+    for (size_t i = 0; i < pieces; ++i) {
+        if (random() % 100 == 0)
+            bytes.append(random() % 500, 'y');
+        else
+            bytes.append(kPieces[random() % std::size(kPieces)]);
+    }
+    return bytes;
+}
+
+TEST(LineBlock, GivesTheLinesOfTheClassicLoopAndKeepsEveryByte)
+{
+    TempFolder folder;
+    const std::string kCases[] = {"", "\r", "\r\n", "a", "a\r\n", "a\r\nb", "a\rb\r", "a\nb\r\n", "a\n\r\nb\n",
+                                  "\x1A", "a\r\x1A" "b\r\n", "a\r\n\x1A", "\r\n\r\n", "\n", "\r\r", "x\x1A\r\ny"};
+    std::mt19937 random(2718);
+    std::vector<std::string> files(std::begin(kCases), std::end(kCases));
+    for (int round = 0; round < 300; ++round)
+        files.push_back(RandomBytes(random, random() % 120));
+    for (const std::string& bytes : files) {
+        const std::string path = folder.Write("log.cbr", bytes);
+        const auto block = LineBlock::Read(path);
+        ASSERT_EQ(LinesOf(*block), platform::ReadAllLines(path)) << testing::PrintToString(bytes);
+        EXPECT_EQ(block->Bytes(), bytes);
+        EXPECT_EQ(LinesOf(*LineBlock::FromBytes(bytes)), LinesOf(*block));
+        EXPECT_EQ(block->Hash(), platform::HashFile(path));
+        EXPECT_EQ(block->Hash(), platform::HashOf(bytes));
+    }
+}
+
+TEST(LineBlock, LinesAcrossTheChunksOfLineStarts)
+{
+    // More lines than one chunk of line starts holds, of varying length.
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < 150000; ++i) {
+        expected.push_back(std::string(i % 7, 'a' + char(i % 26)) + std::to_string(i));
+        bytes += expected.back() + (i % 3 == 0 ? "\r" : "\r\n");
+    }
+    const auto block = LineBlock::FromBytes(bytes);
+    EXPECT_EQ(LinesOf(*block), expected);
+}
+
+TEST(LineBlock, KnowsItsFileAndRefusesWhatIsNoOrdinaryFile)
+{
+    TempFolder folder;
+    const std::string path = folder.Write("Q1AA.cbr", "QSO: one\r\nQSO: two\r\n");
+    const auto block = LineBlock::Read(folder / "q1aa.CBR");
+    EXPECT_EQ(block->Path(), path);
+    EXPECT_TRUE(block->Stamp() == platform::StampOf(path));
+    EXPECT_EQ(block->Count(), 2u);
+
+    try {
+        LineBlock::Read(folder / "missing.cbr");
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const platform::IoError& e) {
+        EXPECT_EQ(e.code(), platform::kFileNotFound);
+    }
+    try {
+        LineBlock::Read(folder.MakeFolder("sub"));
+        ADD_FAILURE() << "a folder was read";
+    } catch (const platform::IoError& e) {
+        EXPECT_EQ(e.code(), platform::kAccessDenied);
+    }
+#if !defined(_WIN32) // no FIFOs in Windows folders
+    const std::string fifo = folder / "fifo.cbr";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    try {
+        LineBlock::Read(fifo);
+        ADD_FAILURE() << "a FIFO was read";
+    } catch (const platform::IoError& e) {
+        EXPECT_EQ(e.code(), platform::kAccessDenied);
+    }
+#endif
+}
+
+// The hash read piece by piece agrees however the pieces are cut, and
+// tells contents apart that differ in one byte or in length.
+TEST(ContentHash, AgreesOverAnyCutAndTellsNearContentsApart)
+{
+    std::mt19937 random(31);
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes(random() % 300, '\0');
+        for (char& c : bytes)
+            c = char(random());
+        platform::ContentHash pieces;
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t n = std::min(bytes.size() - at, size_t(random() % 70));
+            pieces.Add(std::string_view(bytes).substr(at, n));
+            at += n;
+        }
+        ASSERT_EQ(pieces.Value(), platform::HashOf(bytes));
+        if (!bytes.empty()) {
+            std::string other = bytes;
+            other[random() % other.size()] ^= char(1 + random() % 255);
+            EXPECT_NE(platform::HashOf(other), platform::HashOf(bytes));
+            EXPECT_NE(platform::HashOf(bytes.substr(0, bytes.size() - 1)), platform::HashOf(bytes));
+        }
+        EXPECT_NE(platform::HashOf(bytes + '\0'), platform::HashOf(bytes));
+    }
+}
+
+} // namespace

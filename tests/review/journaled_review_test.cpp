@@ -1,0 +1,399 @@
+// A review with its journal, on real folders: the rows of Change, undo and
+// pass; a Change killed at each of its steps, found and finished or left at
+// the next Start; resume over decided and open records; damaged, foreign
+// and unwritable journals.
+
+#include "review/journaled_review.h"
+
+#if !defined(_WIN32)
+#include "support/child_process.h"
+#endif
+#include "review_fixture.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace review_testing;
+using review::JournalRow;
+using testing_support::PathExists;
+
+// Q1AA's log holds four records of Q2BB; Q2BB logged each under Q1AB.
+const std::string kRec[] = {
+    Qso("05", "0702", "Q1AA", "Q2BB", "NIL_", "001"),
+    Qso("05", "0802", "Q1AA", "Q2BB", "NIL_", "002"),
+    Qso("05", "0902", "Q1AA", "Q2BB", "NIL_", "003"),
+    Qso("05", "1002", "Q1AA", "Q2BB", "NIL_", "004"),
+};
+const std::string kMatch[] = {
+    Qso("05", "0705", "Q2BB", "Q1AB", "????", "010", "001"),
+    Qso("05", "0805", "Q2BB", "Q1AB", "????", "011", "002"),
+    Qso("05", "0905", "Q2BB", "Q1AB", "????", "012", "003"),
+    Qso("05", "1005", "Q2BB", "Q1AB", "????", "013", "004"),
+};
+const std::string kQ1ab = "Q2BB\r\nQ3CC\r\n";
+
+std::string Remarked(const std::string& line, std::string_view code = "CALL")
+{
+    return line.substr(0, line.find("### ")) + "###  " + std::string(code);
+}
+
+class JournaledRun : public ReviewRun {
+protected:
+    void SetUp() override
+    {
+        folder.Write("q1aa.cbr", Header("Q1AA") + CrLf({kRec[0], kRec[1], kRec[2], kRec[3], "END-OF-LOG:"}));
+        folder.Write("q2bb.cbr", Header("Q2BB") + CrLf({kMatch[0], kMatch[1], kMatch[2], kMatch[3], "END-OF-LOG:"}));
+        folder.Write("missed/q1ab.err", kQ1ab);
+        ShowFolder();
+    }
+
+    void Start() { journaled.Start(state, view.view); }
+    void NextNil() { journaled.NextNil(state, view.view); }
+    void Resume() { journaled.ResumeNextNil(state, view.view); }
+    void Change() { journaled.Change(state, view.view); }
+    void Undo() { journaled.Undo(state, view.view); }
+
+    // A second sitting: a program run of its own on the same folder.
+    void NewSitting()
+    {
+        if (state.CheckedLog.IsOpen())
+            state.CheckedLog.Close();
+        state.SourceDir.clear();
+        state.FileIndex = 0;
+        state.CurrentLine.clear();
+        state.CorrCall.clear();
+        state.CorrLog.clear();
+        state.ShownLog.clear();
+        state.ShownCall.clear();
+        state.Completed = false;
+        view.logList.Clear();
+        journaled = review::JournaledReview{};
+        view.messages.shown.clear();
+        view.topLine.Clear();
+    }
+
+    std::vector<JournalRow> Rows() const { return review::ReadJournal(folder.path()).rows; }
+    std::string Q2bbLine(int i) const { return platform::ReadAllLines(folder / "q2bb.cbr")[size_t(i)]; }
+
+    review::JournaledReview journaled;
+};
+
+TEST_F(JournaledRun, ChangeUndoAndPassWriteTheirRows)
+{
+    Start();
+    ASSERT_EQ(TopLine(), kRec[0]);
+    Select(kMatch[0]);
+    Change();
+    Undo();
+    NextNil(); // a Change was made since the record was shown: no pass
+    ASSERT_EQ(TopLine(), kRec[1]);
+    NextNil(); // left without a Change
+    ASSERT_EQ(TopLine(), kRec[2]);
+    EXPECT_TRUE(Shown().empty());
+
+    const std::vector<JournalRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 4u);
+    const auto expectRow = [](const JournalRow& row, std::string_view event, std::string_view before,
+                              std::string_view after, std::string_view outcome, std::string_view result) {
+        EXPECT_EQ(row.event, event);
+        EXPECT_EQ(row.log, "q1aa.cbr");
+        EXPECT_EQ(row.before, before);
+        EXPECT_EQ(row.after, after);
+        EXPECT_EQ(row.missedOutcome, outcome);
+        EXPECT_EQ(row.result, result);
+        EXPECT_EQ(row.operatorName, review::OperatorName());
+        EXPECT_EQ(row.host, review::HostName());
+        EXPECT_EQ(row.time.size(), 20u);
+    };
+    expectRow(rows[0], "change", kMatch[0], Remarked(kMatch[0]), "", "begun");
+    expectRow(rows[1], "change", kMatch[0], Remarked(kMatch[0]), "entry removed", "done");
+    expectRow(rows[2], "undo", Remarked(kMatch[0]), kMatch[0], "restored", "done");
+    expectRow(rows[3], "passed", "", "", "", "");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[size_t(i)].line, 3u);
+        EXPECT_EQ(rows[size_t(i)].record, kRec[0]);
+        EXPECT_EQ(rows[size_t(i)].correspondent, "q2bb.cbr");
+        EXPECT_EQ(rows[size_t(i)].changedLine, 3u);
+        EXPECT_EQ(rows[size_t(i)].code, "CALL");
+        EXPECT_EQ(rows[size_t(i)].missed, "missed/q1ab.err");
+        EXPECT_EQ(rows[size_t(i)].change, rows[0].change);
+    }
+    EXPECT_FALSE(rows[0].change.empty());
+    EXPECT_EQ(rows[3].line, 4u);
+    EXPECT_EQ(rows[3].record, kRec[1]);
+    EXPECT_EQ(rows[3].change, "");
+}
+
+TEST_F(JournaledRun, MissedListOutcomes)
+{
+    // Erased: the list's only entry goes; not found: the list is gone; no
+    // entry: the list does not hold the call.
+    folder.Write("missed/q1ab.err", "Q2BB\r\n");
+    Start();
+    Select(kMatch[0]);
+    Change();
+    NextNil();
+    Select(kMatch[1]);
+    EXPECT_THROW(Change(), platform::IoError);
+    folder.Write("missed/q1ab.err", "Q3CC\r\n");
+    NextNil();
+    Select(kMatch[2]);
+    Change();
+    const std::vector<JournalRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[1].missedOutcome, "list erased");
+    EXPECT_EQ(rows[1].result, "done");
+    EXPECT_EQ(rows[3].missedOutcome, "not found");
+    EXPECT_EQ(rows[3].result, "File not found");
+    EXPECT_EQ(rows[5].missedOutcome, "no entry");
+    EXPECT_EQ(rows[5].result, "done");
+}
+
+#if defined(_WIN32)
+TEST(KilledChange, IsFoundAtTheNextStartAndFinishedOrLeft)
+{
+    GTEST_SKIP() << "ends a forked copy of the test at each step of Change; killed writes are tested by "
+                    "KilledWrites with TerminateProcess";
+}
+#else
+// --- Changes cut short ------------------------------------------------------
+
+struct KillCase {
+    const char* label;
+    // Where the child dies: "begun" (begun row on disk, nothing touched),
+    // "rename" (the log replaced, the missed list not yet read) or "ended"
+    // (both files done, no end row).
+    std::string_view step;
+    bool answer;
+    bool logRemarkedBefore;   // at the next Start
+    bool missedListsBefore;
+    const char* logState;
+    const char* missedState;
+};
+
+const KillCase kKillCases[] = {
+    {"after the begun row, Yes", "begun", true, false, true, "not re-marked", "still lists Q2BB"},
+    {"after the begun row, No", "begun", false, false, true, "not re-marked", "still lists Q2BB"},
+    {"after the log's rename, Yes", "rename", true, true, true, "re-marked", "still lists Q2BB"},
+    {"after the log's rename, No", "rename", false, true, true, "re-marked", "still lists Q2BB"},
+    {"before the end row, Yes", "ended", true, true, false, "re-marked", "no longer lists Q2BB"},
+    {"before the end row, No", "ended", false, true, false, "re-marked", "no longer lists Q2BB"},
+};
+
+// The scratch list is cleared once the log has been rewritten, before the
+// missed list is read into it.
+class DyingScratchList : public testing_support::HeadlessLineList {
+public:
+    void Clear() override
+    {
+        if (armed)
+            std::_Exit(9);
+        HeadlessLineList::Clear();
+    }
+    bool armed = false;
+};
+
+class KilledChange : public JournaledRun, public testing::WithParamInterface<KillCase> {};
+
+TEST_P(KilledChange, IsFoundAtTheNextStartAndFinishedOrLeft)
+{
+    const KillCase& c = GetParam();
+    const int status = testing_support::RunInChild([&] {
+        DyingScratchList scratch;
+        view.view.scratchList = &scratch;
+        Start();
+        Select(kMatch[0]);
+        journaled.onChangeStep = [&](std::string_view step) {
+            if (step == c.step)
+                std::_Exit(9);
+        };
+        scratch.armed = c.step == "rename";
+        Change();
+        return 0;
+    });
+    ASSERT_EQ(status, 9);
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(Q2bbLine(2) == Remarked(kMatch[0]), c.logRemarkedBefore);
+    EXPECT_EQ(PathExists(folder / "missed/q1ab.err") && Bytes("missed/q1ab.err") == kQ1ab, c.missedListsBefore);
+    const std::string logBefore = Bytes("q2bb.cbr");
+    const bool missedThere = PathExists(folder / "missed/q1ab.err");
+    const std::string missedBefore = missedThere ? Bytes("missed/q1ab.err") : "";
+
+    view.messages.answers = {c.answer};
+    Start();
+    ASSERT_GE(Shown().size(), 1u);
+    const ShownMessage& question = Shown()[0];
+    EXPECT_EQ(question.kind, "question");
+    EXPECT_EQ(question.caption, "Change cut short");
+    for (const std::string& part : {std::string("Record: q1aa.cbr, line 3\n") + kRec[0],
+                                    std::string("Log q2bb.cbr, line 3: ") + c.logState,
+                                    std::string("Missed list missed/q1ab.err: ") + c.missedState})
+        EXPECT_NE(question.text.find(part), std::string::npos) << part << "\nin\n" << question.text;
+    EXPECT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(TopLine(), kRec[0]); // the walk goes on as always
+
+    const std::vector<JournalRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].event, "finished");
+    EXPECT_EQ(rows[1].change, rows[0].change);
+    if (c.answer) {
+        EXPECT_EQ(rows[1].result, "done");
+        EXPECT_EQ(Q2bbLine(2), Remarked(kMatch[0]));
+        EXPECT_EQ(Bytes("missed/q1ab.err"), "Q3CC\r\n");
+        EXPECT_EQ(rows[1].missedOutcome, c.missedListsBefore ? "entry removed" : "no entry");
+        ASSERT_NE(journaled.ShownDecision(), nullptr);
+        EXPECT_TRUE(journaled.ShownDecision()->changed);
+    } else {
+        EXPECT_EQ(rows[1].result, "left as it was");
+        EXPECT_EQ(Bytes("q2bb.cbr"), logBefore);
+        EXPECT_EQ(PathExists(folder / "missed/q1ab.err"), missedThere);
+        if (missedThere) {
+            EXPECT_EQ(Bytes("missed/q1ab.err"), missedBefore);
+        }
+        EXPECT_EQ(journaled.ShownDecision(), nullptr);
+    }
+
+    // Answered once: the next Start asks nothing.
+    NewSitting();
+    Start();
+    EXPECT_TRUE(Shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, KilledChange, testing::ValuesIn(kKillCases), LabelName{});
+#endif
+
+// --- Resume -------------------------------------------------------------------
+
+TEST_F(JournaledRun, ResumeGoesStraightToTheFirstOpenRecord)
+{
+    // First sitting: record 1 changed, record 2 changed and undone, record 3
+    // passed; record 4 is open.
+    Start();
+    Select(kMatch[0]);
+    Change();
+    NextNil();
+    Select(kMatch[1]);
+    Change();
+    Undo();
+    NextNil();
+    ASSERT_EQ(TopLine(), kRec[2]);
+    NextNil();
+    ASSERT_EQ(TopLine(), kRec[3]);
+
+    NewSitting();
+    Start();
+    ASSERT_EQ(TopLine(), kRec[0]);
+    ASSERT_NE(journaled.ShownDecision(), nullptr);
+    EXPECT_EQ(review::DescribeDecision(*journaled.ShownDecision()).substr(0, 19), "changed to CALL by ");
+    EXPECT_EQ(journaled.SettledRows(state), (std::vector<int>{2}));
+    Resume();
+    EXPECT_EQ(TopLine(), kRec[1]); // undone: open again
+    EXPECT_EQ(journaled.ShownDecision(), nullptr);
+    EXPECT_TRUE(journaled.SettledRows(state).empty());
+    Resume(); // passes record 2, then over record 3
+    EXPECT_EQ(TopLine(), kRec[3]);
+    Resume();
+    EXPECT_EQ(Shown(), (std::vector<ShownMessage>{kAllFilesCheckedBox}));
+
+    // The plain walk stops at every record, decided or not.
+    NewSitting();
+    Start();
+    for (int i = 1; i < 4; ++i) {
+        NextNil();
+        EXPECT_EQ(TopLine(), kRec[i]);
+    }
+    // Resume left records 2 and 4 without a Change: passed.
+    const review::Decision* passed = journaled.ShownDecision();
+    ASSERT_NE(passed, nullptr);
+    EXPECT_FALSE(passed->changed);
+}
+
+// --- Journals that are damaged, foreign or cannot be written -----------------
+
+TEST_F(JournaledRun, ADamagedRowIsReportedOnceAndTheJournalIsNeverRewritten)
+{
+    Start();
+    Select(kMatch[0]);
+    Change();
+    const std::string good = Bytes("quellnor-journal.csv");
+    folder.Write("quellnor-journal.csv", good + "2024,x,y\r\n");
+    NewSitting();
+    Start();
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].text, "The journal quellnor-journal.csv holds rows that cannot be read, at line 4. They "
+                               "are passed over; the file is left as it is.");
+    ASSERT_NE(journaled.ShownDecision(), nullptr); // the good rows still count
+    NextNil();
+    EXPECT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Bytes("quellnor-journal.csv").substr(0, good.size() + 10), good + "2024,x,y\r\n");
+}
+
+TEST_F(JournaledRun, AFileThatIsNotAJournalIsLeftAlone)
+{
+    folder.Write("quellnor-journal.csv", "name,phone\r\nAda,1\r\n");
+    Start();
+    Select(kMatch[0]);
+    Change();
+    NextNil();
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].text.find("is not a journal of this program"), std::string::npos);
+    EXPECT_EQ(Bytes("quellnor-journal.csv"), "name,phone\r\nAda,1\r\n");
+    EXPECT_EQ(Q2bbLine(2), Remarked(kMatch[0]));
+}
+
+TEST_F(JournaledRun, AnUnwritableJournalIsSaidOncePerStartAndTheReviewGoesOn)
+{
+    folder.Write("quellnor-journal.csv", "");
+    ASSERT_EQ(::chmod((folder / "quellnor-journal.csv").c_str(), 0444), 0);
+    const ShownMessage box{"information",
+                           "The journal quellnor-journal.csv cannot be written (File access denied). The review "
+                           "goes on; its decisions are not recorded.",
+                           "Quellnor"};
+    Start();
+    Select(kMatch[0]);
+    Change();
+    EXPECT_EQ(Q2bbLine(2), Remarked(kMatch[0]));
+    EXPECT_EQ(Bytes("missed/q1ab.err"), "Q3CC\r\n");
+    NextNil();
+    NextNil();
+    EXPECT_EQ(Shown(), (std::vector<ShownMessage>{box}));
+    // The decisions of this run still show, though the file could not keep them.
+    Start();
+    ASSERT_NE(journaled.ShownDecision(), nullptr);
+    NextNil();
+    NextNil(); // records 1 and 2 are decided: nothing to write
+    EXPECT_EQ(Shown(), (std::vector<ShownMessage>{box}));
+    NextNil(); // record 3 passed
+    EXPECT_EQ(Shown(), (std::vector<ShownMessage>{box, box}));
+    EXPECT_EQ(Bytes("quellnor-journal.csv"), "");
+}
+
+#if defined(_WIN32)
+TEST_F(JournaledRun, AReadOnlyFolderAsAnOrdinaryUser)
+{
+    GTEST_SKIP() << "another user's rights need a second account";
+}
+#else
+TEST_F(JournaledRun, AReadOnlyFolderAsAnOrdinaryUser)
+{
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    const int status = testing_support::RunInChild([&] {
+        if (!testing_support::BecomeNobody())
+            return 77;
+        Start();
+        NextNil();
+        const bool ok = Shown().size() == 1 && Shown()[0].text.find("cannot be written (File access denied)") != std::string::npos
+                     && TopLine() == kRec[1];
+        return ok ? 0 : 1;
+    });
+    ::chmod(folder.path().c_str(), 0755);
+    if (status == 77)
+        GTEST_SKIP() << "cannot become nobody";
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(PathExists(folder / "quellnor-journal.csv"));
+}
+#endif
+
+} // namespace

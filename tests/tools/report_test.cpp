@@ -1,0 +1,188 @@
+// The review report on the sample contest: a scripted review of a copy of
+// examples/ through the journaled review, then the report's tables, from
+// the engine and from the quellnor-report command.
+
+#include "review/journaled_review.h"
+#include "review/review_report.h"
+
+#include "review/log_line.h"
+#include "support/headless_surfaces.h"
+#include "support/review_plan.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempFolder;
+
+struct Ran {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the command with `args`; stdout and stderr together.
+Ran RunReport(const std::string& args)
+{
+    Ran ran;
+#if defined(_WIN32)
+    // The command line goes through cmd.exe, which takes "/" for a switch.
+    std::string command = QUELLNOR_REPORT_COMMAND;
+    std::replace(command.begin(), command.end(), '/', '\\');
+    FILE* pipe = ::_popen(("\"" + command + "\" " + args + " 2>&1").c_str(), "rb");
+#else
+    FILE* pipe = ::popen((std::string(QUELLNOR_REPORT_COMMAND) + " " + args + " 2>&1").c_str(), "r");
+#endif
+    if (!pipe)
+        return ran;
+    std::array<char, 4096> buffer {};
+    size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        ran.out.append(buffer.data(), got);
+#if defined(_WIN32)
+    ran.status = ::_pclose(pipe);
+#else
+    const int status = ::pclose(pipe);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    return ran;
+}
+
+std::string Table(const std::string& report)
+{
+    const size_t from = report.find("log ");
+    const size_t to = report.find("\nChanged records");
+    return report.substr(from, to - from);
+}
+
+class SampleContestReport : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy(QUELLNOR_EXAMPLES_DIR, folder, fs::copy_options::recursive);
+        plan = testing_support::ReadReviewPlan(folder + "/review.txt");
+        ASSERT_EQ(plan.size(), 12u);
+        view.ShowFolder(folder);
+    }
+
+    // The review of review.txt: each match changed, each record without one
+    // left by Next NIL_.
+    void ReviewAll()
+    {
+        review.Start(state, view.view);
+        for (const testing_support::ReviewStep& s : plan) {
+            ASSERT_EQ(view.topLine.Text(), review::UpperCase(s.record)) << "step " << s.number;
+            if (s.select > 0) {
+                view.logList.SetSelectedIndex(s.select - 1);
+                for (int i = 0; i < int(review::kReviewCodes.size()); ++i)
+                    if (review::kReviewCodes[size_t(i)] == s.code)
+                        view.codeChoice.SetSelectedIndex(i);
+                review.Change(state, view.view);
+            }
+            review.NextNil(state, view.view);
+        }
+        ASSERT_EQ(view.messages.shown.size(), 1u);
+        EXPECT_EQ(view.messages.shown[0].text, "All files checked!");
+    }
+
+    TempFolder temp;
+    const std::string folder = temp / "contest";
+    std::vector<testing_support::ReviewStep> plan;
+    testing_support::HeadlessView view;
+    review::ReviewState state;
+    review::JournaledReview review;
+};
+
+TEST_F(SampleContestReport, AfterTheWholeReview)
+{
+    ReviewAll();
+    const review::ReviewReport report = review::MakeReviewReport(folder);
+    const std::string text = review::FormatReviewReport(report, folder);
+    EXPECT_EQ(Table(text),
+              "log         NIL records  changed  passed  open  changed by code\n"
+              "q1aa.cbr              3        3       0     0  CALL 2, TIME 1\n"
+              "q2bb.cbr              1        1       0     0  CALL 1\n"
+              "q3cc.log              1        0       1     0\n"
+              "q4dd.cbr              2        2       0     0  CALL 2\n"
+              "q5ee_p.cbr            1        1       0     0  CALL 1\n"
+              "q6ff.log              2        1       1     0  CALL 1\n"
+              "Q7GG.LOG              1        1       0     0  CALL 1\n"
+              "q8hh.cbr              1        1       0     0  CALL 1\n"
+              "total                12       10       2     0  CALL 9, TIME 1\n")
+        << text;
+    // Each changed record with where it was changed, in the walk's order.
+    ASSERT_EQ(report.changed.size(), 10u);
+    size_t next = 0;
+    for (const testing_support::ReviewStep& s : plan) {
+        if (s.select == 0)
+            continue;
+        const review::ChangedRecord& c = report.changed[next++];
+        EXPECT_EQ(c.log, s.log);
+        EXPECT_EQ(c.line, size_t(s.line));
+        EXPECT_EQ(c.decision.correspondent, s.correspondent);
+        EXPECT_EQ(c.decision.changedLine, size_t(s.select));
+        EXPECT_EQ(c.decision.code, s.code);
+        const std::string entry = s.log + " line " + std::to_string(s.line) + ": " + review::UpperCase(s.record) + "\n    "
+                                + s.correspondent + " line " + std::to_string(s.select) + " changed to " + s.code + " by ";
+        EXPECT_NE(text.find(entry), std::string::npos) << entry;
+    }
+
+    // The command prints the same.
+    const Ran plain = RunReport(folder);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, text);
+    const Ran csv = RunReport("--csv " + folder);
+    EXPECT_EQ(csv.status, 0);
+    EXPECT_EQ(csv.out, review::FormatReviewReportCsv(report));
+    EXPECT_NE(csv.out.find("\r\ntotal,12,10,2,0,0,0,9,0,0,0,0,0,1,0\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\r\nq6ff.log,2,1,1,0,0,0,1,0,0,0,0,0,0,0\r\n"), std::string::npos) << csv.out;
+}
+
+TEST_F(SampleContestReport, AFolderWithoutAJournalIsAllOpen)
+{
+    const Ran ran = RunReport(folder);
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_NE(ran.out.find("Journal: none (every record is open)"), std::string::npos);
+    EXPECT_NE(ran.out.find("\ntotal                12        0       0    12\n"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("Changed records: none"), std::string::npos);
+}
+
+TEST_F(SampleContestReport, CommandLineAndErrors)
+{
+    const struct {
+        const char* label;
+        std::string args;
+        int status;
+        std::string says;
+    } kCases[] = {
+        {"help", "--help", 0, "usage: quellnor-report [--csv] FOLDER"},
+        {"no folder", "", 2, "quellnor-report: no folder given"},
+        {"unknown option", "--xml " + folder, 2, "quellnor-report: unknown option --xml"},
+        {"two folders", folder + " " + folder, 2, "quellnor-report: one folder only"},
+        {"missing folder", folder + "/nowhere", 1, "quellnor-report: " + folder + "/nowhere: no such folder"},
+        {"a file", folder + "/rules.txt", 1, "quellnor-report: " + folder + "/rules.txt: not a folder"},
+    };
+    for (const auto& c : kCases) {
+        const Ran ran = RunReport(c.args);
+        EXPECT_EQ(ran.status, c.status) << c.label;
+        EXPECT_EQ(ran.out.find(c.says), 0u) << c.label << ": " << ran.out;
+    }
+
+    testing_support::TempFolder other;
+    other.Write("quellnor-journal.csv", "name,phone\r\n");
+    const Ran foreign = RunReport(other.path());
+    EXPECT_EQ(foreign.status, 1);
+    EXPECT_EQ(foreign.out, "quellnor-report: " + other.path() + "/quellnor-journal.csv is not a journal of this program\n");
+
+}
+
+} // namespace
