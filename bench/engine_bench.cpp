@@ -8,6 +8,8 @@
 
 #include "support/headless_surfaces.h"
 #include "support/temp_folder.h"
+#include "review/journaled_review.h"
+#include "review/likely_match.h"
 #include "review/review.h"
 #include "tools/cabrillo_log.h"
 
@@ -17,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +29,7 @@ constexpr int kScanLogs = 500;
 constexpr int kScanQsos = 2000;
 constexpr size_t kRecordLines = 20000;
 constexpr size_t kGrowthLines[] = {2000, 20000, 200000};
+constexpr size_t kJournalRows = 10000;
 
 struct Fixtures {
     testing_support::TempFolder root;
@@ -35,10 +39,68 @@ struct Fixtures {
 
 std::unique_ptr<Fixtures> g_fixtures;
 
+// A row of the journal as a Change of `line` writes it.
+review::JournalRow ChangeRow(const std::string& line, size_t n)
+{
+    review::JournalRow row;
+    row.time = "2024-08-03T15:08:00Z";
+    row.operatorName = "adjudicator";
+    row.host = "desk1";
+    row.event = std::string(review::kEventChange);
+    row.change = "4242-2024-08-03T15:08:00Z-" + std::to_string(n);
+    row.log = "q1aa.cbr";
+    row.line = 1000 + n;
+    row.record = "QSO:  3510 CW 2024-08-03 1508 Q1AA          599 001  Q2BB          599 010  ###  NIL_";
+    row.correspondent = "q2bb.cbr";
+    row.changedLine = 2000 + n;
+    row.before = line;
+    row.after = line.substr(0, line.find("### ")) + "###  CALL";
+    row.code = "CALL";
+    row.missed = "missed/q1ab.err";
+    row.missedOutcome = std::string(review::kMissedListErased);
+    row.result = std::string(review::kResultDone);
+    return row;
+}
+
+std::string ChangeRowOf(const std::string& line)
+{
+    return review::FormatJournalRow(ChangeRow(line, 1));
+}
+
+// A journal of `rows` rows in the scan folder, of the records of its logs:
+// Changes (begun and done) and passes, as a long review leaves them.
+void WriteJournal(const bench::ScanFolder& scan, size_t rows)
+{
+    std::string bytes = review::JournalHeader();
+    for (size_t n = 0; n < rows; ++n) {
+        review::JournalRow row = ChangeRow("QSO:  7010 CW 2024-08-03 1508 Q2BB          599 010  Q1AB          599 001  ###  ????", n / 5 * 2 + n % 5 / 2);
+        row.log = scan.logs[n % scan.logs.size()].substr(scan.folder.size() + 1);
+        // In fives: two Changes (begun, done) and a pass.
+        if (n % 5 == 4) {
+            row.event = std::string(review::kEventPassed);
+            row.change.clear();
+            row.correspondent.clear();
+            row.changedLine = 0;
+            row.before.clear();
+            row.after.clear();
+            row.code.clear();
+            row.missed.clear();
+            row.missedOutcome.clear();
+            row.result.clear();
+        } else if (n % 5 % 2 == 0) {
+            row.result = std::string(review::kResultBegun);
+            row.missedOutcome.clear();
+        }
+        bytes += review::FormatJournalRow(row);
+    }
+    bench::WriteSynced(review::JournalPath(scan.folder), bytes);
+}
+
 void MakeFixtures()
 {
     g_fixtures = std::make_unique<Fixtures>();
     g_fixtures->scan = bench::MakeScanFolder(g_fixtures->root / "scan", kScanLogs, kScanQsos);
+    WriteJournal(g_fixtures->scan, kJournalRows);
     for (size_t lines : kGrowthLines)
         g_fixtures->records[lines] = bench::MakeRecordFolder(g_fixtures->root / ("record-" + std::to_string(lines)), lines);
 }
@@ -57,18 +119,21 @@ void Require(bool ok, const char* what)
 // (a) The walk: Start over a folder with no NIL record reads every log to
 // its end and reports completion. The top line holds a record from before,
 // as it does in a run, so the walk goes on from log to log in one press.
+// The folder holds a journal of 10,000 rows, which Start reads first.
 void BM_Walk(benchmark::State& st)
 {
     const bench::ScanFolder& scan = TheFixtures().scan;
     HeadlessView view;
     view.ShowFolder(scan.folder);
     review::ReviewState state;
+    review::JournaledReview journaled;
     for (auto _ : st) {
         view.topLine.SetText("QSO: a record shown before");
         view.messages.shown.clear();
-        review::Start(state, view.view);
+        journaled.Start(state, view.view);
         benchmark::DoNotOptimize(state.CurrentLine.data());
     }
+    Require(journaled.Book().RecordCount() > 0, "the journal was not read");
     Require(view.messages.shown.size() == 1 && view.messages.shown[0].text == review::kAllFilesChecked,
             "the walk did not end with its completion report");
     st.counters["lines/s"] = benchmark::Counter(double(scan.lines), benchmark::Counter::kIsIterationInvariantRate);
@@ -121,6 +186,34 @@ BENCHMARK(BM_RecordStep)
     ->Arg(2000)->Arg(20000)->Arg(200000)
     ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
+// The likely-match marking of (b)'s record over the log it showed: the
+// clock offset from the checked log (read once, as the window keeps it) and
+// one pass over the lines.
+void BM_LikelyMatchMarking(benchmark::State& st)
+{
+    const bench::RecordFolder& f = TheFixtures().records.at(size_t(st.range(0)));
+    HeadlessView view;
+    view.ShowFolder(f.folder);
+    review::ReviewState state;
+    state.SourceDir = f.folder;
+    state.FileIndex = view.fileList.Count();
+    state.CheckedLog.Open(f.recordLog);
+    review::FindNextNil(state, view.view);
+    const review::LineSequence& lines = view.logList.Lines();
+    review::CheckedLogLines checked;
+    size_t marked = 0;
+    for (auto _ : st) {
+        const review::LikelyMatches marks = review::MarkShownLikelyMatches(state, lines, checked);
+        marked = marks.marks.size();
+        benchmark::DoNotOptimize(marks.marks.data());
+    }
+    Require(marked >= 1, "the match was not marked");
+    st.counters["marked"] = double(marked);
+}
+BENCHMARK(BM_LikelyMatchMarking)
+    ->Arg(20000)
+    ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
 // The limit of (b): the correspondent log alone read into one buffer and
 // split into one string per line.
 void BM_ReadAndSplit(benchmark::State& st)
@@ -140,42 +233,53 @@ BENCHMARK(BM_ReadAndSplit)
     ->Arg(20000)
     ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
-// (c) Change on the match in the 20,000-line log: the log rewritten
-// (temporary file, fsync, rename, folder fsync), the missed list of the
-// busted call read, and deleted as its only entry goes.
+// (c) Change on the match in the 20,000-line log, as the window makes it:
+// its begun row appended to the journal and flushed, the log rewritten
+// (temporary file, fsync, rename, folder fsync) with its undo copy kept, the
+// missed list of the busted call read, and deleted as its only entry goes,
+// then the end row appended and flushed.
 void BM_Change(benchmark::State& st)
 {
     const bench::RecordFolder& f = TheFixtures().records.at(kRecordLines);
     HeadlessView view;
     view.ShowFolder(f.folder);
     review::ReviewState state;
+    review::JournaledReview journaled;
     state.SourceDir = f.folder;
     state.FileIndex = view.fileList.Count();
     state.CheckedLog.Open(f.recordLog);
-    review::FindNextNil(state, view.view);
+    journaled.NextNil(state, view.view);
     state.CheckedLog.Close(); // as at the end of the log: the file may be written
     Require(view.logList.SelectedIndex() == f.selected, "no QSO selected for the Change");
+    Require(journaled.Shown().has_value(), "no record shown");
     for (auto _ : st) {
         st.PauseTiming();
         contest::WriteCrLfFile(f.missedList, f.missedEntries);
+        journaled.ForgetUndo();
         st.ResumeTiming();
-        review::ChangeDescription(state, view.view);
+        journaled.Change(state, view.view);
     }
     Require(view.messages.shown.empty(), "the Change showed a message");
     Require(!testing_support::PathExists(f.missedList), "the Change left the emptied missed list");
+    Require(review::ReadJournal(f.folder).rows.size() == 2 * size_t(st.iterations()), "the Change did not journal");
+    ::unlink(review::JournalPath(f.folder).c_str());
 }
 BENCHMARK(BM_Change)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The limit of (c): the bytes the Change writes, written to a new file with
-// the same flush policy.
+// the same flush policy, and one row of the journal appended and flushed.
 void BM_ChangeLimit(benchmark::State& st)
 {
     const bench::RecordFolder& f = TheFixtures().records.at(kRecordLines);
     std::vector<std::string> lines = bench::ReadAndSplit(f.correspondentLog);
     const std::string logBytes = bench::JoinCrLf(lines);
     const std::string logCopy = f.folder + "/limit-log.txt";
-    for (auto _ : st)
+    const std::string journalCopy = f.folder + "/limit-journal.csv";
+    const std::string row = ChangeRowOf(lines[size_t(f.selected)]);
+    for (auto _ : st) {
         bench::WriteSynced(logCopy, logBytes);
+        bench::AppendSynced(journalCopy, row);
+    }
 }
 BENCHMARK(BM_ChangeLimit)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -201,9 +305,16 @@ int PrintBudgets(const bench::RecordingReporter& results)
         table.Missing("(b) record step", "not run");
     }
 
+    if (auto [marking, step] = both("BM_LikelyMatchMarking/20000", "BM_RecordStep/20000"); marking && step) {
+        table.AtMost("(g) likely-match marking, share of (b)", bench::FormatSeconds(marking->seconds),
+                     bench::FormatSeconds(step->seconds) + " (b)", marking->seconds / step->seconds, 0.15);
+    } else {
+        table.Missing("(g) likely-match marking", "not run");
+    }
+
     if (auto [change, limit] = both("BM_Change", "BM_ChangeLimit"); change && limit) {
         table.AtMost("(c) Change, 20,000 lines", bench::FormatSeconds(change->seconds),
-                     bench::FormatSeconds(limit->seconds) + " write+fsync+rename", change->seconds / limit->seconds,
+                     bench::FormatSeconds(limit->seconds) + " write+fsync+rename+append", change->seconds / limit->seconds,
                      1.5);
     } else {
         table.Missing("(c) Change", "not run");

@@ -98,6 +98,26 @@ std::vector<std::string> ReadAndSplit(const std::string& path)
     return lines;
 }
 
+void AppendSynced(const std::string& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        Fail("open", path);
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("write", path);
+        }
+        bytes.remove_prefix(size_t(put));
+    }
+    if (::fdatasync(fd) != 0)
+        Fail("fdatasync", path);
+    if (::close(fd) != 0)
+        Fail("close", path);
+}
+
 void WriteSynced(const std::string& path, std::string_view bytes)
 {
     const std::string folder = FolderOf(path);

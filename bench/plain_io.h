@@ -21,6 +21,9 @@ std::vector<std::string> ReadAndSplit(const std::string& path);
 // over `path` and flushes the folder: the flush policy every rewrite keeps.
 void WriteSynced(const std::string& path, std::string_view bytes);
 
+// Appends `bytes` to the file, creating it, and flushes them to disk.
+void AppendSynced(const std::string& path, std::string_view bytes);
+
 // The bytes of `lines`, each followed by CR LF.
 std::string JoinCrLf(const std::vector<std::string>& lines);
 

@@ -156,6 +156,12 @@ std::string Cp1250ToUtf8(std::string_view bytes)
 
 std::string Utf8ToCp1250(std::string_view text)
 {
+    // Most texts are ASCII without a backslash: they stay as they are.
+    bool plain = true;
+    for (const char c : text)
+        plain &= static_cast<unsigned char>(c) < 0x80 && c != '\\';
+    if (plain)
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,13 +27,23 @@ struct FileStamp {
     }
 };
 
+// What a look at a file saw: its stamp, and the hash of its whole content
+// (HashOf in platform/line_block.h).
+struct FileFingerprint {
+    FileStamp stamp;
+    std::uint64_t hash = 0;
+
+    bool operator==(const FileFingerprint& other) const = default;
+};
+
 // The stamp of the file at `path` (found ignoring letter case); `exists` is
 // false when there is no such file. Raises IoError when the system cannot
 // tell (a folder on the way cannot be searched, say).
 FileStamp StampOf(std::string_view path);
 
 // The whole content of a file, byte for byte (found ignoring letter case).
-// Raises IoError: "File not found" when it does not exist.
+// Raises IoError: "File not found" when it does not exist, "File access
+// denied" for anything but an ordinary file.
 std::string ReadFileBytes(std::string_view path);
 
 } // namespace platform

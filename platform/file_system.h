@@ -19,6 +19,8 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // for a file in the root, "." for a bare name. On Windows "\\" separates as
 // well, and a drive's root keeps its separator ("C:\\").
 std::string FolderOf(std::string_view path);
+// The last part of a path: the file's bare name.
+std::string_view NameOf(std::string_view path);
 
 // Throws "Invalid filename" for a path that holds a NUL byte, which the
 // system would otherwise cut short there.
@@ -30,9 +32,17 @@ void CheckPathText(std::string_view path);
 // Parts that cannot be found at all are kept as written. On Windows the
 // system itself ignores letter case: the path is kept as written.
 std::string ResolvePath(std::string_view path);
+#if !defined(_WIN32)
+// The same; when the path exists as written, `asWritten` is set to what
+// lstat says of it, else to all zeros (no file type).
+std::string ResolvePath(std::string_view path, struct stat* asWritten);
+#endif
 
-// The path as found on disk (see ResolvePath) when it names an existing
-// entry that is not a folder; nothing otherwise.
+// The path as found on disk when it names an existing entry that is not a
+// folder; nothing otherwise. Of the names equal to the last part ignoring
+// letter case (as written first, then the others in byte order), an ordinary
+// file, or a link to one in the same folder or below, is taken before any
+// other entry: a folder or a device of such a name hides no log.
 std::optional<std::string> FindFile(std::string_view path);
 
 // True when the path, looked up ignoring letter case, names an existing
@@ -46,8 +56,10 @@ inline bool FileExists(std::string_view path) { return FindFile(path).has_value(
 inline bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 #endif
 
-// Deletes a file; a read-only file gives "File access denied" and stays.
-void EraseFile(std::string_view path);
+// Deletes a file (a link itself, not what it leads to), reached from folder
+// `within` (empty: the path's own folder) as the rewrite reaches it; a
+// read-only file, and a way out of `within`, give "File access denied".
+void EraseFile(std::string_view path, std::string_view within = {});
 
 // The ordinary files of a folder as a file list shows them: no folders, no
 // hidden files (names beginning with "."; on Windows also those with the

@@ -22,6 +22,10 @@ public:
     // classic codes (EIO is 5, yet no "File access denied").
     static IoError FromSystem(int err);
 
+    // An error whose text names the file and says why, where the classic
+    // text alone would not tell the operator what happened.
+    static IoError WithText(int code, std::string text);
+
 private:
     IoError(int code, const std::string& text);
     int code_;
@@ -32,6 +36,7 @@ inline constexpr int kFileNotFound = 2;
 inline constexpr int kInvalidFilename = 3;
 inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
+inline constexpr int kNotEnoughMemory = 8;
 inline constexpr int kSharingViolation = 32;
 inline constexpr int kFileNotOpen = 103;
 inline constexpr int kNotOpenForInput = 104;
@@ -64,5 +69,8 @@ int CodeForErrno(int err, std::string_view path);
 IoError ErrorForErrno(int err, std::string_view path);
 [[noreturn]] void ThrowErrno(int err, std::string_view path);
 #endif
+
+// "Not enough memory to read <name>", for a file too big to be held.
+IoError NotEnoughMemoryToRead(std::string_view path);
 
 } // namespace platform

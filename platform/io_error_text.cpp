@@ -1,5 +1,7 @@
 #include "io_error.h"
 
+#include "file_system.h"
+
 #include <string>
 
 // The error classes and their texts, the same on every system.
@@ -16,6 +18,11 @@ IoError IoError::FromSystem(int err)
     return IoError(err, text);
 }
 
+IoError IoError::WithText(int code, std::string text)
+{
+    return IoError(code, text);
+}
+
 std::string IoError::TextFor(int code)
 {
     switch (code) {
@@ -29,6 +36,11 @@ std::string IoError::TextFor(int code)
         return text;
     }
     }
+}
+
+IoError NotEnoughMemoryToRead(std::string_view path)
+{
+    return IoError::WithText(kNotEnoughMemory, "Not enough memory to read " + std::string(NameOf(path)));
 }
 
 ListIndexError::ListIndexError(int index)

@@ -4,7 +4,13 @@
 #include "os_file.h"
 #include "text_file.h"
 
+#include <bit>
 #include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -28,15 +34,6 @@ std::uint64_t Word(const char* p)
     std::uint64_t w;
     std::memcpy(&w, p, sizeof w);
     return w;
-}
-
-// Closes a file given up after a failure, whose error is the one to raise.
-void CloseQuietly(os::Handle file, const std::string& path)
-{
-    try {
-        os::CloseFile(file, path);
-    } catch (const IoError&) {
-    }
 }
 
 } // namespace
@@ -96,6 +93,44 @@ void LineBlock::AddStart(std::uint64_t start)
     ++starts_count_;
 }
 
+namespace {
+
+// The next CR in [p + at, p + end), or `end`. Lines are short: sixteen
+// bytes are looked at per step in place of a library call per line.
+size_t NextCr(const char* p, size_t at, size_t end)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; at + 16 <= end; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        if (const unsigned bits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr))))
+            return at + size_t(std::countr_zero(bits));
+    }
+#endif
+    for (; at < end; ++at)
+        if (p[at] == '\r')
+            return at;
+    return end;
+}
+
+// Closes the file when a read fails or memory runs out.
+struct ClosedOnError {
+    os::Handle file;
+    const std::string& path;
+    bool done = false;
+    ~ClosedOnError()
+    {
+        if (!done) {
+            try {
+                os::CloseFile(file, path);
+            } catch (const IoError&) {
+            }
+        }
+    }
+};
+
+} // namespace
+
 void LineBlock::FindLines()
 {
     // The text ends at the first Ctrl-Z; the lines are read as the classic
@@ -107,12 +142,12 @@ void LineBlock::FindLines()
     for (;;) {
         AddStart(at);
         ++count_;
-        const void* cr = at < end ? std::memchr(data + at, '\r', end - at) : nullptr;
-        if (!cr) {
+        const size_t cr = NextCr(data, at, end);
+        if (cr == end) {
             AddStart(end);
             return;
         }
-        at = size_t(static_cast<const char*>(cr) - data) + 1;
+        at = cr + 1;
         if (at < end && data[at] == '\n')
             ++at;
         if (at >= end) {
@@ -135,32 +170,38 @@ std::shared_ptr<const LineBlock> LineBlock::FromBytes(std::string_view bytes)
 
 std::shared_ptr<const LineBlock> LineBlock::Read(std::string_view path)
 {
+    try {
+        return ReadWhole(path);
+    } catch (const std::bad_alloc&) {
+        throw NotEnoughMemoryToRead(path);
+    }
+}
+
+std::shared_ptr<const LineBlock> LineBlock::ReadWhole(std::string_view path)
+{
     std::shared_ptr<LineBlock> block(new LineBlock);
     os::FileFacts facts;
     const os::Handle file = os::OpenRegularFile(path, block->path_, facts);
+    ClosedOnError guard{file, block->path_};
     // The size the file had when opened; a file that grows meanwhile is
     // read on to its end.
     size_t capacity = size_t(facts.size) + 1;
     block->bytes_ = std::make_unique_for_overwrite<char[]>(capacity);
     size_t have = 0;
-    try {
-        for (;;) {
-            if (have == capacity) {
-                const size_t grown = capacity * 2;
-                auto bigger = std::make_unique_for_overwrite<char[]>(grown);
-                std::memcpy(bigger.get(), block->bytes_.get(), have);
-                block->bytes_ = std::move(bigger);
-                capacity = grown;
-            }
-            const size_t got = os::ReadSome(file, block->bytes_.get() + have, capacity - have, block->path_);
-            if (got == 0)
-                break;
-            have += got;
+    for (;;) {
+        if (have == capacity) {
+            const size_t grown = capacity * 2;
+            auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+            std::memcpy(bigger.get(), block->bytes_.get(), have);
+            block->bytes_ = std::move(bigger);
+            capacity = grown;
         }
-    } catch (...) {
-        CloseQuietly(file, block->path_);
-        throw;
+        const size_t got = os::ReadSome(file, block->bytes_.get() + have, capacity - have, block->path_);
+        if (got == 0)
+            break;
+        have += got;
     }
+    guard.done = true;
     os::CloseFile(file, block->path_);
     block->size_ = have;
     block->stamp_.exists = true;
@@ -186,16 +227,11 @@ std::uint64_t HashFile(std::string_view path)
     std::string resolved;
     os::FileFacts facts;
     const os::Handle file = os::OpenRegularFile(path, resolved, facts);
+    const ClosedOnError guard{file, resolved};
     ContentHash hash;
     std::vector<char> buffer(TextFileReader::kDefaultBufferSize);
-    try {
-        while (const size_t got = os::ReadSome(file, buffer.data(), buffer.size(), resolved))
-            hash.Add(std::string_view(buffer.data(), got));
-    } catch (...) {
-        CloseQuietly(file, resolved);
-        throw;
-    }
-    os::CloseFile(file, resolved);
+    while (const size_t got = os::ReadSome(file, buffer.data(), buffer.size(), resolved))
+        hash.Add(std::string_view(buffer.data(), got));
     return hash.Value();
 }
 

@@ -43,7 +43,8 @@ public:
     LineBlock& operator=(const LineBlock&) = delete;
 
     // Reads the file at `path` (found ignoring letter case) as a
-    // TextFileReader opens it; raises its I/O errors.
+    // TextFileReader opens it; raises its I/O errors, and "Not enough memory
+    // to read <name>" for a file too big to be held.
     static std::shared_ptr<const LineBlock> Read(std::string_view path);
     // The lines of `bytes`, as a file of those bytes gives them.
     static std::shared_ptr<const LineBlock> FromBytes(std::string_view bytes);
@@ -77,6 +78,7 @@ private:
     static constexpr size_t kChunk = size_t(1) << kChunkBits;
 
     LineBlock() = default;
+    static std::shared_ptr<const LineBlock> ReadWhole(std::string_view path);
     void FindLines();
     void AddStart(std::uint64_t start);
     std::uint64_t StartOf(size_t i) const { return starts_[i >> kChunkBits][i & (kChunk - 1)]; }

@@ -31,14 +31,11 @@ struct FileFacts {
 using Handle = std::intptr_t;
 inline constexpr Handle kNoHandle = -1;
 
-// Opens an ordinary file for reading, its name already resolved. Anything
+// Opens an ordinary file for reading, `path` found ignoring letter case
+// (`resolved` is set to the path as found); the caller closes it. Anything
 // else (a folder, a device, a FIFO) gives "File access denied". On Windows
 // the file stays shared for reading only, so that nobody writes it while
 // it is read. Raises IoError.
-Handle OpenForReading(const std::string& path, FileFacts& facts);
-
-// Opens `path` as the reader does (found ignoring letter case; `resolved`
-// is set to the path as found); the caller closes it.
 Handle OpenRegularFile(std::string_view path, std::string& resolved, FileFacts& facts);
 
 // Reads up to `size` bytes; 0 at the end of the file. Raises IoError.

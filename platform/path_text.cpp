@@ -33,6 +33,16 @@ std::string FolderOf(std::string_view path)
     return std::string(path.substr(0, slash == 0 ? 1 : slash));
 }
 
+std::string_view NameOf(std::string_view path)
+{
+#if defined(_WIN32)
+    const size_t slash = path.find_last_of("/\\");
+#else
+    const size_t slash = path.find_last_of('/');
+#endif
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 void CheckPathText(std::string_view path)
 {
     if (path.find('\0') != std::string_view::npos)

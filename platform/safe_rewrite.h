@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_snapshot.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -13,19 +15,27 @@ using LineAt = std::function<std::string_view(size_t i)>;
 
 // Creates a text file, or replaces an existing one, with `count` lines, each
 // followed by CR LF. The file is written beside the old one under a hidden
-// temporary name, flushed to disk and renamed over it, so that after any
-// failure the old file is still there byte for byte. The file keeps its
-// permission bits and owner (on Windows its attributes and creation time);
-// a symbolic link is followed and kept.
-// Errors, checked before anything is written: a read-only file gives
-// "File access denied"; a file this program holds open for reading gives
-// "I/O error 32". Where the folder allows no new file, the file is written
-// in place instead.
-void RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt);
-void RewriteTextFile(std::string_view path, const std::vector<std::string>& lines);
+// temporary name (locked while it is written), flushed to disk and renamed
+// over it, so that after any failure the old file is still there byte for
+// byte. The file keeps its permission bits, its group and (as root) its
+// owner (on Windows its attributes and creation time). The path is followed
+// from folder `within` (empty: the path's own folder) without leaving it; a link in its last part may lead only into the
+// folder that holds the link, and is kept. Errors, checked before anything is
+// written: a way out of `within` and a read-only file give "File access
+// denied"; a file this program holds open for reading gives "I/O error 32";
+// a folder where no new file can be made gives "cannot write <name>: no new
+// file can be made in its folder". Gives the new file's fingerprint.
+FileFingerprint RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt,
+                                std::string_view within = {});
+FileFingerprint RewriteTextFile(std::string_view path, const std::vector<std::string>& lines,
+                                std::string_view within = {});
 // The same for a file whose content is given as bytes, written as they are:
 // no line end is added or converted.
-void RewriteFileBytes(std::string_view path, std::string_view bytes);
+FileFingerprint RewriteFileBytes(std::string_view path, std::string_view bytes, std::string_view within = {});
+
+// Erases the temporary files that killed rewrites left in `folder` and its
+// `missed` subfolder: those no living writer holds locked. Never fails.
+void RemoveLeftoverTemporaryFiles(std::string_view folder);
 
 // Prefix of the temporary files; hidden, and never a log's name.
 inline constexpr std::string_view kTemporaryPrefix = ".quellnor-";

@@ -8,14 +8,20 @@
 #include <bit>
 #include <cstring>
 #include <map>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace platform {
 
 namespace {
+
+size_t CountCrs(const char* p, size_t n);
 
 // A needle matched ignoring the case of ASCII letters: each byte is
 // compared with 0x20 or-ed in where the needle has a letter.
@@ -74,9 +80,149 @@ public:
             }
         }
 #endif
-        // The rest (all of it without vectors): jump between the occurrences
-        // of the last byte when it is no letter (an underscore, say: rare in
-        // text), else place by place.
+        return FindFrom(p, n, i);
+    }
+
+    // The search that counts the line ends it passes: as Find, and `crs`
+    // is set to the CRs in [p, the match), or in [p, p + n) without one.
+    // The CRs are counted from the bytes the filter loads anyway.
+    const char* FindCountingCrs(const char* p, size_t n, size_t& crs) const
+    {
+        crs = 0;
+        const size_t m = folded_.size();
+        size_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+        // Thirty-two places at a time where the processor has AVX2; the
+        // sixteen-byte loop below takes the rest.
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2 && m > 0 && n >= m) {
+            if (const char* hit = FindCountingCrs32(p, n, i, crs))
+                return hit;
+        }
+#endif
+#if defined(__SSE2__)
+        if (m > 0 && n >= m) {
+            const size_t last = n - m;
+            const size_t a = m >= 2 ? m - 2 : 0;
+            const size_t b = m - 1;
+            const __m128i fold0 = _mm_set1_epi8(fold_[0]), want0 = _mm_set1_epi8(folded_[0]);
+            const __m128i foldA = _mm_set1_epi8(fold_[a]), wantA = _mm_set1_epi8(folded_[a]);
+            const __m128i foldB = _mm_set1_epi8(fold_[b]), wantB = _mm_set1_epi8(folded_[b]);
+            const __m128i cr = _mm_set1_epi8('\r');
+            const __m128i zero = _mm_setzero_si128();
+            auto equal = [p](size_t at, __m128i fold, __m128i want) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+                return _mm_cmpeq_epi8(_mm_or_si128(bytes, fold), want);
+            };
+            // Each byte lane counts its CRs down from zero for up to 255
+            // blocks, then the lanes are summed.
+            auto sum = [zero](__m128i lanes) {
+                const __m128i sums = _mm_sad_epu8(lanes, zero);
+                return size_t(_mm_cvtsi128_si32(sums)) + size_t(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+            };
+            __m128i lanes = zero;
+            unsigned blocks = 0;
+            for (; i + 16 <= last + 1; i += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                const __m128i crs16 = _mm_cmpeq_epi8(bytes, cr);
+                const __m128i hit = _mm_and_si128(
+                    _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes, fold0), want0), equal(i + a, foldA, wantA)),
+                    equal(i + b, foldB, wantB));
+                unsigned bits = unsigned(_mm_movemask_epi8(hit));
+                while (bits != 0) {
+                    const unsigned at = unsigned(std::countr_zero(bits));
+                    if (At(p + i + at)) {
+                        const unsigned before = unsigned(_mm_movemask_epi8(crs16)) & ((1u << at) - 1u);
+                        crs += sum(lanes) + size_t(std::popcount(before));
+                        return p + i + at;
+                    }
+                    bits &= bits - 1;
+                }
+                lanes = _mm_sub_epi8(lanes, crs16);
+                if (++blocks == 255) {
+                    crs += sum(lanes);
+                    lanes = zero;
+                    blocks = 0;
+                }
+            }
+            crs += sum(lanes);
+        }
+#endif
+        const char* hit = FindFrom(p, n, i);
+        crs += CountCrs(p + i, size_t((hit ? hit : p + n) - (p + i)));
+        return hit;
+    }
+
+private:
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The AVX2 form of FindCountingCrs's loop: from place i, thirty-two
+    // places a step; adds the CRs passed to `crs` and leaves `i` where it
+    // stopped without a match.
+    [[gnu::target("avx2,popcnt")]] const char* FindCountingCrs32(const char* p, size_t n, size_t& i,
+                                                                    size_t& crs) const
+    {
+        const size_t m = folded_.size();
+        const size_t last = n - m;
+        const size_t a = m >= 2 ? m - 2 : 0;
+        const size_t b = m - 1;
+        const __m256i fold0 = _mm256_set1_epi8(fold_[0]), want0 = _mm256_set1_epi8(folded_[0]);
+        const __m256i foldA = _mm256_set1_epi8(fold_[a]), wantA = _mm256_set1_epi8(folded_[a]);
+        const __m256i foldB = _mm256_set1_epi8(fold_[b]), wantB = _mm256_set1_epi8(folded_[b]);
+        const __m256i cr = _mm256_set1_epi8('\r');
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i lanes = zero;
+        unsigned blocks = 0;
+        for (; i + 32 <= last + 1; i += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+            const __m256i atA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + a));
+            const __m256i atB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + b));
+            const __m256i crs32 = _mm256_cmpeq_epi8(bytes, cr);
+            const __m256i hit = _mm256_and_si256(
+                _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(bytes, fold0), want0),
+                                 _mm256_cmpeq_epi8(_mm256_or_si256(atA, foldA), wantA)),
+                _mm256_cmpeq_epi8(_mm256_or_si256(atB, foldB), wantB));
+            auto bits = std::uint32_t(_mm256_movemask_epi8(hit));
+            while (bits != 0) {
+                const unsigned at = unsigned(__builtin_ctz(bits));
+                if (At(p + i + at)) {
+                    const std::uint64_t before =
+                        std::uint64_t(std::uint32_t(_mm256_movemask_epi8(crs32))) & ((std::uint64_t(1) << at) - 1);
+                    crs += Sum32(lanes) + size_t(_mm_popcnt_u64(before));
+                    return p + i + at;
+                }
+                bits &= bits - 1;
+            }
+            lanes = _mm256_sub_epi8(lanes, crs32);
+            // Each byte lane counts down from zero for up to 255 steps.
+            if (++blocks == 255) {
+                crs += Sum32(lanes);
+                lanes = zero;
+                blocks = 0;
+            }
+        }
+        crs += Sum32(lanes);
+        return nullptr;
+    }
+
+    [[gnu::target("avx2")]] static size_t Sum32(__m256i lanes)
+    {
+        const __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
+        return size_t(_mm256_extract_epi64(sums, 0)) + size_t(_mm256_extract_epi64(sums, 1)) +
+               size_t(_mm256_extract_epi64(sums, 2)) + size_t(_mm256_extract_epi64(sums, 3));
+    }
+#endif
+
+    // Find from place i on, without vectors.
+    const char* FindFrom(const char* p, size_t n, size_t i) const
+    {
+        const size_t m = folded_.size();
+        if (m == 0)
+            return p + i;
+        if (n < m || i > n - m)
+            return nullptr;
+        const size_t last = n - m;
+        // Jump between the occurrences of the last byte when it is no letter
+        // (an underscore, say: rare in text), else place by place.
         if (fold_[m - 1] == 0) {
             while (i <= last) {
                 const void* end = std::memchr(p + i + m - 1, folded_[m - 1], last - i + 1);
@@ -95,7 +241,6 @@ public:
         return nullptr;
     }
 
-private:
     std::string fold_;
     std::string folded_;
 };
@@ -118,10 +263,20 @@ size_t CountCrs(const char* p, size_t n)
     size_t count = 0;
     size_t i = 0;
 #if defined(__SSE2__)
+    // Each byte lane counts its CRs down from zero (a match is -1) for up to
+    // 255 blocks of sixteen bytes; the lanes are then summed at once. No
+    // bit count per block: without a POPCNT instruction that is a call.
     const __m128i cr = _mm_set1_epi8('\r');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        count += size_t(std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        __m128i lanes = zero;
+        const size_t blocks = std::min<size_t>((n - i) / 16, 255);
+        for (size_t b = 0; b < blocks; ++b, i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, cr));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += size_t(_mm_cvtsi128_si32(sums)) + size_t(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
 #endif
     for (; i < n; ++i)
@@ -153,17 +308,6 @@ TextFileReader::~TextFileReader()
         }
     }
 }
-
-namespace os {
-
-Handle OpenRegularFile(std::string_view path, std::string& resolved, FileFacts& facts)
-{
-    CheckPathText(path);
-    resolved = ResolvePath(path);
-    return OpenForReading(resolved, facts);
-}
-
-} // namespace os
 
 void TextFileReader::Open(std::string_view path)
 {
@@ -314,9 +458,12 @@ bool TextFileReader::SkipToLineContaining(std::string_view needle, std::string& 
 
         // A match holds no CR, so it lies within one line: that line begins
         // after the last CR before it, and after the LF following that CR.
-        if (const char* hit = caseless.Find(from, size)) {
+        // The search counts the line ends it passes: before a match, the
+        // lines passed over; without one, every line ended in the buffer.
+        size_t crs = 0;
+        if (const char* hit = caseless.FindCountingCrs(from, size, crs)) {
             if (const char* cr = LastCr(from, size_t(hit - from))) {
-                linesRead_ += CountCrs(from, size_t(cr - from) + 1);
+                linesRead_ += crs;
                 pos_ = size_t(cr - data) + 1;
                 if (buffer_[pos_] == '\n')
                     ++pos_;
@@ -333,7 +480,7 @@ bool TextFileReader::SkipToLineContaining(std::string_view needle, std::string& 
             if (start != from && start < cr && *start == '\n')
                 ++start;
             line.assign(start, size_t(cr - start));
-            linesRead_ += CountCrs(from, size_t(cr - from) + 1);
+            linesRead_ += crs;
             pos_ = size_t(cr - data) + 1;
             if (Fill() && buffer_[pos_] == '\n')
                 ++pos_;
@@ -371,10 +518,15 @@ std::vector<std::string> ReadAllLines(std::string_view path)
     TextFileReader reader;
     reader.Open(path);
     std::vector<std::string> lines;
-    do {
-        lines.emplace_back();
-        reader.ReadLine(lines.back());
-    } while (!reader.Eof());
+    try {
+        do {
+            lines.emplace_back();
+            reader.ReadLine(lines.back());
+        } while (!reader.Eof());
+    } catch (const std::bad_alloc&) {
+        std::vector<std::string>().swap(lines);
+        throw NotEnoughMemoryToRead(reader.Path());
+    }
     reader.Close();
     return lines;
 }

@@ -78,7 +78,8 @@ private:
 
 
 // Reads a whole file by the classic loop: read a line, add it, stop at the
-// end. An empty file gives one empty line.
+// end. An empty file gives one empty line. A file too big for the memory
+// gives "Not enough memory to read <name>".
 std::vector<std::string> ReadAllLines(std::string_view path);
 
 // True while some reader of this process holds the file (device and inode,

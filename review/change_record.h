@@ -9,6 +9,7 @@ namespace review {
 // The file step a Change stopped at.
 enum class ChangeStep {
     None,            // no file step failed
+    CheckLog,        // the shown log was changed or removed since it was read
     WriteLog,        // rewriting the shown log
     ReadMissedList,  // reading the missed list
     WriteMissedList, // rewriting or erasing the missed list

@@ -3,13 +3,16 @@
 
 #include "review/change_undo.h"
 
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
+#include "platform/io_error.h"
 #include "platform/line_block.h"
 #include "platform/safe_rewrite.h"
 #include "review/review.h"
 
 #include <exception>
 #include <functional>
+#include <new>
 #include <optional>
 
 namespace review {
@@ -102,6 +105,7 @@ public:
 
     void ChangeBegun(const ChangeRecord& record) override
     {
+        const std::string* reading = &record.logPath;
         try {
             Entry e;
             e.shownLog = record.logPath;
@@ -116,16 +120,20 @@ public:
                 listBefore.Erase(size_t(record.index) + 1);
             }
             e.log = ReadLogBefore(record.logPath, listBefore);
+            reading = &record.missedPath;
             e.missed = ReadBefore(record.missedPath);
             entry_ = std::move(e);
-        } catch (const std::exception&) {
-            // A file that cannot be read now cannot be put back later, nor
-            // the older Changes past this one; the Change itself goes ahead.
-            undo_.Forget();
+        } catch (const std::bad_alloc&) {
+            NoCopy(std::string(kNoUndoMemory), *reading);
+        } catch (const std::exception& e) {
+            NoCopy(std::string(kNoUndoCopy).replace(kNoUndoCopy.find("%e"), 2, e.what()), *reading);
         }
         if (next_)
             next_->ChangeBegun(record);
     }
+
+    // Why the Change cannot be undone, when it cannot.
+    const std::string& NoUndo() const { return noUndo_; }
 
     void ChangeEnded(const ChangeRecord& record) override
     {
@@ -149,31 +157,53 @@ public:
     }
 
 private:
+    // A file that cannot be read now cannot be put back later, nor the
+    // older Changes past this one; the Change itself goes ahead.
+    void NoCopy(std::string text, const std::string& path)
+    {
+        undo_.Forget();
+        noUndo_ = text.replace(text.find("%s"), 2, platform::NameOf(path));
+    }
+
     ChangeUndo& undo_;
     const LineListSurface& list_;
     ChangeObserver* next_;
     std::optional<Entry> entry_;
+    std::string noUndo_;
 };
 
 void ChangeUndo::ChangeWithUndo(ReviewState& state, const ViewSurfaces& view, ChangeObserver* observer)
 {
     Recorder recorder(*this, *view.logList, observer);
     ChangeRecord record;
-    ChangeDescription(state, view, record, &recorder);
+    // Said once the Change is over, before any error it raises is shown.
+    const auto tell = [&] {
+        if (record.logRewritten && !recorder.NoUndo().empty())
+            view.messages->Information(recorder.NoUndo(), kNoUndoCaption);
+    };
+    try {
+        ChangeDescription(state, view, record, &recorder);
+    } catch (...) {
+        tell();
+        throw;
+    }
+    tell();
 }
 
-void ChangeUndo::Restore(FileVersion& file, size_t entry)
+platform::FileFingerprint ChangeUndo::Restore(FileVersion& file, size_t entry, const std::string& folder)
 {
+    platform::FileFingerprint restored;
     if (file.changed) {
         if (!file.before.exists) {
-            platform::EraseFile(file.path);
+            platform::EraseFile(file.path, folder);
         } else if (file.block) {
-            platform::RewriteFileBytes(file.path, file.block->Bytes());
+            restored = platform::RewriteFileBytes(file.path, file.block->Bytes(), folder);
         } else if (file.lines) {
             const LineSequence& lines = *file.lines;
-            platform::RewriteTextFile(file.path, lines.size(), [&lines](size_t i) { return lines[i]; });
+            restored = platform::RewriteTextFile(
+                file.path, lines.size(), [&lines](size_t i) { return lines[i]; }, folder);
         } else {
-            platform::RewriteFileBytes(file.path, file.bytes);
+            restored = platform::RewriteFileBytes(file.path, file.bytes, folder);
         }
         file.changed = false;
         file.left = platform::StampOf(file.path);
@@ -187,6 +217,7 @@ void ChangeUndo::Restore(FileVersion& file, size_t entry)
                 older->left = file.left;
         }
     }
+    return restored;
 }
 
 void ChangeUndo::Undo(ReviewState& state, const ViewSurfaces& view)
@@ -203,6 +234,16 @@ void ChangeUndo::Undo(ReviewState& state, const ViewSurfaces& view)
         Forget();
         return;
     }
+    // Locked as Change locks them, so that no other instance writes between
+    // the look and the restore; a way that cannot be followed gives its
+    // error when the file is written.
+    const std::string folder = platform::FolderOf(e.shownLog);
+    platform::FileLock logLock, missedLock;
+    try {
+        logLock = platform::FileLock::Take(e.log.path, folder);
+        missedLock = platform::FileLock::Take(e.missed.path, folder);
+    } catch (const platform::IoError&) {
+    }
     if (!StillAsLeft(e.log) || !StillAsLeft(e.missed)) {
         view.messages->Error(kUndoRefused);
         return;
@@ -211,14 +252,17 @@ void ChangeUndo::Undo(ReviewState& state, const ViewSurfaces& view)
     // The log first, then the line that shows it, then the missed list: an
     // error on the way leaves the list in step with the log file, and the
     // entry says what is left to do.
-    Restore(e.log, newest);
+    const bool logChanged = e.log.changed;
+    const platform::FileFingerprint restored = Restore(e.log, newest, folder);
+    if (logChanged)
+        state.ShownFile = restored; // the list shows that file again
     if (!e.lineRestored) {
         list.Insert(e.index, e.oldLine);
         list.Delete(e.index + 1);
         e.lineRestored = true;
     }
     list.SetSelectedIndex(e.index);
-    Restore(e.missed, newest);
+    Restore(e.missed, newest, folder);
     history_.pop_back();
 }
 

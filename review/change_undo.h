@@ -18,6 +18,14 @@ namespace review {
 inline constexpr std::string_view kUndoRefused =
     "The log or the missed list was changed by another program; the change cannot be undone.";
 
+// The information box after a Change whose undo copy could not be kept
+// (%s: the file's name; %e: the error).
+inline constexpr std::string_view kNoUndoCaption = "Informacja";
+inline constexpr std::string_view kNoUndoMemory =
+    "Not enough memory to keep the undo copy of %s; this Change and those before it cannot be undone.";
+inline constexpr std::string_view kNoUndoCopy =
+    "The undo copy of %s could not be kept (%e); this Change and those before it cannot be undone.";
+
 class ChangeUndo {
 public:
     // Drops the whole history.
@@ -26,7 +34,8 @@ public:
     // Runs ChangeDescription unchanged (errors pass on) and keeps what the
     // files held before its writes, as its record says it touched them, also
     // when it failed part way. `observer` is told of the Change as well.
-    // A file that cannot be read beforehand drops the whole history.
+    // A file that cannot be read beforehand drops the whole history, and
+    // once the log is written an information box says so.
     void ChangeWithUndo(ReviewState& state, const ViewSurfaces& view, ChangeObserver* observer = nullptr);
 
     // True while a Change is waiting to be taken back.
@@ -77,8 +86,8 @@ private:
     static void NoteLeft(FileVersion& file, bool changed);
     static bool StillAsLeft(const FileVersion& file);
     // Puts back the content of `file` before its Change and makes the older
-    // Changes of that file expect what is there now.
-    void Restore(FileVersion& file, size_t entry);
+    // Changes of that file expect what is there now; gives what was written.
+    platform::FileFingerprint Restore(FileVersion& file, size_t entry, const std::string& folder);
 
     std::vector<Entry> history_; // oldest first
 };

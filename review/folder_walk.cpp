@@ -3,6 +3,7 @@
 #include "review/review.h"
 
 #include "platform/file_system.h"
+#include "platform/safe_rewrite.h"
 #include "review/completion.h"
 #include "review/log_line.h"
 
@@ -23,6 +24,7 @@ void ReportCompletion(ReviewState& state, const ViewSurfaces& view)
     view.progress->SetPosition(0);
     state.ShownLog.clear();
     state.ShownCall.clear();
+    state.ShownFile = {};
     state.Completed = true;
 }
 
@@ -32,6 +34,9 @@ void Start(ReviewState& state, const ViewSurfaces& view)
         view.messages->Error(kNoSourceDirectory);
         return;
     }
+    // Temporary files left by killed rewrites, of this instance or another
+    // that is gone, are of no use to anyone.
+    platform::RemoveLeftoverTemporaryFiles(view.directory->Path());
     state.FileIndex = 0;
     state.Completed = false;
     view.progress->SetRange(0, view.fileList->Count());

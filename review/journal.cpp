@@ -11,7 +11,13 @@
 #include "platform/user_and_time.h"
 #include "review/log_line.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace review {
 
@@ -22,6 +28,16 @@ constexpr std::array<std::string_view, 16> kColumns = {
     "line",        "record",      "correspondent log", "changed line", "line before", "line after",
     "code",        "missed list", "missed list outcome", "result",
 };
+
+// The text fields of a row in column order; null for the two numbers.
+template <class Row>
+auto TextFields(Row& row)
+{
+    using Text = decltype(&row.time);
+    return std::array<Text, kColumns.size()>{
+        &row.time, &row.operatorName, &row.host, &row.event, &row.change, &row.log, nullptr, &row.record,
+        &row.correspondent, nullptr, &row.before, &row.after, &row.code, &row.missed, &row.missedOutcome, &row.result};
+}
 
 // The row's fields in column order, as text.
 std::array<std::string, kColumns.size()> Fields(const JournalRow& row)
@@ -78,54 +94,131 @@ std::string FormatFields(const auto& fields, bool encode)
     return out;
 }
 
-// One CSV record from `at`; false at the end of the text. `damaged` is set
-// for a quote left open at the end.
-bool NextRecord(std::string_view text, size_t& at, size_t& line, std::vector<std::string>& fields, bool& damaged)
+// The first of `p[0, n)` that ends an unquoted field: a comma, CR or LF; n
+// when there is none. Sixteen bytes at a time where the machine has SSE2.
+size_t SeparatorIn(const char* p, size_t n)
 {
-    fields.clear();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(','), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, cr)),
+                                         _mm_cmpeq_epi8(bytes, lf));
+        if (const unsigned bits = unsigned(_mm_movemask_epi8(hit)))
+            return i + size_t(std::countr_zero(bits));
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == ',' || p[i] == '\r' || p[i] == '\n')
+            return i;
+    return n;
+}
+
+// True when the text reads the same in the code page as in UTF-8 with the
+// journal's escapes: ASCII without a backslash.
+bool Plain(std::string_view text)
+{
+    const char* p = text.data();
+    const size_t n = text.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, backslash))) != 0)
+            return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80 || p[i] == '\\')
+            return false;
+    return true;
+}
+
+// The fields of one CSV record: views into the text, or into `unquoted`
+// for a quoted field that holds a doubled quote.
+struct Record {
+    std::vector<std::string_view> fields;
+    std::vector<std::string> unquoted;
+    size_t used = 0; // of unquoted
+};
+
+// One CSV record from `at`; false at the end of the text. `damaged` is set
+// for a quote left open at the end. `line` counts the line breaks passed.
+bool NextRecord(std::string_view text, size_t& at, size_t& line, Record& record, bool& damaged)
+{
+    record.fields.clear();
+    record.used = 0;
     damaged = false;
     if (at >= text.size())
         return false;
-    std::string field;
-    bool quoted = false;   // inside quotes
-    bool wasQuoted = false; // the field began with a quote
+    const size_t size = text.size();
+    const auto countBreaks = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= size || text[i + 1] != '\n')))
+                ++line;
+    };
     for (;;) {
-        if (at >= text.size()) {
-            damaged = quoted;
-            fields.push_back(std::move(field));
-            return true;
-        }
-        const char c = text[at++];
+        const bool quoted = at < size && text[at] == '"';
         if (quoted) {
-            if (c == '"') {
-                if (at < text.size() && text[at] == '"') {
-                    field += '"';
-                    ++at;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                if (c == '\n' || (c == '\r' && (at >= text.size() || text[at] != '\n')))
-                    ++line;
-                field += c;
+            // Quoted: up to the closing quote; a doubled quote stands for one.
+            ++at;
+            size_t quote = text.find('"', at);
+            if (quote == std::string_view::npos) {
+                countBreaks(at, size);
+                record.fields.push_back(text.substr(at));
+                at = size;
+                damaged = true;
+                return true;
             }
-            continue;
+            if (quote + 1 < size && text[quote + 1] == '"') {
+                if (record.used == record.unquoted.size())
+                    record.unquoted.emplace_back();
+                std::string& field = record.unquoted[record.used++];
+                field.clear();
+                for (;;) {
+                    countBreaks(at, quote);
+                    field.append(text.substr(at, quote - at));
+                    at = quote + 1;
+                    if (at < size && text[at] == '"') {
+                        field += '"';
+                        ++at;
+                        quote = text.find('"', at);
+                        if (quote == std::string_view::npos) {
+                            countBreaks(at, size);
+                            field.append(text.substr(at));
+                            record.fields.push_back(field);
+                            at = size;
+                            damaged = true;
+                            return true;
+                        }
+                        continue;
+                    }
+                    break;
+                }
+                record.fields.push_back(field);
+            } else {
+                countBreaks(at, quote);
+                record.fields.push_back(text.substr(at, quote - at));
+                at = quote + 1;
+            }
+            // Anything between the closing quote and the separator is lost,
+            // as in a spreadsheet; the journal writes nothing there.
         }
-        if (c == '"' && field.empty() && !wasQuoted) {
-            quoted = wasQuoted = true;
-        } else if (c == ',') {
-            fields.push_back(std::move(field));
-            field.clear();
-            wasQuoted = false;
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && at < text.size() && text[at] == '\n')
-                ++at;
-            ++line;
-            fields.push_back(std::move(field));
+        const size_t end = at + SeparatorIn(text.data() + at, size - at);
+        if (!quoted)
+            record.fields.push_back(text.substr(at, end - at));
+        at = end;
+        if (at >= size)
             return true;
-        } else {
-            field += c;
-        }
+        const char c = text[at++];
+        if (c == ',')
+            continue;
+        if (c == '\r' && at < size && text[at] == '\n')
+            ++at;
+        ++line;
+        return true;
     }
 }
 
@@ -145,46 +238,6 @@ bool ParseNumber(std::string_view text, size_t& value)
 bool KnownEvent(std::string_view event)
 {
     return event == kEventChange || event == kEventUndo || event == kEventPassed || event == kEventFinished;
-}
-
-std::string Unescaped(std::string_view utf8)
-{
-    if (!utf8.empty() && utf8.front() == '\'')
-        utf8.remove_prefix(1);
-    return platform::Utf8ToCp1250(utf8);
-}
-
-std::optional<JournalRow> RowOf(const std::vector<std::string>& f)
-{
-    if (f.size() != kColumns.size())
-        return std::nullopt;
-    std::array<std::string, kColumns.size()> v;
-    for (size_t i = 0; i < f.size(); ++i)
-        v[i] = Unescaped(f[i]);
-    JournalRow row;
-    row.time = v[0];
-    row.operatorName = v[1];
-    row.host = v[2];
-    row.event = v[3];
-    row.change = v[4];
-    row.log = v[5];
-    row.record = v[7];
-    row.correspondent = v[8];
-    row.before = v[10];
-    row.after = v[11];
-    row.code = v[12];
-    row.missed = v[13];
-    row.missedOutcome = v[14];
-    row.result = v[15];
-    if (!KnownEvent(row.event) || !ParseNumber(v[6], row.line) || !ParseNumber(v[9], row.changedLine))
-        return std::nullopt;
-    // A pass names its record; a Change made while no record was shown
-    // names none.
-    if (row.event == kEventPassed && (row.log.empty() || row.line == 0))
-        return std::nullopt;
-    if (row.event != kEventPassed && row.change.empty())
-        return std::nullopt;
-    return row;
 }
 
 } // namespace
@@ -209,38 +262,13 @@ std::string FormatJournalRow(const JournalRow& row)
 ParsedJournal ParseJournal(std::string_view bytes)
 {
     ParsedJournal parsed;
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.remove_prefix(3);
-    size_t at = 0;
-    size_t line = 1;
-    std::vector<std::string> fields;
-    bool damaged = false;
-    if (!NextRecord(bytes, at, line, fields, damaged))
-        return parsed;
-    if (damaged || fields.size() != kColumns.size()) {
-        parsed.ours = false;
-        return parsed;
-    }
-    for (size_t i = 0; i < kColumns.size(); ++i) {
-        if (fields[i] != kColumns[i]) {
-            parsed.ours = false;
-            return parsed;
-        }
-    }
-    for (;;) {
-        const size_t begins = line;
-        if (!NextRecord(bytes, at, line, fields, damaged))
-            break;
-        // An empty line, as a torn row's mending leaves, is no row.
-        if (fields.size() == 1 && fields[0].empty() && !damaged)
-            continue;
-        std::optional<JournalRow> row = damaged ? std::nullopt : RowOf(fields);
-        if (!row) {
-            parsed.damagedLines.push_back(begins);
-            continue;
-        }
-        parsed.rows.push_back(*std::move(row));
-        parsed.rowLines.push_back(begins);
+    JournalBook book;
+    JournalBook::Loaded loaded = book.Load(std::string(bytes));
+    parsed.ours = loaded.ours;
+    parsed.damagedLines = std::move(loaded.damagedLines);
+    for (size_t i = 0; i < book.RowCount(); ++i) {
+        parsed.rows.push_back(book.RowAt(i));
+        parsed.rowLines.push_back(book.FileLineOf(i));
     }
     return parsed;
 }
@@ -298,99 +326,182 @@ std::string DescribeDecision(const Decision& decision)
 
 // --- JournalBook ------------------------------------------------------------
 
-std::string JournalBook::RecordKey(std::string_view log, size_t line, std::string_view record)
+namespace {
+
+enum Field : size_t {
+    kTime, kOperator, kHost, kEvent, kChange, kLog, kLine, kRecord,
+    kCorrespondent, kChangedLine, kBefore, kAfter, kCode, kMissed, kOutcome, kResult,
+};
+
+// FNV-1a over the bytes with ASCII letters folded to lower case.
+size_t CaselessHash(std::string_view bytes)
 {
-    std::string key = LowerCase(log);
-    key += '\n';
-    key += std::to_string(line);
-    key += '\n';
-    key.append(record);
-    return key;
+    size_t hash = 14695981039346656037u;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(platform::LowerAscii(c));
+        hash *= 1099511628211u;
+    }
+    return hash;
 }
 
-std::string JournalBook::ChangeKey(const JournalRow& row)
+} // namespace
+
+size_t JournalBook::FileLineOf(size_t index) const
 {
-    return row.host + '\n' + row.change;
+    return rows_[index].fileLine;
+}
+
+size_t JournalBook::RecordHash::operator()(const RecordKey& key) const
+{
+    const size_t hash = (CaselessHash(key.log) ^ key.line) * 1099511628211u;
+    return hash ^ (std::hash<std::string_view>{}(key.record) + 0x9E3779B97F4A7C15u + (hash << 6) + (hash >> 2));
+}
+
+bool JournalBook::RecordEqual::operator()(const RecordKey& a, const RecordKey& b) const
+{
+    return a.line == b.line && a.record == b.record && platform::EqualsIgnoringAsciiCase(a.log, b.log);
+}
+
+size_t JournalBook::ChangeHash::operator()(const ChangeKey& key) const
+{
+    const size_t hash = std::hash<std::string_view>{}(key.host);
+    return hash ^ (std::hash<std::string_view>{}(key.change) + 0x9E3779B97F4A7C15u + (hash << 6) + (hash >> 2));
 }
 
 void JournalBook::Clear()
 {
     records_.clear();
+    changeIndex_.clear();
     changes_.clear();
-    changeOrder_.clear();
+    rows_.clear();
+    texts_.clear();
+    files_.clear();
 }
 
-void JournalBook::Settle(RecordState& record)
+std::string_view JournalBook::Keep(std::string text)
 {
-    record.decided = true;
-    if (!record.live.empty())
-        record.current = record.live.back().decision;
-    else if (record.passed)
-        record.current = *record.passed;
-    else
-        record.decided = false;
+    texts_.push_back(std::make_unique<std::string>(std::move(text)));
+    return *texts_.back();
 }
 
-void JournalBook::AddLive(const JournalRow& row, const JournalRow& detail)
+JournalBook::Loaded JournalBook::Load(std::string bytes)
 {
-    const std::string key = RecordKey(detail.log, detail.line, detail.record);
-    RecordState& record = records_[key];
-    record.log = detail.log;
-    record.line = detail.line;
-    record.record = detail.record;
-    Decision decision;
-    decision.changed = true;
-    decision.code = detail.code;
-    decision.by = row.operatorName;
-    decision.on = row.time;
-    decision.correspondent = detail.correspondent;
-    decision.changedLine = detail.changedLine;
-    decision.changedTo = detail.after;
-    record.live.push_back({ChangeKey(row), std::move(decision)});
-    Settle(record);
+    Loaded loaded;
+    files_.push_back(std::make_unique<std::string>(std::move(bytes)));
+    std::string_view text = *files_.back();
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    size_t at = 0;
+    size_t line = 1;
+    Record record;
+    bool damaged = false;
+    if (!NextRecord(text, at, line, record, damaged))
+        return loaded;
+    if (damaged || record.fields.size() != kColumns.size()
+        || !std::equal(kColumns.begin(), kColumns.end(), record.fields.begin())) {
+        loaded.ours = false;
+        files_.pop_back();
+        return loaded;
+    }
+    // Rows are some hundreds of bytes long.
+    rows_.reserve(rows_.size() + text.size() / 256);
+    for (;;) {
+        const size_t begins = line;
+        if (!NextRecord(text, at, line, record, damaged))
+            break;
+        if (record.fields.size() == 1 && record.fields[0].empty() && !damaged)
+            continue; // an empty line
+        Row row;
+        bool good = !damaged && record.fields.size() == kFields;
+        for (size_t i = 0; good && i < kFields; ++i) {
+            std::string_view field = record.fields[i];
+            if (i == kLine || i == kChangedLine) {
+                good = ParseNumber(field, i == kLine ? row.line : row.changedLine);
+                continue;
+            }
+            if (!field.empty() && field.front() == '\'')
+                field.remove_prefix(1);
+            // Views stay on the file's bytes where the text is as it reads:
+            // ASCII without a backslash, outside a field that held a doubled
+            // quote.
+            const bool plain = field.data() >= begin && field.data() + field.size() <= end && Plain(field);
+            row.fields[i] = plain ? field : Keep(platform::Utf8ToCp1250(field));
+        }
+        const std::string_view event = row.fields[kEvent];
+        good = good && KnownEvent(event)
+            && (event == kEventPassed ? !row.fields[kLog].empty() && row.line != 0 : !row.fields[kChange].empty());
+        if (!good) {
+            loaded.damagedLines.push_back(begins);
+            continue;
+        }
+        row.fileLine = begins;
+        Take(row);
+        ++loaded.rows;
+    }
+    return loaded;
 }
 
 void JournalBook::Apply(const JournalRow& row, size_t fileLine)
 {
-    if (row.event == kEventPassed) {
-        RecordState& record = records_[RecordKey(row.log, row.line, row.record)];
-        record.log = row.log;
-        record.line = row.line;
-        record.record = row.record;
-        Decision decision;
-        decision.by = row.operatorName;
-        decision.on = row.time;
-        record.passed = std::move(decision);
-        Settle(record);
+    Row kept;
+    const auto texts = TextFields(row);
+    for (size_t i = 0; i < kFields; ++i)
+        if (texts[i] && !texts[i]->empty())
+            kept.fields[i] = Keep(*texts[i]);
+    kept.line = row.line;
+    kept.changedLine = row.changedLine;
+    kept.fileLine = fileLine;
+    Take(kept);
+}
+
+void JournalBook::Take(const Row& row)
+{
+    const size_t at = rows_.size();
+    rows_.push_back(row);
+    const auto& f = row.fields;
+    const RecordKey recordKey{f[kLog], row.line, f[kRecord]};
+
+    if (f[kEvent] == kEventPassed) {
+        RecordState& record = records_[recordKey];
+        if (record.firstRow == kNone)
+            record.firstRow = at;
+        record.passedRow = at;
         return;
     }
 
-    const std::string id = ChangeKey(row);
-    auto [it, fresh] = changes_.try_emplace(id);
-    ChangeState& change = it->second;
+    const auto [found, fresh] = changeIndex_.try_emplace(ChangeKey{f[kHost], f[kChange]}, changes_.size());
     if (fresh)
-        changeOrder_.push_back(id);
+        changes_.emplace_back();
+    ChangeState& change = changes_[found->second];
+    const std::string_view event = f[kEvent];
+    const std::string_view result = f[kResult];
 
-    if (row.event == kEventChange && row.result == kResultBegun) {
-        change.begun = {row, fileLine};
-        change.hasBegun = true;
+    if (event == kEventChange && result == kResultBegun) {
+        change.begunRow = at;
         return;
     }
-    if (row.event == kEventFinished && row.result != kResultDone && row.result != kResultLeft)
+    if (event == kEventFinished && result != kResultDone && result != kResultLeft)
         return; // finishing failed: the Change is still to be finished
-    if (row.event == kEventChange || row.event == kEventFinished) {
+    if (event == kEventChange || event == kEventFinished) {
         change.ended = true;
-        if (row.result == kResultDone)
-            AddLive(row, row);
+        if (result == kResultDone) {
+            RecordState& record = records_[recordKey];
+            if (record.firstRow == kNone)
+                record.firstRow = at;
+            record.live.push_back(at);
+        }
         return;
     }
-    if (row.event == kEventUndo && row.result == kResultDone) {
-        auto found = records_.find(RecordKey(row.log, row.line, row.record));
-        if (found == records_.end())
+    if (event == kEventUndo && result == kResultDone) {
+        auto it = records_.find(recordKey);
+        if (it == records_.end())
             return;
-        std::vector<LiveChange>& live = found->second.live;
+        std::vector<size_t>& live = it->second.live;
         for (auto l = live.rbegin(); l != live.rend(); ++l) {
-            if (l->id == id) {
+            const auto& changed = rows_[*l].fields;
+            if (changed[kHost] == f[kHost] && changed[kChange] == f[kChange]) {
                 live.erase(std::next(l).base());
                 break;
             }
@@ -398,50 +509,73 @@ void JournalBook::Apply(const JournalRow& row, size_t fileLine)
         // An undo takes the record back to open: a pass before the Change
         // no longer speaks for it.
         if (live.empty())
-            found->second.passed.reset();
-        Settle(found->second);
+            it->second.passedRow = kNone;
     }
 }
 
-const Decision* JournalBook::Find(std::string_view log, size_t line, std::string_view record) const
+JournalRow JournalBook::RowAt(size_t index) const
 {
-    const auto it = records_.find(RecordKey(log, line, record));
-    if (it == records_.end() || !it->second.decided)
-        return nullptr;
-    return &it->second.current;
+    const Row& r = rows_[index];
+    JournalRow row;
+    const auto texts = TextFields(row);
+    for (size_t i = 0; i < kFields; ++i)
+        if (texts[i])
+            texts[i]->assign(r.fields[i]);
+    row.line = r.line;
+    row.changedLine = r.changedLine;
+    return row;
+}
+
+std::optional<Decision> JournalBook::DecisionOf(const RecordState& record) const
+{
+    Decision decision;
+    if (!record.live.empty()) {
+        const Row& row = rows_[record.live.back()];
+        decision.changed = true;
+        decision.code = row.fields[kCode];
+        decision.by = row.fields[kOperator];
+        decision.on = row.fields[kTime];
+        decision.correspondent = row.fields[kCorrespondent];
+        decision.changedLine = row.changedLine;
+        decision.changedTo = row.fields[kAfter];
+        return decision;
+    }
+    if (record.passedRow == kNone)
+        return std::nullopt;
+    const Row& row = rows_[record.passedRow];
+    decision.by = row.fields[kOperator];
+    decision.on = row.fields[kTime];
+    return decision;
+}
+
+std::optional<Decision> JournalBook::Find(std::string_view log, size_t line, std::string_view record) const
+{
+    const auto it = records_.find(RecordKey{log, line, record});
+    if (it == records_.end())
+        return std::nullopt;
+    return DecisionOf(it->second);
 }
 
 std::vector<size_t> JournalBook::ChangedLines(std::string_view log, size_t line, std::string_view record,
                                               std::string_view correspondent) const
 {
     std::vector<size_t> lines;
-    const auto it = records_.find(RecordKey(log, line, record));
+    const auto it = records_.find(RecordKey{log, line, record});
     if (it == records_.end())
         return lines;
-    for (const LiveChange& live : it->second.live)
-        if (platform::EqualsIgnoringAsciiCase(live.decision.correspondent, correspondent))
-            lines.push_back(live.decision.changedLine);
+    for (const size_t live : it->second.live)
+        if (platform::EqualsIgnoringAsciiCase(rows_[live].fields[kCorrespondent], correspondent))
+            lines.push_back(rows_[live].changedLine);
     return lines;
 }
 
 std::vector<OpenChange> JournalBook::OpenChanges() const
 {
     std::vector<OpenChange> open;
-    for (const std::string& id : changeOrder_) {
-        const ChangeState& change = changes_.at(id);
-        if (change.hasBegun && !change.ended)
-            open.push_back(change.begun);
-    }
+    for (const ChangeState& change : changes_)
+        if (change.begunRow != kNone && !change.ended)
+            open.push_back({RowAt(change.begunRow), rows_[change.begunRow].fileLine});
     return open;
-}
-
-std::vector<JournalBook::Entry> JournalBook::Entries() const
-{
-    std::vector<Entry> entries;
-    for (const auto& [key, record] : records_)
-        if (record.decided)
-            entries.push_back({record.log, record.line, record.record, record.current});
-    return entries;
 }
 
 } // namespace review

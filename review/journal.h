@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -130,15 +132,31 @@ struct OpenChange {
 };
 
 // The journal's rows taken in order: the decided records, found by a hash
-// lookup, and the Changes cut short.
+// lookup, and the Changes cut short. Loading a journal is one pass over its
+// bytes, which the book keeps: its rows are views into them, and only a
+// field that needs decoding is copied.
 class JournalBook {
 public:
+    JournalBook() = default;
+    JournalBook(const JournalBook&) = delete;
+    JournalBook& operator=(const JournalBook&) = delete;
+    JournalBook(JournalBook&&) = default;
+    JournalBook& operator=(JournalBook&&) = default;
+
     void Clear();
+
+    // Takes the rows of a journal file's bytes, after what the book holds.
+    struct Loaded {
+        bool ours = true; // false for a file that is not a journal: nothing taken
+        size_t rows = 0;
+        std::vector<size_t> damagedLines;
+    };
+    Loaded Load(std::string bytes);
     void Apply(const JournalRow& row, size_t fileLine = 0);
 
     // The decision on a record: its log's file name (letter case ignored),
-    // its line and its text must all agree.
-    const Decision* Find(std::string_view log, size_t line, std::string_view record) const;
+    // its line and its text must all agree. None while it is open.
+    std::optional<Decision> Find(std::string_view log, size_t line, std::string_view record) const;
     // The rows of `correspondent` (file name, letter case ignored) that the
     // record's live Changes re-marked, from 1.
     std::vector<size_t> ChangedLines(std::string_view log, size_t line, std::string_view record,
@@ -146,43 +164,59 @@ public:
     // Changes begun and not ended, in the journal's order.
     std::vector<OpenChange> OpenChanges() const;
     size_t RecordCount() const { return records_.size(); }
-
-    // Every decided record, for the report: key parts and decision.
-    struct Entry {
-        std::string log;
-        size_t line = 0;
-        std::string record;
-        Decision decision;
-    };
-    std::vector<Entry> Entries() const;
+    size_t RowCount() const { return rows_.size(); }
+    // Row `index` as the book holds it, and the file line it began on.
+    JournalRow RowAt(size_t index) const;
+    size_t FileLineOf(size_t index) const;
 
 private:
-    struct LiveChange {
-        std::string id;
-        Decision decision;
+    static constexpr size_t kNone = size_t(-1);
+    static constexpr size_t kFields = 16;
+    struct Row {
+        std::array<std::string_view, kFields> fields; // texts, code page 1250
+        size_t line = 0;
+        size_t changedLine = 0;
+        size_t fileLine = 0;
+    };
+    struct RecordKey {
+        std::string_view log;
+        size_t line = 0;
+        std::string_view record;
+    };
+    struct RecordHash {
+        size_t operator()(const RecordKey& key) const;
+    };
+    struct RecordEqual {
+        bool operator()(const RecordKey& a, const RecordKey& b) const;
+    };
+    struct ChangeKey {
+        std::string_view host;
+        std::string_view change;
+        bool operator==(const ChangeKey&) const = default;
+    };
+    struct ChangeHash {
+        size_t operator()(const ChangeKey& key) const;
     };
     struct RecordState {
-        std::string log;
-        size_t line = 0;
-        std::string record;
-        std::vector<LiveChange> live; // oldest first
-        std::optional<Decision> passed;
-        Decision current; // what Find gives, kept in step
-        bool decided = false;
+        size_t firstRow = kNone;
+        std::vector<size_t> live; // rows of its live Changes, oldest first
+        size_t passedRow = kNone;
     };
     struct ChangeState {
-        OpenChange begun;
-        bool hasBegun = false;
+        size_t begunRow = kNone;
         bool ended = false;
     };
-    static std::string RecordKey(std::string_view log, size_t line, std::string_view record);
-    static std::string ChangeKey(const JournalRow& row);
-    void Settle(RecordState& record);
-    void AddLive(const JournalRow& row, const JournalRow& detail);
 
-    std::unordered_map<std::string, RecordState> records_;
-    std::unordered_map<std::string, ChangeState> changes_;
-    std::vector<std::string> changeOrder_;
+    void Take(const Row& row);
+    std::string_view Keep(std::string text);
+    std::optional<Decision> DecisionOf(const RecordState& record) const;
+
+    std::vector<std::unique_ptr<std::string>> files_; // the bytes loaded, each kept whole
+    std::vector<std::unique_ptr<std::string>> texts_; // fields decoded or applied
+    std::vector<Row> rows_;
+    std::unordered_map<RecordKey, RecordState, RecordHash, RecordEqual> records_;
+    std::unordered_map<ChangeKey, size_t, ChangeHash> changeIndex_;
+    std::vector<ChangeState> changes_; // in the journal's order
 };
 
 } // namespace review

@@ -4,6 +4,7 @@
 
 #include "review/journaled_review.h"
 
+#include "platform/file_snapshot.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/safe_rewrite.h"
@@ -124,20 +125,20 @@ JournalRow JournaledReview::NewRow(std::string_view event) const
     return row;
 }
 
-ParsedJournal JournaledReview::Load(const std::string& folder)
+JournalBook::Loaded JournaledReview::Load(const std::string& folder)
 {
     book_.Clear();
     folder_ = folder;
     loaded_ = true;
     writable_ = true;
-    ParsedJournal parsed = ReadJournal(folder);
-    writable_ = parsed.ours;
-    for (size_t i = 0; i < parsed.rows.size(); ++i)
-        book_.Apply(parsed.rows[i], parsed.rowLines[i]);
+    JournalBook::Loaded loaded;
+    if (const std::optional<std::string> path = platform::FindFile(JournalPath(folder)))
+        loaded = book_.Load(platform::ReadFileBytes(*path));
+    writable_ = loaded.ours;
     for (const auto& [where, row] : unwritten_)
         if (where == folder)
             book_.Apply(row);
-    return parsed;
+    return loaded;
 }
 
 void JournaledReview::Append(const std::string& folder, const JournalRow& row)
@@ -202,10 +203,10 @@ void JournaledReview::JournalPassed()
     Append(shown_->folder, NewRow(kEventPassed));
 }
 
-const Decision* JournaledReview::ShownDecision() const
+std::optional<Decision> JournaledReview::ShownDecision() const
 {
     if (!shown_ || !loaded_ || shown_->folder != folder_)
-        return nullptr;
+        return std::nullopt;
     return book_.Find(shown_->log, shown_->line, shown_->record);
 }
 
@@ -228,7 +229,7 @@ void JournaledReview::Start(ReviewState& state, const ViewSurfaces& view)
     if (!view.pathText->IsEmpty()) {
         const std::string folder = view.directory->Path();
         bool readable = true;
-        ParsedJournal parsed;
+        JournalBook::Loaded parsed;
         try {
             parsed = Load(folder);
         } catch (const std::exception& e) {
@@ -246,8 +247,14 @@ void JournaledReview::Start(ReviewState& state, const ViewSurfaces& view)
                 Finish(open, view);
         }
     }
+    Walk(state, view, &review::Start);
+}
+
+void JournaledReview::Walk(ReviewState& state, const ViewSurfaces& view,
+                           void (*step)(ReviewState&, const ViewSurfaces&))
+{
     try {
-        review::Start(state, view);
+        step(state, view);
     } catch (...) {
         Capture(state, view);
         ReportUnwritable(view);
@@ -262,15 +269,7 @@ void JournaledReview::NextNil(ReviewState& state, const ViewSurfaces& view)
     ForgetUndo();
     if (!view.pathText->IsEmpty())
         JournalPassed();
-    try {
-        review::NextNil(state, view);
-    } catch (...) {
-        Capture(state, view);
-        ReportUnwritable(view);
-        throw;
-    }
-    Capture(state, view);
-    ReportUnwritable(view);
+    Walk(state, view, &review::NextNil);
 }
 
 void JournaledReview::ResumeNextNil(ReviewState& state, const ViewSurfaces& view)

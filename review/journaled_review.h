@@ -39,6 +39,8 @@ public:
     void Change(ReviewState& state, const ViewSurfaces& view);
     void Undo(ReviewState& state, const ViewSurfaces& view);
     bool CanUndo() const { return undo_.CanUndo(); }
+    // Drops the Changes waiting to be taken back, as every walk step does.
+    void ForgetUndo();
 
     // The record shown in the top line, as the journal names it; none when
     // the top line holds no record of the walk.
@@ -49,8 +51,8 @@ public:
         std::string record;
     };
     const std::optional<ShownRecord>& Shown() const { return shown_; }
-    // The journal's decision on the shown record; null when it is open.
-    const Decision* ShownDecision() const;
+    // The journal's decision on the shown record; none while it is open.
+    std::optional<Decision> ShownDecision() const;
     // Entries of the log list (from 0) that the shown record's Changes
     // re-marked, while the list shows the log they were made in.
     std::vector<int> SettledRows(const ReviewState& state) const;
@@ -63,8 +65,10 @@ public:
 
 private:
     // The journal of the folder, read when the walk reaches another folder.
-    ParsedJournal Load(const std::string& folder);
+    JournalBook::Loaded Load(const std::string& folder);
     void Capture(const ReviewState& state, const ViewSurfaces& view);
+    // Runs a step of the walk; the shown record follows it, also when it fails.
+    void Walk(ReviewState& state, const ViewSurfaces& view, void (*step)(ReviewState&, const ViewSurfaces&));
     void JournalPassed();
     void Finish(const OpenChange& open, const ViewSurfaces& view);
     // Appends a row to the shown record's folder journal and takes it into
@@ -72,7 +76,6 @@ private:
     void Append(const std::string& folder, const JournalRow& row);
     void ReportUnwritable(const ViewSurfaces& view);
     JournalRow NewRow(std::string_view event) const;
-    void ForgetUndo();
 
     ChangeUndo undo_;
     JournalBook book_;

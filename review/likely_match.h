@@ -2,64 +2,123 @@
 
 #include "review/review_state.h"
 
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
-// Likely matches: the lines of a correspondent log that may be the contact a
-// NIL record stands for, logged there under a busted call or found by the
-// exchange. The window marks them in the log list; nothing else depends on
-// them, and they change nothing the review does.
-//
-// A line is a likely match of a record when it is a QSO line and
-//  - its moment (date YYYY-MM-DD and time HHMM) lies at most 10 minutes
-//    before or after the record's, across the hour, the day, the month and
-//    the year (2024-08-05 2358 and 2024-08-06 0002 are 4 minutes apart);
-//  - its band equals the record's, the band taken from the frequency field:
-//    a frequency in kHz inside one of the contest bands (1800-2000,
-//    3500-4000, 7000-7300, 10100-10150, 14000-14350, 18068-18168,
-//    21000-21450, 24890-24990, 28000-29700, and the VHF/UHF bands written
-//    in kHz), or a band designator as contest logs write it ("50", "70",
-//    "144", "222", "432", "902", "1.2G", "2.3G", ... "241G", "LIGHT");
-//  - its mode field is the record's, letter case ignored;
-//  - and its worked call is a near-call of the record's own call (equal, or
-//    one letter changed, inserted, left out, or two neighbours swapped;
-//    letter case ignored), or its received exchange is the exchange the
-//    record's station sent (letter case ignored).
-//
-// Fields are taken by the log-line rules (review/log_line.h: the line less
-// its first 8 characters, fields dropped and taken), on the QSO part of the
-// line, the text before its review marker. A line is read only when those
-// rules land on its fields, that is when its 9th character is a character of
-// the frequency field or a blank after it; a line (record or row) whose
-// frequency, mode, date, time or call cannot be read is never a likely
-// match, and an empty exchange matches nothing.
-//
-// The work is one pass over the lines without allocation per line; most
-// lines are told apart by their time from a few word operations (see
-// review/field_walk.h). Over a 20,000-line log it costs under a tenth of
-// reading and positioning that log (the vector form: some 7 to 8 per cent).
+// Likely matches: the rows of a correspondent log that may be the contact a
+// NIL record stands for, logged there under a busted call or exchange, or by
+// a clock that is off. Busts follow the mode (Morse-similar letters and
+// spacing in CW, sound-alike letters on phone, lost shifts in RTTY), so the
+// rows are scored by the errors the mode makes likely rather than by plain
+// edits, and the window is centred on the pair's clock offset. The window
+// marks the rows in the log list with their reasons; nothing the review does
+// depends on them. Tables and figures: bench/README.md.
 namespace review {
 
-// One flag per entry of `lines`, in their order: true for a likely match of
-// `record` (a NIL record line; its letter case does not matter). All false
-// when the record's own fields cannot be read. The cheaper form: call it on
-// the lines the log list holds.
+// The kinds of mode whose errors differ.
+enum class ModeClass { Cw, Phone, Rtty, Other };
+// CW; PH, SSB, USB, LSB, FM, AM; RY, RTTY and the digital modes; the rest.
+ModeClass ClassOfMode(std::string_view mode);
+
+// How a logged text (a call, an exchange) differs from the true one.
+enum class Difference {
+    Equal,
+    Morse,   // Morse-similar characters (one element more, less or other)
+    Spacing, // letters split or joined: the same Morse elements
+    Sound,   // sound-alike letters
+    Shift,   // letters printed as figures or figures as letters
+    ZeroO,   // zero and the letter O swapped
+    Edit,    // plain edits: changed, added, left out, neighbours swapped
+    Far,
+};
+struct Likeness {
+    Difference kind = Difference::Far;
+    int edits = 0;
+    int cost = 99; // in half edits: 1 for an edit the mode makes likely, 2 for a plain one
+};
+// Letter case ignored; no allocation. Empty texts are far from anything.
+Likeness CompareTexts(std::string_view logged, std::string_view truth, ModeClass mode);
+
+// True when `a` and `b` are at most one plain edit apart, letter case ignored.
+bool IsNearCall(std::string_view a, std::string_view b);
+
+// The correspondent's clock against the checked log's, in minutes, from the
+// two stations' other QSOs with each other (same band and mode): the
+// difference most of them agree on within two minutes, then the median of
+// the differences to their counterparts nearest in time to it. Known when
+// at least two agree.
+struct ClockOffset {
+    bool known = false;
+    int minutes = 0;
+    int pairs = 0; // the checked log's other QSOs with the correspondent
+};
+// `record`: the NIL record (its own and worked call name the pair);
+// `checked`: the lines of the log holding it; `shown`: the correspondent's.
+ClockOffset FindClockOffset(std::string_view record, std::span<const std::string_view> checked,
+                            std::span<const std::string_view> shown);
+ClockOffset FindClockOffset(std::string_view record, const std::vector<std::string>& checked,
+                            const std::vector<std::string>& shown);
+ClockOffset FindClockOffset(std::string_view record, const std::vector<std::string>& checked,
+                            const LineSequence& shown);
+
+struct LikelyMatch {
+    int row = -1;
+    int penalty = 0; // lower is likelier
+    bool best = false;
+    std::string reason;
+};
+struct LikelyMatches {
+    std::vector<LikelyMatch> marks; // in row order
+    ClockOffset offset;
+    const LikelyMatch* Best() const;
+    std::vector<bool> Flags(size_t rows) const;
+};
+
+struct MarkOptions {
+    ClockOffset offset;
+    // Plain edits for every mode and no exchange likeness: the one-edit rule
+    // the mode-aware marks replace, kept for comparing them.
+    bool oneEditRule = false;
+};
+
+// The marks of `record` (a NIL record line; letter case does not matter)
+// among `lines`, one pass without allocation per line; none when the
+// record's fields cannot be read.
+LikelyMatches MarkLikelyMatches(std::string_view record, std::span<const std::string_view> lines,
+                                const MarkOptions& options = {});
+LikelyMatches MarkLikelyMatches(std::string_view record, const std::vector<std::string>& lines,
+                                const MarkOptions& options = {});
+LikelyMatches MarkLikelyMatches(std::string_view record, const LineSequence& lines,
+                                const MarkOptions& options = {});
+LikelyMatches MarkLikelyMatches(std::string_view record, const LineListSurface& lines,
+                                const MarkOptions& options = {});
+
+// One flag per entry, without a clock offset.
 std::vector<bool> FindLikelyMatches(std::string_view record, const std::vector<std::string>& lines);
 std::vector<bool> FindLikelyMatches(std::string_view record, const LineSequence& lines);
-// The same over the entries of a log list.
 std::vector<bool> FindLikelyMatches(std::string_view record, const LineListSurface& lines);
 
 // The record whose correspondent log the log list shows: the last record
 // found (state.CurrentLine) when the log list holds that record's
-// correspondent log, else the empty text (no record shown yet, or the
-// correspondent log of the last record could not be read and the list still
-// shows an earlier one). Meant to be called right after Start or Next NIL_:
-//   marks = FindLikelyMatches(ShownRecord(state), logLines);
+// correspondent log, else the empty text.
 std::string_view ShownRecord(const ReviewState& state);
 
-// True when `a` and `b` are at most one edit apart, letter case ignored:
-// equal, one character changed, inserted or left out, or two neighbouring
-// characters swapped. Two empty calls are not near (nothing to compare).
-bool IsNearCall(std::string_view a, std::string_view b);
+// The lines of the log being scanned, read again for the clock offset and
+// kept while that log is scanned. Empty when it cannot be read.
+class CheckedLogLines {
+public:
+    const std::vector<std::string>& Of(const ReviewState& state);
+
+private:
+    std::string path_;
+    std::vector<std::string> lines_;
+};
+
+// The marks of the shown record among the shown lines, its clock offset
+// taken from the checked log.
+LikelyMatches MarkShownLikelyMatches(const ReviewState& state, const LineSequence& shown,
+                                     CheckedLogLines& checked);
 
 } // namespace review

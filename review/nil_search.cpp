@@ -33,9 +33,11 @@ void ShowRecord(ReviewState& state, const ViewSurfaces& view)
     // One block for the whole file, its lines views into it.
     std::shared_ptr<const platform::LineBlock> lines = platform::LineBlock::Read(state.CorrLog);
     const int selected = FirstQsoAfter(*lines, ExtractQsoDay(state.CurrentLine), ExtractQsoTime(state.CurrentLine));
+    const platform::FileFingerprint seen{lines->Stamp(), lines->Hash()};
     view.logList->AssignBlock(std::move(lines));
     state.ShownLog = state.CorrLog;
     state.ShownCall = state.CorrCall;
+    state.ShownFile = seen;
     view.logList->SetSelectedIndex(selected);
 }
 

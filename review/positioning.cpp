@@ -1,23 +1,53 @@
 #include "review/positioning.h"
 
+#include "review/field_walk.h"
 #include "review/log_line.h"
 
 namespace review {
 
 namespace {
 
-template <typename Lines>
-int FirstQsoAfterIn(const Lines& lines, size_t size, std::string_view day, std::string_view time)
+// Byte-wise order and equality, as std::string_view's (compared as unsigned
+// char; a proper beginning is the smaller), written out for the few bytes of
+// a time or a day: a library call per line costs more than the comparison.
+[[gnu::always_inline]] inline bool Less(std::string_view a, std::string_view b)
+{
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+[[gnu::always_inline]] inline bool Equal(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool StartsAsQso(std::string_view line)
+{
+    return line.size() >= 4 && line[0] == 'Q' && line[1] == 'S' && line[2] == 'O' && line[3] == ':';
+}
+
+template <typename Lines, typename DayTime>
+int FirstQsoAfterIn(const Lines& lines, size_t size, std::string_view day, std::string_view time, DayTime dayTime)
 {
     const int count = int(size);
     if (count <= 1)
         return count - 1;
     int k = 0;
     for (;;) {
-        if (IsQsoLine(lines(size_t(k) + 1))) {
-            const QsoDayTime entry = ExtractQsoDayTime(lines(size_t(k)));
-            // Byte-wise text order, as string_view compares.
-            if (time < entry.time && day == entry.day)
+        if (StartsAsQso(lines(size_t(k) + 1))) {
+            const QsoDayTime entry = dayTime(lines(size_t(k)));
+            if (Less(time, entry.time) && Equal(day, entry.day))
                 break;
         }
         if (k + 1 == count - 1)
@@ -27,16 +57,46 @@ int FirstQsoAfterIn(const Lines& lines, size_t size, std::string_view day, std::
     return k;
 }
 
+// ExtractQsoDayTime through the leading-field reader, which settles most
+// lines of a log from the layout of the line before.
+class FastDayTime {
+public:
+    [[gnu::always_inline]] QsoDayTime operator()(std::string_view line)
+    {
+        const LeadingFields f = reader_.Read(line);
+        if (!f.known)
+            return ExtractQsoDayTime(line);
+        QsoDayTime when;
+        when.time = f.time;
+        if (f.date.size() >= 10) {
+            when.day = f.date.substr(8, 2);
+            return when;
+        }
+        // The DD is taken from the text after the mode, which runs from the
+        // date to the line's end less its trailing characters up to 0x20.
+        const size_t from = size_t(f.date.data() - line.data());
+        size_t end = line.size();
+        while (end > from && static_cast<unsigned char>(line[end - 1]) <= 0x20)
+            --end;
+        when.day = Copy(line.substr(from, end - from), 9, 2);
+        return when;
+    }
+
+private:
+    LeadingFieldReader reader_;
+};
+
 } // namespace
 
 int FirstQsoAfter(const std::vector<std::string>& lines, std::string_view day, std::string_view time)
 {
-    return FirstQsoAfterIn([&lines](size_t i) { return std::string_view(lines[i]); }, lines.size(), day, time);
+    return FirstQsoAfterIn([&lines](size_t i) { return std::string_view(lines[i]); }, lines.size(), day, time,
+                           [](std::string_view line) { return ExtractQsoDayTime(line); });
 }
 
 int FirstQsoAfter(const platform::LineBlock& lines, std::string_view day, std::string_view time)
 {
-    return FirstQsoAfterIn([&lines](size_t i) { return lines.Line(i); }, lines.Count(), day, time);
+    return FirstQsoAfterIn([&lines](size_t i) { return lines.Line(i); }, lines.Count(), day, time, FastDayTime());
 }
 
 } // namespace review

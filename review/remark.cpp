@@ -2,31 +2,36 @@
 
 #include "review/review.h"
 
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "platform/line_block.h"
 #include "platform/safe_rewrite.h"
 #include "platform/text_file.h"
 #include "review/log_line.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace review {
 
 namespace {
 
-void RewriteFromList(const std::string& path, const LineListSurface& list)
+platform::FileFingerprint RewriteFromList(const std::string& path, const LineListSurface& list,
+                                          const std::string& folder)
 {
-    platform::RewriteTextFile(path, size_t(list.Count()),
-                              [&list](size_t i) { return std::string_view(list.At(int(i))); });
+    return platform::RewriteTextFile(
+        path, size_t(list.Count()), [&list](size_t i) { return std::string_view(list.At(int(i))); }, folder);
 }
 
-// The file steps of Change, each noted in the record before it runs.
-void WriteFiles(ReviewState& state, const ViewSurfaces& view, ChangeRecord& record)
+// The file steps of Change, each noted in the record before it runs. Every
+// file is reached from the log folder without leaving it.
+void WriteFiles(ReviewState& state, const ViewSurfaces& view, ChangeRecord& record, const std::string& folder)
 {
     // The list is written back to the file it was read from, whatever the
     // last search found.
     record.failedStep = ChangeStep::WriteLog;
-    RewriteFromList(record.logPath, *view.logList);
+    state.ShownFile = RewriteFromList(record.logPath, *view.logList, folder);
     record.logRewritten = true;
 
     record.failedStep = ChangeStep::ReadMissedList;
@@ -53,13 +58,51 @@ void WriteFiles(ReviewState& state, const ViewSurfaces& view, ChangeRecord& reco
     record.failedStep = ChangeStep::WriteMissedList;
     record.missed = MissedListOutcome::Failed;
     if (scratch.Count() == 0) {
-        platform::EraseFile(record.missedPath);
+        platform::EraseFile(record.missedPath, folder);
         record.missed = MissedListOutcome::Erased;
     } else {
-        RewriteFromList(record.missedPath, scratch);
+        RewriteFromList(record.missedPath, scratch, folder);
         record.missed = size_t(scratch.Count()) == read ? MissedListOutcome::NoEntry : MissedListOutcome::EntryRemoved;
     }
     record.failedStep = ChangeStep::None;
+}
+
+// The row of `lines` that shows `line`, nearest to `index`; else `index`
+// itself, within the list.
+int RowAgain(const platform::LineBlock& lines, std::string_view line, int index)
+{
+    const int count = int(lines.Count());
+    for (int d = 0; d < count; ++d) {
+        if (index - d >= 0 && index - d < count && lines.Line(size_t(index - d)) == line)
+            return index - d;
+        if (index + d < count && lines.Line(size_t(index + d)) == line)
+            return index + d;
+    }
+    return std::min(index, count - 1);
+}
+
+// The shown log is not the file the list was read from: another program has
+// written, replaced or removed it. Nothing is written; a log that is still
+// there is read again, so the operator sees what another program has done.
+void RefuseOverwrite(ReviewState& state, const ViewSurfaces& view, ChangeRecord& record)
+{
+    record.failedStep = ChangeStep::CheckLog;
+    LineListSurface& list = *view.logList;
+    const std::string name(platform::NameOf(state.ShownLog));
+    if (!platform::StampOf(state.ShownLog).exists) {
+        list.Insert(record.index, record.oldLine);
+        list.Delete(record.index + 1);
+        list.SetSelectedIndex(record.index);
+        record.error = std::string(kShownLogGone).replace(kShownLogGone.find("%s"), 2, name);
+    } else {
+        std::shared_ptr<const platform::LineBlock> lines = platform::LineBlock::Read(state.ShownLog);
+        const int selected = RowAgain(*lines, record.oldLine, record.index);
+        state.ShownFile = {lines->Stamp(), lines->Hash()};
+        list.AssignBlock(std::move(lines));
+        list.SetSelectedIndex(selected);
+        record.error = std::string(kShownLogChanged).replace(kShownLogChanged.find("%s"), 2, name);
+    }
+    view.messages->Error(record.error);
 }
 
 } // namespace
@@ -90,7 +133,12 @@ void ChangeDescription(ReviewState& state, const ViewSurfaces& view, ChangeRecor
     const int k = list.SelectedIndex();
     const std::string old(list.At(k));
 
-    const size_t marker = MarkerPosition(old);
+    // Only the entry's first physical line is re-marked: a lone LF (one no
+    // CR came before) joins further lines into the entry, and everything
+    // from it on is written back as it was read.
+    const size_t lf = old.find('\n');
+    const std::string_view first = std::string_view(old).substr(0, lf);
+    const size_t marker = MarkerPosition(first);
     if (marker == 0) {
         // A header or a line never annotated: nothing to re-mark.
         view.messages->Error(kNoReviewMarker);
@@ -100,10 +148,12 @@ void ChangeDescription(ReviewState& state, const ViewSurfaces& view, ChangeRecor
 
     record.index = k;
     record.oldLine = old;
-    record.newLine.reserve(marker - 1 + kMarkerWritten.size() + code.size());
-    record.newLine.append(old, 0, marker - 1);
+    const std::string_view rest = lf == std::string::npos ? std::string_view() : std::string_view(old).substr(lf);
+    record.newLine.reserve(marker - 1 + kMarkerWritten.size() + code.size() + rest.size());
+    record.newLine.append(first.substr(0, marker - 1));
     record.newLine.append(kMarkerWritten);
     record.newLine.append(code);
+    record.newLine.append(rest);
     record.logPath = state.ShownLog;
     record.missedPath = ShownMissedListPath(state, ExtractWorkedCall(record.newLine));
 
@@ -112,10 +162,24 @@ void ChangeDescription(ReviewState& state, const ViewSurfaces& view, ChangeRecor
     list.SetSelectedIndex(k);
     view.window->RepaintNow();
 
+    // Held to the end, so that another instance changing the same files
+    // waits; the missed list's own errors come with the step that reads it.
+    const std::string folder = platform::FolderOf(record.logPath);
+    const platform::FileLock logLock = platform::FileLock::Take(record.logPath, folder);
+    platform::FileLock missedLock;
+    try {
+        missedLock = platform::FileLock::Take(record.missedPath, folder);
+    } catch (const platform::IoError&) {
+    }
+    if (!logLock.Holds() || logLock.Look() != state.ShownFile) {
+        RefuseOverwrite(state, view, record);
+        return;
+    }
+
     if (observer)
         observer->ChangeBegun(record);
     try {
-        WriteFiles(state, view, record);
+        WriteFiles(state, view, record, folder);
     } catch (const std::exception& e) {
         record.error = e.what();
         if (observer)

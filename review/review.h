@@ -12,6 +12,12 @@ inline constexpr std::string_view kNoSourceDirectory = "No source directory set!
 inline constexpr std::string_view kAllFilesChecked = "All files checked!";
 inline constexpr std::string_view kAllFilesCheckedCaption = "Informacja";
 inline constexpr std::string_view kNoReviewMarker = "The selected line has no review marker.";
+// Change's error dialogs when the shown log is no longer the file the list
+// was read from; %s is the log's name.
+inline constexpr std::string_view kShownLogChanged =
+    "The log %s was changed by another program since it was shown; it has been read again.";
+inline constexpr std::string_view kShownLogGone =
+    "The log %s was moved or deleted by another program since it was shown; nothing was written.";
 
 // Start: begins the walk over the folder window's file list.
 void Start(ReviewState& state, const ViewSurfaces& view);

@@ -3,6 +3,7 @@
 #include "review/review_report.h"
 
 #include "platform/code_page_1250.h"
+#include "platform/file_snapshot.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "review/log_line.h"
@@ -41,7 +42,9 @@ std::string ByCode(const LogTally& tally)
     for (const auto& [code, n] : tally.changedByCode) {
         if (!text.empty())
             text += ", ";
-        text += (code.empty() ? std::string("(no code)") : code) + " " + std::to_string(n);
+        text += code.empty() ? std::string_view("(no code)") : std::string_view(code);
+        text += ' ';
+        text += std::to_string(n);
     }
     return text;
 }
@@ -63,15 +66,15 @@ std::string Padded(std::string text, size_t width, bool right)
 ReviewReport MakeReviewReport(const std::string& folder)
 {
     ReviewReport report;
-    const ParsedJournal journal = ReadJournal(folder);
-    if (!journal.ours)
-        throw NotAJournal(JournalPath(folder) + " is not a journal of this program");
-    report.hasJournal = platform::FileExists(JournalPath(folder));
-    report.journalRows = journal.rows.size();
-    report.damagedLines = journal.damagedLines;
     JournalBook book;
-    for (const JournalRow& row : journal.rows)
-        book.Apply(row);
+    if (const std::optional<std::string> path = platform::FindFile(JournalPath(folder))) {
+        const JournalBook::Loaded loaded = book.Load(platform::ReadFileBytes(*path));
+        if (!loaded.ours)
+            throw NotAJournal(JournalPath(folder) + " is not a journal of this program");
+        report.hasJournal = true;
+        report.journalRows = loaded.rows;
+        report.damagedLines = loaded.damagedLines;
+    }
 
     report.total.log = "total";
     platform::TextFileReader reader;
@@ -86,8 +89,8 @@ ReviewReport MakeReviewReport(const std::string& folder)
         while (reader.SkipToLineContaining(kNilTag, line)) {
             if (IsNilRecord(line)) {
                 UpperCaseInPlace(line);
-                const Decision* decision = book.Find(entry, reader.LinesRead(), line);
-                Count(tally, decision);
+                const std::optional<Decision> decision = book.Find(entry, reader.LinesRead(), line);
+                Count(tally, decision ? &*decision : nullptr);
                 if (decision && decision->changed)
                     report.changed.push_back({entry, reader.LinesRead(), line, *decision});
             }
@@ -104,7 +107,9 @@ ReviewReport MakeReviewReport(const std::string& folder)
 std::string FormatReviewReport(const ReviewReport& report, std::string_view folder)
 {
     const auto utf8 = [](std::string_view bytes) { return platform::Cp1250ToUtf8(bytes); };
-    std::string out = "Review of " + std::string(folder) + "\n";
+    std::string out = "Review of ";
+    out += folder;
+    out += '\n';
     if (report.hasJournal)
         out += "Journal: " + std::string(kJournalName) + ", " + std::to_string(report.journalRows) + " rows\n";
     else
@@ -112,8 +117,10 @@ std::string FormatReviewReport(const ReviewReport& report, std::string_view fold
     if (!report.damagedLines.empty()) {
         out += "Rows that cannot be read, passed over, at line";
         out += report.damagedLines.size() == 1 ? " " : "s ";
-        for (size_t i = 0; i < report.damagedLines.size(); ++i)
-            out += (i ? ", " : "") + std::to_string(report.damagedLines[i]);
+        for (size_t i = 0; i < report.damagedLines.size(); ++i) {
+            out += i ? ", " : "";
+            out += std::to_string(report.damagedLines[i]);
+        }
         out += "\n";
     }
     out += "\n";
@@ -127,7 +134,7 @@ std::string FormatReviewReport(const ReviewReport& report, std::string_view fold
                          + Padded(std::move(changed), 7, true) + "  " + Padded(std::move(passed), 6, true) + "  "
                          + Padded(std::move(open), 4, true);
         if (!codes.empty())
-            text += "  " + codes;
+            text.append("  ").append(codes);
         return text + "\n";
     };
     out += row("log", "NIL records", "changed", "passed", "open", "changed by code");
@@ -146,9 +153,12 @@ std::string FormatReviewReport(const ReviewReport& report, std::string_view fold
         out += "\n";
     for (const ChangedRecord& c : report.changed) {
         out += utf8(c.log) + " line " + std::to_string(c.line) + ": " + utf8(c.record) + "\n";
-        out += "    " + utf8(c.decision.correspondent) + " line " + std::to_string(c.decision.changedLine) + " "
+        out += "    ";
+        out += utf8(c.decision.correspondent) + " line " + std::to_string(c.decision.changedLine) + " "
              + utf8(DescribeDecision(c.decision)) + "\n";
-        out += "    " + utf8(c.decision.changedTo) + "\n";
+        out += "    ";
+        out += utf8(c.decision.changedTo);
+        out += '\n';
     }
     return out;
 }
@@ -156,8 +166,10 @@ std::string FormatReviewReport(const ReviewReport& report, std::string_view fold
 std::string FormatReviewReportCsv(const ReviewReport& report)
 {
     std::string out = "log,nil records,changed,passed,open";
-    for (const std::string_view code : kReviewCodes)
-        out += "," + CsvField("changed " + std::string(code));
+    for (const std::string_view code : kReviewCodes) {
+        out += ',';
+        out += CsvField(std::string("changed ").append(code));
+    }
     out += ",changed other\r\n";
     const auto row = [&](const LogTally& t) {
         std::string text = CsvField(platform::Cp1250ToUtf8(t.log)) + "," + std::to_string(t.records) + ","
@@ -167,7 +179,8 @@ std::string FormatReviewReportCsv(const ReviewReport& report)
             const auto it = t.changedByCode.find(std::string(code));
             const size_t n = it == t.changedByCode.end() ? 0 : it->second;
             other -= n;
-            text += "," + std::to_string(n);
+            text += ',';
+            text += std::to_string(n);
         }
         return text + "," + std::to_string(other) + "\r\n";
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/file_snapshot.h"
 #include "platform/text_file.h"
 #include "review/line_sequence.h"
 
@@ -145,6 +146,9 @@ struct ReviewState {
     // another station's file.
     std::string ShownLog;
     std::string ShownCall;
+    // The shown log's file as the list was read from it (or last written):
+    // Change writes over nothing else.
+    platform::FileFingerprint ShownFile;
     // Set when "All files checked!" has been reported; cleared by Start.
     bool Completed = false;
 };

@@ -77,7 +77,7 @@ std::string FormatQso(const Qso& qso, int year, int month, const LineStyle& styl
     else
         std::snprintf(freq, sizeof freq, "QSO: %d", qso.khz);
     line += freq;
-    line += qso.mode == Mode::CW ? " CW " : " PH ";
+    line += qso.mode == Mode::CW ? " CW " : qso.mode == Mode::RY ? " RY " : " PH ";
     line += FormatDate(year, month, qso.day);
     line += ' ';
     line += FormatTime(qso.minute);

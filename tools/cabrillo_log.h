@@ -11,7 +11,7 @@
 // contest generator.
 namespace contest {
 
-enum class Mode { CW, SSB };
+enum class Mode { CW, SSB, RY };
 
 // How the frequency field opens a QSO line. Both keep the frequency under
 // the characters 7 to 11 that the program's field rules depend on.

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 namespace windows {
 
@@ -19,6 +21,30 @@ QWidget* OwnerFor(QWidget* owner)
     return owner;
 }
 
+// Runs a modal box and gives the keys back to the window and the control
+// that had them, as a closed box does on Windows: else no window would be
+// active afterwards, and its shortcuts (Ctrl+Z after a failed Change) would
+// reach nothing.
+int RunModal(QDialog& box)
+{
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const int result = box.exec();
+    // Once the box's own closing has gone through the event loop.
+    if (window) {
+        QTimer::singleShot(0, window, [window, focus] {
+            if (window->isVisible() && !QApplication::activeWindow()) {
+                // The window's focus child comes back with it, also one set
+                // since the box (the log list after a search).
+                if (!window->focusWidget() && focus && focus->isVisible())
+                    focus->setFocus(Qt::ActiveWindowFocusReason);
+                window->activateWindow();
+            }
+        });
+    }
+    return result;
+}
+
 void ShowMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text, const QString& caption)
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, OwnerFor(owner));
@@ -26,7 +52,7 @@ void ShowMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& text,
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
-    box.exec();
+    RunModal(box);
 }
 
 } // namespace
@@ -40,7 +66,7 @@ void ShowErrorDialog(QWidget* owner, const QString& text)
 {
     ErrorDialog dialog(text, OwnerFor(owner));
     dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.exec();
+    RunModal(dialog);
 }
 
 void ShowErrorBox(QWidget* owner, const QString& text)
@@ -55,7 +81,7 @@ bool ShowQuestionBox(QWidget* owner, const QString& text, const QString& caption
     box.setWindowModality(Qt::ApplicationModal);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return RunModal(box) == QMessageBox::Yes;
 }
 
 void MessageBoxes::Information(std::string_view text, std::string_view caption)

@@ -2,6 +2,7 @@
 
 #include "file_system.h"
 #include "io_error.h"
+#include "posix/stat_stamp.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -21,24 +22,24 @@ FileStamp StampOf(std::string_view path)
             return stamp;
         ThrowErrno(errno, resolved);
     }
-    stamp.exists = true;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.size = std::int64_t(st.st_size);
-    stamp.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return stamp;
+    return posix::StampOfStat(st);
 }
 
 std::string ReadFileBytes(std::string_view path)
 {
     CheckPathText(path);
     const std::string resolved = ResolvePath(path);
-    const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only an ordinary file: a FIFO would block the read for good.
+    const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         ThrowErrno(errno, resolved);
     std::string bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw IoError(kAccessDenied);
+    }
+    if (st.st_size > 0)
         bytes.reserve(size_t(st.st_size));
     char buffer[65536];
     for (;;) {

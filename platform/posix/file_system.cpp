@@ -2,10 +2,13 @@
 
 #include "folders.h"
 #include "io_error.h"
+#include "posix/beneath.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
 #include <unistd.h>
 
@@ -39,9 +42,21 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name)
 
 std::string ResolvePath(std::string_view path)
 {
+    return ResolvePath(path, nullptr);
+}
+
+std::string ResolvePath(std::string_view path, struct stat* asWritten)
+{
     std::string whole(path);
-    if (whole.find('\0') != std::string::npos || Exists(whole))
+    if (whole.find('\0') != std::string::npos)
         return whole;
+    if (asWritten) {
+        if (::lstat(whole.c_str(), asWritten) == 0)
+            return whole;
+        *asWritten = {};
+    } else if (Exists(whole)) {
+        return whole;
+    }
 
     std::string resolved;
     size_t pos = 0;
@@ -76,11 +91,42 @@ std::optional<std::string> FindFile(std::string_view path)
 {
     if (path.find('\0') != std::string_view::npos)
         return std::nullopt;
-    std::string resolved = ResolvePath(path);
-    struct stat st {};
-    if (::stat(resolved.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-        return std::nullopt;
-    return resolved;
+    const std::string resolved = ResolvePath(path);
+    const std::string folder = FolderOf(resolved);
+    const std::string_view name = NameOf(resolved);
+    std::vector<std::string> names;
+    if (Exists(resolved))
+        names.emplace_back(name);
+    {
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+        std::vector<std::string> others;
+        while (const dirent* entry = dir ? ::readdir(dir.get()) : nullptr) {
+            const std::string_view candidate(entry->d_name);
+            if (candidate != name && EqualsIgnoringAsciiCase(candidate, name))
+                others.emplace_back(candidate);
+        }
+        std::sort(others.begin(), others.end());
+        names.insert(names.end(), others.begin(), others.end());
+    }
+    const bool joined = resolved.find('/') != std::string::npos;
+    auto pathOf = [&](const std::string& entry) { return joined ? JoinPath(folder, entry) : entry; };
+    for (const std::string& entry : names) {
+        try {
+            const posix::Place place = posix::FindBeneath({}, pathOf(entry), true);
+            struct stat st {};
+            if (::fstatat(place.folder.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(st.st_mode))
+                return pathOf(entry);
+        } catch (const IoError&) {
+            // A link out of the folder or one that cannot be followed.
+        }
+    }
+    for (const std::string& entry : names) {
+        struct stat st {};
+        if (::stat(pathOf(entry).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+            return pathOf(entry);
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> ListFiles(std::string_view folder)
@@ -98,19 +144,19 @@ std::vector<std::string> ListFiles(std::string_view folder)
     return names;
 }
 
-void EraseFile(std::string_view path)
+void EraseFile(std::string_view path, std::string_view within)
 {
-    CheckPathText(path);
-    const std::string resolved = ResolvePath(path);
+    const posix::Place place = posix::FindBeneath(within, path, false);
+    const int folder = place.folder.get();
     struct stat st {};
-    if (::lstat(resolved.c_str(), &st) != 0)
-        ThrowErrno(errno, resolved);
+    if (::fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        ThrowErrno(errno, place.path);
     if (S_ISDIR(st.st_mode))
         throw IoError(kAccessDenied);
     if (!S_ISLNK(st.st_mode) && IsReadOnly(st))
         throw IoError(kAccessDenied);
-    if (::unlink(resolved.c_str()) != 0)
-        ThrowErrno(errno, resolved);
+    if (::unlinkat(folder, place.name.c_str(), 0) != 0)
+        ThrowErrno(errno, place.path);
 }
 
 } // namespace platform

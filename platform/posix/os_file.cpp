@@ -1,6 +1,8 @@
 #include "os_file.h"
 
+#include "file_system.h"
 #include "io_error.h"
+#include "posix/stat_stamp.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,33 +11,36 @@
 
 namespace platform::os {
 
-Handle OpenForReading(const std::string& path, FileFacts& facts)
+Handle OpenRegularFile(std::string_view path, std::string& resolved, FileFacts& facts)
 {
+    CheckPathText(path);
+    struct stat st {};
+    resolved = ResolvePath(path, &st);
     // Only ordinary files are read. A FIFO would block the open or the
     // first read for good and a device such as /dev/zero never ends, so
     // they are refused like a folder, before the open (which could block
-    // or act on a device) and after it.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
+    // or act on a device) and after it. A path found as written that is an
+    // ordinary file itself (no link) needs no second look before the open.
+    if (!S_ISREG(st.st_mode) && ::stat(resolved.c_str(), &st) == 0 &&
+        (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
         throw IoError(kAccessDenied);
     // O_NONBLOCK keeps a FIFO put in place since the test from blocking the
     // open; on the ordinary file it leaves open it has no effect, so it
     // stays set.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        ThrowErrno(errno, path);
+        ThrowErrno(errno, resolved);
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        ThrowErrno(err, path);
+        ThrowErrno(err, resolved);
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         throw IoError(kAccessDenied);
     }
-    facts.id = FileId{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
-    facts.size = std::int64_t(st.st_size);
-    facts.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    const FileStamp stamp = posix::StampOfStat(st);
+    facts = FileFacts{FileId{stamp.device, stamp.inode}, stamp.size, stamp.modified};
     return fd;
 }
 

@@ -2,12 +2,17 @@
 
 #include "file_system.h"
 #include "io_error.h"
+#include "line_block.h"
+#include "posix/beneath.h"
+#include "posix/stat_stamp.h"
 #include "text_file.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <random>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,42 +37,6 @@ mode_t CurrentUmask()
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return mask;
-}
-
-// The file a path finally names: symbolic links followed, as far as they
-// lead, also to a target that does not exist yet (which is then made there).
-std::string FollowLinks(const std::string& path)
-{
-    std::string current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return current;
-        std::string text(st.st_size > 0 ? size_t(st.st_size) + 1 : size_t(PATH_MAX), '\0');
-        const ssize_t got = ::readlink(current.c_str(), text.data(), text.size());
-        if (got <= 0)
-            return current;
-        text.resize(size_t(got));
-        current = text[0] == '/' ? std::move(text) : FolderOf(current) + "/" + text;
-    }
-    return current; // a loop of links: opening it gives the system's error
-}
-
-// True when folder `inner` is folder `outer` or lies below it, both taken
-// with every link resolved; false when either cannot be resolved.
-bool LiesWithin(const std::string& inner, const std::string& outer)
-{
-    auto real = [](const std::string& folder) {
-        char* resolved = ::realpath(folder.c_str(), nullptr);
-        std::string text = resolved ? resolved : "";
-        std::free(resolved);
-        return text;
-    };
-    const std::string in = real(inner), out = real(outer);
-    if (in.empty() || out.empty())
-        return false;
-    return in == out || (in.size() > out.size() && in.compare(0, out.size(), out) == 0 &&
-                         (out.back() == '/' || in[out.size()] == '/'));
 }
 
 // Writes the lines to `fd`, buffered, failing as a test fault asks.
@@ -101,6 +70,8 @@ public:
         buffer_.clear();
     }
 
+    std::uint64_t Hash() const { return hash_.Value(); }
+
 private:
     void WriteAll(const char* data, size_t size)
     {
@@ -118,6 +89,7 @@ private:
                     continue;
                 ThrowErrno(errno, path_);
             }
+            hash_.Add(std::string_view(data, size_t(put)));
             data += put;
             size -= size_t(put);
             written_ += size_t(put);
@@ -128,16 +100,18 @@ private:
     const std::string& path_;
     std::string buffer_;
     size_t written_ = 0;
+    ContentHash hash_;
 };
 
 // Puts the new content of a file.
 using ContentWriter = std::function<void(LineWriter&)>;
 
-void WriteContent(int fd, const std::string& path, const ContentWriter& content)
+std::uint64_t WriteContent(int fd, const std::string& path, const ContentWriter& content)
 {
     LineWriter writer(fd, path);
     content(writer);
     writer.Flush();
+    return writer.Hash();
 }
 
 void SyncFile(int fd, const std::string& path)
@@ -149,39 +123,75 @@ void SyncFile(int fd, const std::string& path)
         ThrowErrno(errno, path);
 }
 
-// Writing in place, for a folder where no temporary file can be made.
-void RewriteInPlace(const std::string& target, const ContentWriter& content)
+constexpr size_t kTemporarySuffix = 6;
+constexpr std::string_view kSuffixLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool IsTemporaryName(std::string_view name)
 {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        ThrowErrno(errno, target);
-    try {
-        WriteContent(fd, target, content);
-        SyncFile(fd, target);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    if (::close(fd) != 0)
-        ThrowErrno(errno, target);
+    if (name.size() != kTemporaryPrefix.size() + kTemporarySuffix || name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix)
+        return false;
+    return name.substr(kTemporaryPrefix.size()).find_first_not_of(kSuffixLetters) == std::string_view::npos;
 }
 
-void RewriteFile(std::string_view path, const ContentWriter& content)
+std::string NewTemporaryName()
 {
-    CheckPathText(path);
-    const std::string named = ResolvePath(path);
-    const std::string target = FollowLinks(named);
-    // A link may lead to a file in its own folder or below it, never out of
-    // it: a folder filled by others must not make the program rewrite a
-    // file elsewhere on the disk.
-    if (target != named && !LiesWithin(FolderOf(target), FolderOf(named)))
-        throw IoError(kAccessDenied);
+    static std::mt19937_64 random(std::random_device{}() ^ (std::uint64_t(::getpid()) << 32));
+    std::string name(kTemporaryPrefix);
+    for (size_t i = 0; i < kTemporarySuffix; ++i)
+        name.push_back(kSuffixLetters[random() % kSuffixLetters.size()]);
+    return name;
+}
+
+// A new temporary file in the open folder, locked before anything is put in
+// it: the lock tells the cleanup of any instance that its writer lives.
+// That cleanup may have found the file between its making and the lock and
+// erased it; then another name is taken.
+posix::Descriptor MakeTemporary(int folder, std::string& name, const std::string& target)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        name = NewTemporaryName();
+        const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int err = errno;
+            if (err == EEXIST)
+                continue;
+            if (err == EACCES || err == EPERM)
+                throw IoError::WithText(kAccessDenied, "cannot write " + std::string(NameOf(target)) +
+                                                           ": no new file can be made in its folder");
+            ThrowErrno(err, target);
+        }
+        posix::Descriptor file(fd);
+        struct stat st {};
+        if (posix::TryLockWhole(fd, true, false) && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+            return file;
+    }
+    ThrowErrno(EEXIST, target);
+}
+
+// Keeps the owner (where the system allows it: root) and the group (also
+// for a member of that group) of the file replaced.
+void KeepOwnerAndGroup(int fd, const struct stat& old)
+{
+    if (old.st_uid == ::geteuid() && old.st_gid == ::getegid())
+        return;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)!::fchown(fd, uid_t(-1), old.st_gid);
+}
+
+FileFingerprint RewriteFile(std::string_view path, std::string_view within, const ContentWriter& content)
+{
+    // Found from the folder's descriptor: no link leads out of it, and the
+    // file is made and renamed in the very folder that was checked.
+    posix::Place place = posix::FindBeneath(within, path, true);
+    const int folder = place.folder.get();
+    const std::string& target = place.path;
+    const char* name = place.name.c_str();
 
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
+    const bool exists = ::fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists) {
-        // Only an ordinary file is replaced: never a folder, a FIFO or a
-        // device node, which the rename would put a file in place of.
+        // Only an ordinary file is replaced: never a folder, a FIFO, a device
+        // node or a link put there since the look.
         if (!S_ISREG(old.st_mode) || IsReadOnly(old))
             throw IoError(kAccessDenied);
         if (IsHeldForReading(old.st_dev, old.st_ino))
@@ -189,27 +199,20 @@ void RewriteFile(std::string_view path, const ContentWriter& content)
         // The rename below needs only the folder's write right; the file's
         // own must be asked for, or a file this user may not write would be
         // replaced all the same.
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        if (::faccessat(folder, name, W_OK, AT_EACCESS) != 0)
             ThrowErrno(errno, target);
     } else if (errno != ENOENT) {
         ThrowErrno(errno, target);
     }
 
-    const std::string folder = FolderOf(target);
-    std::string temp = folder + "/" + std::string(kTemporaryPrefix) + "XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == EACCES || err == EPERM)
-            return RewriteInPlace(target, content);
-        ThrowErrno(err, target);
-    }
-
-    int openFd = fd;
+    std::string temp;
+    posix::Descriptor file = MakeTemporary(folder, temp, target);
+    const int fd = file.get();
+    FileFingerprint written;
     try {
-        if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
-            (void)!::fchown(fd, old.st_uid, old.st_gid); // keeps the owner where allowed
-        WriteContent(fd, target, content);
+        if (exists)
+            KeepOwnerAndGroup(fd, old);
+        written.hash = WriteContent(fd, target, content);
         // The mode comes last: a write (or a change of owner) by a process
         // without the privilege to keep them clears set-user-ID and
         // set-group-ID bits.
@@ -217,51 +220,89 @@ void RewriteFile(std::string_view path, const ContentWriter& content)
         if (::fchmod(fd, mode) != 0)
             ThrowErrno(errno, target);
         SyncFile(fd, target);
-        openFd = -1;
-        if (::close(fd) != 0)
+        struct stat now {};
+        if (::fstat(fd, &now) != 0)
             ThrowErrno(errno, target);
+        written.stamp = posix::StampOfStat(now);
     } catch (...) {
-        if (openFd >= 0)
-            ::close(openFd);
-        ::unlink(temp.c_str());
+        ::unlinkat(folder, temp.c_str(), 0);
         throw;
     }
 
     const auto& f = fault::Current();
     const int renamed = f.step == fault::Step::Rename ? (errno = f.error, -1)
-                                                      : ::rename(temp.c_str(), target.c_str());
+                                                      : ::renameat(folder, temp.c_str(), folder, name);
     if (renamed != 0) {
         const int err = errno;
-        ::unlink(temp.c_str());
+        ::unlinkat(folder, temp.c_str(), 0);
         ThrowErrno(err, target);
     }
-
-    // Make the rename itself durable.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    ::fsync(folder); // makes the rename itself durable
+    return written;  // the file is closed, and its lock let go, only now
 }
 
 } // namespace
 
-void RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt)
+void RemoveLeftoverTemporaryFiles(std::string_view folder)
 {
-    RewriteFile(path, [count, &lineAt](LineWriter& writer) {
+    auto sweep = [](int dirFd) {
+        const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (listFd < 0)
+            return;
+        DIR* dir = ::fdopendir(listFd);
+        if (!dir) {
+            ::close(listFd);
+            return;
+        }
+        std::vector<std::string> names;
+        while (const dirent* entry = ::readdir(dir))
+            if (IsTemporaryName(entry->d_name))
+                names.emplace_back(entry->d_name);
+        ::closedir(dir);
+        for (const std::string& name : names) {
+            posix::Descriptor file(::openat(dirFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            struct stat held {}, there {};
+            if (file.get() < 0 || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode))
+                continue;
+            // A lock that can be taken has no writer any more; the name must
+            // still be that file when it goes.
+            if (posix::TryLockWhole(file.get(), true, false) &&
+                ::fstatat(dirFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == held.st_dev &&
+                there.st_ino == held.st_ino)
+                ::unlinkat(dirFd, name.c_str(), 0);
+        }
+    };
+    try {
+        CheckPathText(folder);
+        posix::Descriptor root(::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (root.get() < 0)
+            return;
+        sweep(root.get());
+        posix::Descriptor missed(::openat(root.get(), "missed", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (missed.get() >= 0)
+            sweep(missed.get());
+    } catch (const std::exception&) {
+        // Tidying only: nothing to report.
+    }
+}
+
+FileFingerprint RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt, std::string_view within)
+{
+    return RewriteFile(path, within, [count, &lineAt](LineWriter& writer) {
         for (size_t i = 0; i < count; ++i)
             writer.Put(lineAt(i));
     });
 }
 
-void RewriteFileBytes(std::string_view path, std::string_view bytes)
+FileFingerprint RewriteFileBytes(std::string_view path, std::string_view bytes, std::string_view within)
 {
-    RewriteFile(path, [bytes](LineWriter& writer) { writer.PutBytes(bytes); });
+    return RewriteFile(path, within, [bytes](LineWriter& writer) { writer.PutBytes(bytes); });
 }
 
-void RewriteTextFile(std::string_view path, const std::vector<std::string>& lines)
+FileFingerprint RewriteTextFile(std::string_view path, const std::vector<std::string>& lines, std::string_view within)
 {
-    RewriteTextFile(path, lines.size(), [&lines](size_t i) { return std::string_view(lines[i]); });
+    return RewriteTextFile(
+        path, lines.size(), [&lines](size_t i) { return std::string_view(lines[i]); }, within);
 }
 
 } // namespace platform

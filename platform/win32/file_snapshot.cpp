@@ -22,18 +22,13 @@ FileStamp StampOf(std::string_view path)
             return stamp;
         throw ErrorForSystemError(err);
     }
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = ::GetFileInformationByHandle(handle, &info);
-    const DWORD err = ::GetLastError();
+    try {
+        stamp = win32::StampOfHandle(handle);
+    } catch (...) {
+        ::CloseHandle(handle);
+        throw;
+    }
     ::CloseHandle(handle);
-    if (!known)
-        throw ErrorForSystemError(err);
-    stamp.exists = true;
-    stamp.device = info.dwVolumeSerialNumber;
-    stamp.inode = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    stamp.size = std::int64_t((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-    stamp.modified =
-        std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime);
     return stamp;
 }
 

@@ -96,10 +96,12 @@ std::vector<std::string> ListFiles(std::string_view folder)
     return names;
 }
 
-void EraseFile(std::string_view path)
+void EraseFile(std::string_view path, std::string_view within)
 {
     CheckPathText(path);
-    const std::wstring wide = win32::Wide(path);
+    const std::string named = ResolvePath(path);
+    win32::RequireWithin(named, within);
+    const std::wstring wide = win32::Wide(named);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         win32::ThrowLastError();

@@ -1,5 +1,6 @@
 #include "io_error.h"
 
+#include "file_system.h"
 #include "win32/wide_path.h"
 
 #include <windows.h>
@@ -62,6 +63,45 @@ std::string Narrow(std::wstring_view name)
 void ThrowLastError()
 {
     throw ErrorForSystemError(::GetLastError());
+}
+
+void RequireWithin(std::string_view path, std::string_view within)
+{
+    if (within.empty())
+        return;
+    auto same = [](char a, char b) {
+        const bool separators = (a == '/' || a == '\\') && (b == '/' || b == '\\');
+        return separators || LowerAscii(a) == LowerAscii(b);
+    };
+    while (!within.empty() && (within.back() == '/' || within.back() == '\\'))
+        within.remove_suffix(1);
+    bool inside = path.size() > within.size() && (path[within.size()] == '/' || path[within.size()] == '\\');
+    for (size_t i = 0; inside && i < within.size(); ++i)
+        inside = same(path[i], within[i]);
+    // No part of the rest may climb out again.
+    for (size_t pos = within.size(); inside && pos < path.size();) {
+        const size_t end = path.find_first_of("/\\", pos + 1);
+        const std::string_view part = path.substr(pos + 1, (end == std::string_view::npos ? path.size() : end) - pos - 1);
+        inside = part != "..";
+        pos = end == std::string_view::npos ? path.size() : end;
+    }
+    if (!inside)
+        throw IoError(kAccessDenied);
+}
+
+FileStamp StampOfHandle(void* file)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(static_cast<HANDLE>(file), &info))
+        ThrowLastError();
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.inode = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp.size = std::int64_t((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    stamp.modified =
+        std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime);
+    return stamp;
 }
 
 } // namespace win32

@@ -1,5 +1,6 @@
 #include "os_file.h"
 
+#include "file_system.h"
 #include "io_error.h"
 #include "win32/wide_path.h"
 
@@ -8,11 +9,13 @@
 
 namespace platform::os {
 
-Handle OpenForReading(const std::string& path, FileFacts& facts)
+Handle OpenRegularFile(std::string_view path, std::string& resolved, FileFacts& facts)
 {
+    CheckPathText(path);
+    resolved = ResolvePath(path);
     // Shared for reading only: while the file is read nobody may write or
     // delete it, and those who try get the sharing violation (32).
-    const HANDLE handle = ::CreateFileW(win32::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const HANDLE handle = ::CreateFileW(win32::Wide(resolved).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         win32::ThrowLastError();

@@ -2,6 +2,7 @@
 
 #include "file_system.h"
 #include "io_error.h"
+#include "line_block.h"
 #include "win32/wide_path.h"
 
 #include <algorithm>
@@ -102,6 +103,7 @@ private:
             DWORD put = 0;
             if (!::WriteFile(file_, data, DWORD(chunk), &put, nullptr))
                 win32::ThrowLastError();
+            hash_.Add(std::string_view(data, put));
             data += put;
             size -= put;
             written_ += put;
@@ -111,12 +113,16 @@ private:
     HANDLE file_;
     std::string buffer_;
     size_t written_ = 0;
+    ContentHash hash_;
+
+public:
+    std::uint64_t Hash() const { return hash_.Value(); }
 };
 
 using ContentWriter = std::function<void(LineWriter&)>;
 
-// Writes the content and makes it durable.
-void WriteContent(HANDLE file, const ContentWriter& content)
+// Writes the content and makes it durable; gives the hash of its bytes.
+std::uint64_t WriteContent(HANDLE file, const ContentWriter& content)
 {
     LineWriter writer(file);
     content(writer);
@@ -126,17 +132,7 @@ void WriteContent(HANDLE file, const ContentWriter& content)
         throw ErrorForSystemError(DWORD(f.error));
     if (!::FlushFileBuffers(file))
         win32::ThrowLastError();
-}
-
-// Writing in place, for a folder where no temporary file can be made.
-void RewriteInPlace(const std::wstring& target, const ContentWriter& content)
-{
-    OwnedHandle file(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid())
-        win32::ThrowLastError();
-    WriteContent(file.get(), content);
-    file.Close();
+    return writer.Hash();
 }
 
 // A fresh hidden file in `folder` named with the temporary prefix; the
@@ -148,18 +144,21 @@ HANDLE CreateTemporary(const std::string& folder, std::wstring& name)
         char suffix[17];
         std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
         name = win32::Wide(folder + "/" + std::string(kTemporaryPrefix) + suffix);
-        const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN,
-                                          nullptr);
+        // Shared with nobody while it is written: no sweep of leftovers
+        // can delete it (RemoveLeftoverTemporaryFiles).
+        const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
             return file;
     }
     return INVALID_HANDLE_VALUE;
 }
 
-void RewriteFile(std::string_view path, const ContentWriter& content)
+FileFingerprint RewriteFile(std::string_view path, std::string_view within, const ContentWriter& content)
 {
     CheckPathText(path);
     const std::string named = ResolvePath(path);
+    win32::RequireWithin(named, within);
     const std::wstring target = win32::Wide(named);
 
     // Checked before anything is written.
@@ -184,14 +183,17 @@ void RewriteFile(std::string_view path, const ContentWriter& content)
     OwnedHandle file(CreateTemporary(FolderOf(named), temp));
     if (!file.valid()) {
         if (::GetLastError() == ERROR_ACCESS_DENIED)
-            return RewriteInPlace(target, content);
+            throw IoError::WithText(kAccessDenied, "cannot write " + std::string(NameOf(named)) +
+                                                       ": no new file can be made in its folder");
         win32::ThrowLastError();
     }
 
+    FileFingerprint written;
     try {
-        WriteContent(file.get(), content);
+        written.hash = WriteContent(file.get(), content);
         if (exists && !::SetFileTime(file.get(), &old.ftCreationTime, nullptr, nullptr))
             win32::ThrowLastError();
+        written.stamp = win32::StampOfHandle(file.get());
         file.Close();
         const auto& f = fault::Current();
         if (f.step == fault::Step::Rename)
@@ -209,26 +211,61 @@ void RewriteFile(std::string_view path, const ContentWriter& content)
         ::DeleteFileW(temp.c_str());
         throw;
     }
+    return written;
 }
 
 } // namespace
 
-void RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt)
+void RemoveLeftoverTemporaryFiles(std::string_view folder)
 {
-    RewriteFile(path, [count, &lineAt](LineWriter& writer) {
+    // A temporary file that a living writer still has open is shared with
+    // nobody, so Windows refuses to delete it: what goes is what was left.
+    const auto sweep = [](const std::string& where) {
+        WIN32_FIND_DATAW entry{};
+        std::wstring pattern;
+        try {
+            pattern = win32::Wide(JoinPath(where, std::string(kTemporaryPrefix) + "*"));
+        } catch (const IoError&) {
+            return;
+        }
+        const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                               nullptr, 0);
+        if (find == INVALID_HANDLE_VALUE)
+            return;
+        std::vector<std::wstring> names;
+        do {
+            if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
+                names.emplace_back(entry.cFileName);
+        } while (::FindNextFileW(find, &entry));
+        ::FindClose(find);
+        const std::wstring base = win32::Wide(where) + L"\\";
+        for (const std::wstring& name : names)
+            ::DeleteFileW((base + name).c_str());
+    };
+    if (folder.empty() || folder.find('\0') != std::string_view::npos)
+        return;
+    const std::string root(folder);
+    sweep(root);
+    sweep(JoinPath(root, "missed"));
+}
+
+FileFingerprint RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt, std::string_view within)
+{
+    return RewriteFile(path, within, [count, &lineAt](LineWriter& writer) {
         for (size_t i = 0; i < count; ++i)
             writer.Put(lineAt(i));
     });
 }
 
-void RewriteFileBytes(std::string_view path, std::string_view bytes)
+FileFingerprint RewriteFileBytes(std::string_view path, std::string_view bytes, std::string_view within)
 {
-    RewriteFile(path, [bytes](LineWriter& writer) { writer.PutBytes(bytes); });
+    return RewriteFile(path, within, [bytes](LineWriter& writer) { writer.PutBytes(bytes); });
 }
 
-void RewriteTextFile(std::string_view path, const std::vector<std::string>& lines)
+FileFingerprint RewriteTextFile(std::string_view path, const std::vector<std::string>& lines, std::string_view within)
 {
-    RewriteTextFile(path, lines.size(), [&lines](size_t i) { return std::string_view(lines[i]); });
+    return RewriteTextFile(
+        path, lines.size(), [&lines](size_t i) { return std::string_view(lines[i]); }, within);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_snapshot.h"
+
 #include <string>
 #include <string_view>
 
@@ -20,5 +22,13 @@ std::string Narrow(std::wstring_view name);
 
 // Raises the I/O error for GetLastError().
 [[noreturn]] void ThrowLastError();
+
+// Raises "File access denied" when `path` (as found) does not lie in folder
+// `within` or below it; an empty `within` allows any path. Paths are
+// compared as text, ignoring letter case and which separator is used.
+void RequireWithin(std::string_view path, std::string_view within);
+
+// The stamp of an open file (a HANDLE).
+FileStamp StampOfHandle(void* file);
 
 } // namespace platform::win32

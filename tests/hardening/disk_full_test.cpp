@@ -39,6 +39,7 @@ struct FullCase {
     size_t missedBytes; // size of the missed list
     size_t freeBytes;   // space left free before Change
     bool logRewritten;  // the log fits, the missed list does not
+    bool crOnly = false; // the log's lines end in CR alone: its rewrite is longer
 };
 
 void PrintTo(const FullCase& c, std::ostream* os) { *os << c.label; }
@@ -96,7 +97,10 @@ TEST_P(DiskFull, ChangeGivesIoError28AndKeepsWhatItCouldNotWrite)
     for (size_t size = 0; size < c.logBytes; size += lines.back().size() + 2)
         lines.push_back(Qso("06", "1200", "Q2BB", std::string(1, 'Q').append(std::to_string(lines.size())).append("ZZ"), "_OK_"));
     lines.push_back(kEnd);
-    write("q2bb.cbr", CrLf(lines));
+    std::string logBytes;
+    for (const std::string& line : lines)
+        logBytes += line + (c.crOnly ? "\r" : "\r\n");
+    write("q2bb.cbr", logBytes);
     const std::string logPath = contest + "/q2bb.cbr";
     std::string missed = "Q2BB\r\n";
     while (missed.size() < c.missedBytes) {
@@ -126,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DiskFull,
     testing::Values(FullCase{"no_space_left", 1 << 20, 64, 0, false},
                     FullCase{"room_for_half_the_log", 1 << 20, 64, 512 << 10, false},
-                    FullCase{"room_for_the_log_not_the_missed_list", 8 << 10, 1 << 20, 256 << 10, true}),
+                    FullCase{"room_for_the_log_not_the_missed_list", 8 << 10, 1 << 20, 256 << 10, true},
+                    // Room for the old log once more, not for the longer new one.
+                    FullCase{"cr_only_log_grows_past_the_room_left", 1 << 20, 64, (1 << 20) - (8 << 10), false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/headless_surfaces.h"
 #include "support/temp_folder.h"
 
+#include <cctype>
 #include <map>
 #include <string>
 #include <string_view>
@@ -52,6 +53,20 @@ public:
 
 private:
     std::string Run(void (*operation)(review::ReviewState&, const review::ViewSurfaces&));
+};
+
+// Names a table's cases after their labels, every byte but a letter or a
+// digit turned into "_".
+struct LabelName {
+    template <class Info>
+    std::string operator()(const Info& info) const
+    {
+        std::string name = info.param.label;
+        for (char& c : name)
+            if (!isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    }
 };
 
 // Makes a symbolic link; false when the system refuses.

@@ -36,18 +36,6 @@ using testing_support::ReadBytes;
 using testing_support::TempFolder;
 
 
-struct LabelName {
-    template <class Info>
-    std::string operator()(const Info& info) const
-    {
-        std::string name = info.param.label;
-        for (char& c : name)
-            if (!isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    }
-};
-
 // The log folder lies two levels down in the recorded tree, so that a path
 // climbing out of it would still be seen.
 class Hostile : public testing::Test {

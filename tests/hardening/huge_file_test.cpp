@@ -84,10 +84,12 @@ TEST_F(HugeFiles, OneLineOf100MegabytesIsScannedAsOneRecord)
 }
 
 // As a correspondent log, the one line is the log list's only entry and is
-// selected; Change keeps what stands before its first marker.
+// selected; Change re-marks its first physical line and writes every byte
+// from the first LF on back as it was.
 TEST_F(HugeFiles, OneLineOf100MegabytesAsTheCorrespondentLog)
 {
     WriteLfOnlyFile(folder / "big.log", 100);
+    const std::string old = ReadBytes(folder / "big.log");
     folder.Write("q1aa.cbr", CrLf({kHeader, Qso("05", "0702", "Q1AA", "BIG", "NIL_"), kEnd}));
     folder.Write("missed/q2bb.err", "BIG\r\nQ9ZZ\r\n");
 
@@ -102,7 +104,8 @@ TEST_F(HugeFiles, OneLineOf100MegabytesAsTheCorrespondentLog)
 
     ASSERT_EQ(review.Change(0), "");
     const std::string changed = kRecord.substr(0, kRecord.find("### ")) + "###  CALL";
-    EXPECT_EQ(ReadBytes(folder / "big.log"), changed + "\r\n");
+    const std::string expected = changed + old.substr(old.find('\n')) + "\r\n";
+    EXPECT_TRUE(ReadBytes(folder / "big.log") == expected); // no 100 MB printed when it fails
     EXPECT_EQ(ReadBytes(folder / "missed/q2bb.err"), "Q9ZZ\r\n");
 }
 

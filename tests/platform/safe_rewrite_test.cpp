@@ -423,21 +423,32 @@ protected:
     TempFolder folder;
 };
 
-TEST_F(OtherUser, FolderWithoutWriteRightIsWrittenInPlace)
+// A writable file in a folder where no new file can be made: refused with
+// its name and why, and kept byte for byte (an in-place write would leave
+// it half written after a kill or a full disk).
+TEST_F(OtherUser, FolderWithoutWriteRightRefusesAndKeepsTheFile)
 {
     const std::string locked = folder.MakeFolder("locked");
-    const std::string path = folder.Write("locked/q2bb.cbr", "OLD LONGER CONTENT\r\nSECOND\r\n");
+    const std::string old = "OLD LONGER CONTENT\r\nSECOND\r\n";
+    const std::string path = folder.Write("locked/q2bb.cbr", old);
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
     ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
     const ino_t inode = StatOf(path).st_ino;
 
     EXPECT_EQ(AsNobody([&] {
-                  RewriteTextFile(path, Lines{"NEW"});
-                  return 0;
+                  try {
+                      RewriteTextFile(path, Lines{"NEW"});
+                  } catch (const IoError& e) {
+                      return e.code() == 5 &&
+                                     std::string(e.what()) == "cannot write q2bb.cbr: no new file can be made in its folder"
+                                 ? 0
+                                 : 1;
+                  }
+                  return 2;
               }),
               0);
-    EXPECT_EQ(ReadBytes(path), "NEW\r\n");
-    EXPECT_EQ(StatOf(path).st_ino, inode); // the same file, written in place
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(StatOf(path).st_ino, inode);
     EXPECT_EQ(ListFolder(locked), Lines{"q2bb.cbr"});
 
     // No new file can be made there at all.

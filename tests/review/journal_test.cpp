@@ -340,9 +340,9 @@ TEST(JournalBook, DecidesRecordsAsTheRowsSay)
         for (const JournalRow& row : c.rows)
             book.Apply(row);
         const JournalRow key = ChangeRow("", "");
-        const review::Decision* d = book.Find("Q1AA.CBR", 66, key.record);
+        const std::optional<review::Decision> d = book.Find("Q1AA.CBR", 66, key.record);
         EXPECT_EQ(d ? review::DescribeDecision(*d) : "", c.decision);
-        EXPECT_EQ(book.Find("q1aa.cbr", 66, key.record + " "), nullptr);
+        EXPECT_FALSE(book.Find("q1aa.cbr", 66, key.record + " "));
         EXPECT_EQ(book.OpenChanges().size(), c.openChanges);
     }
 }

@@ -243,7 +243,7 @@ TEST_P(KilledChange, IsFoundAtTheNextStartAndFinishedOrLeft)
         EXPECT_EQ(Q2bbLine(2), Remarked(kMatch[0]));
         EXPECT_EQ(Bytes("missed/q1ab.err"), "Q3CC\r\n");
         EXPECT_EQ(rows[1].missedOutcome, c.missedListsBefore ? "entry removed" : "no entry");
-        ASSERT_NE(journaled.ShownDecision(), nullptr);
+        ASSERT_TRUE(journaled.ShownDecision());
         EXPECT_TRUE(journaled.ShownDecision()->changed);
     } else {
         EXPECT_EQ(rows[1].result, "left as it was");
@@ -252,7 +252,7 @@ TEST_P(KilledChange, IsFoundAtTheNextStartAndFinishedOrLeft)
         if (missedThere) {
             EXPECT_EQ(Bytes("missed/q1ab.err"), missedBefore);
         }
-        EXPECT_EQ(journaled.ShownDecision(), nullptr);
+        EXPECT_FALSE(journaled.ShownDecision());
     }
 
     // Answered once: the next Start asks nothing.
@@ -285,12 +285,12 @@ TEST_F(JournaledRun, ResumeGoesStraightToTheFirstOpenRecord)
     NewSitting();
     Start();
     ASSERT_EQ(TopLine(), kRec[0]);
-    ASSERT_NE(journaled.ShownDecision(), nullptr);
+    ASSERT_TRUE(journaled.ShownDecision());
     EXPECT_EQ(review::DescribeDecision(*journaled.ShownDecision()).substr(0, 19), "changed to CALL by ");
     EXPECT_EQ(journaled.SettledRows(state), (std::vector<int>{2}));
     Resume();
     EXPECT_EQ(TopLine(), kRec[1]); // undone: open again
-    EXPECT_EQ(journaled.ShownDecision(), nullptr);
+    EXPECT_FALSE(journaled.ShownDecision());
     EXPECT_TRUE(journaled.SettledRows(state).empty());
     Resume(); // passes record 2, then over record 3
     EXPECT_EQ(TopLine(), kRec[3]);
@@ -305,8 +305,8 @@ TEST_F(JournaledRun, ResumeGoesStraightToTheFirstOpenRecord)
         EXPECT_EQ(TopLine(), kRec[i]);
     }
     // Resume left records 2 and 4 without a Change: passed.
-    const review::Decision* passed = journaled.ShownDecision();
-    ASSERT_NE(passed, nullptr);
+    const std::optional<review::Decision> passed = journaled.ShownDecision();
+    ASSERT_TRUE(passed);
     EXPECT_FALSE(passed->changed);
 }
 
@@ -324,7 +324,7 @@ TEST_F(JournaledRun, ADamagedRowIsReportedOnceAndTheJournalIsNeverRewritten)
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0].text, "The journal quellnor-journal.csv holds rows that cannot be read, at line 4. They "
                                "are passed over; the file is left as it is.");
-    ASSERT_NE(journaled.ShownDecision(), nullptr); // the good rows still count
+    ASSERT_TRUE(journaled.ShownDecision()); // the good rows still count
     NextNil();
     EXPECT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Bytes("quellnor-journal.csv").substr(0, good.size() + 10), good + "2024,x,y\r\n");
@@ -361,7 +361,7 @@ TEST_F(JournaledRun, AnUnwritableJournalIsSaidOncePerStartAndTheReviewGoesOn)
     EXPECT_EQ(Shown(), (std::vector<ShownMessage>{box}));
     // The decisions of this run still show, though the file could not keep them.
     Start();
-    ASSERT_NE(journaled.ShownDecision(), nullptr);
+    ASSERT_TRUE(journaled.ShownDecision());
     NextNil();
     NextNil(); // records 1 and 2 are decided: nothing to write
     EXPECT_EQ(Shown(), (std::vector<ShownMessage>{box}));

@@ -456,3 +456,276 @@ TEST_F(ShownRecordRun, IsTheLastRecordWhileTheListShowsItsCorrespondentLog)
 }
 
 } // namespace
+
+namespace {
+
+// --- The errors of each mode ------------------------------------------------------
+
+struct LikenessCase {
+    const char* label;
+    review::ModeClass mode;
+    const char* logged;
+    const char* truth;
+    review::Difference kind;
+    int edits;
+    int cost; // half edits
+};
+
+void PrintTo(const LikenessCase& c, std::ostream* os) { *os << c.logged << " / " << c.truth; }
+
+class ModeErrors : public testing::TestWithParam<LikenessCase> {};
+
+TEST_P(ModeErrors, AreToldApartFromPlainEdits)
+{
+    const LikenessCase& c = GetParam();
+    const review::Likeness l = review::CompareTexts(c.logged, c.truth, c.mode);
+    EXPECT_EQ(l.kind, c.kind);
+    EXPECT_EQ(l.cost, c.cost);
+    if (c.kind != review::Difference::Far) {
+        EXPECT_EQ(l.edits, c.edits);
+    }
+}
+
+using review::Difference;
+using review::ModeClass;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModeErrors,
+    testing::Values(
+        LikenessCase{"cw_h_for_s", ModeClass::Cw, "Q1HA", "Q1SA", Difference::Morse, 1, 1},
+        LikenessCase{"cw_v_for_u", ModeClass::Cw, "Q1AV", "Q1AU", Difference::Morse, 1, 1},
+        LikenessCase{"cw_6_for_b", ModeClass::Cw, "Q6AB", "QBAB", Difference::Morse, 1, 1},
+        LikenessCase{"cw_two_morse", ModeClass::Cw, "Q1HV", "Q1SU", Difference::Morse, 2, 2},
+        LikenessCase{"cw_resplit", ModeClass::Cw, "K5EA", "KE5A", Difference::Spacing, 1, 1},
+        LikenessCase{"cw_split_a", ModeClass::Cw, "Q1ETB", "Q1AB", Difference::Spacing, 1, 1},
+        LikenessCase{"cw_joined_n", ModeClass::Cw, "Q1N", "Q1TE", Difference::Spacing, 1, 1},
+        LikenessCase{"cw_a_n_is_plain", ModeClass::Cw, "Q1NA", "Q1AA", Difference::Edit, 1, 2},
+        LikenessCase{"cw_morse_and_plain", ModeClass::Cw, "Q1HX", "Q1SA", Difference::Edit, 2, 3},
+        LikenessCase{"cw_more_than_two", ModeClass::Cw, "Q2XB", "Q1AA", Difference::Far, 0, 5},
+        LikenessCase{"phone_d_for_b", ModeClass::Phone, "Q1BD", "Q1BB", Difference::Sound, 1, 1},
+        LikenessCase{"phone_m_for_n", ModeClass::Phone, "Q1MB", "Q1NB", Difference::Sound, 1, 1},
+        LikenessCase{"phone_f_for_s", ModeClass::Phone, "Q1FA", "Q1SA", Difference::Sound, 1, 1},
+        LikenessCase{"phone_two_sound", ModeClass::Phone, "Q1PT", "Q1BD", Difference::Sound, 2, 2},
+        LikenessCase{"phone_h_for_s_is_plain", ModeClass::Phone, "Q1HA", "Q1SA", Difference::Edit, 1, 2},
+        LikenessCase{"phone_c_for_b", ModeClass::Phone, "Q1AC", "Q1AB", Difference::Sound, 1, 1},
+        LikenessCase{"phone_nine_for_five", ModeClass::Phone, "Q9AB", "Q5AB", Difference::Sound, 1, 1},
+        LikenessCase{"phone_y_for_i_is_plain", ModeClass::Phone, "Q1AY", "Q1AI", Difference::Edit, 1, 2},
+        LikenessCase{"rtty_figure_for_letter", ModeClass::Rtty, "QWAB", "Q2AB", Difference::Shift, 1, 1},
+        LikenessCase{"rtty_lost_letters_shift", ModeClass::Rtty, "Q1-?", "Q1AB", Difference::Shift, 1, 1},
+        LikenessCase{"rtty_letters_for_figures", ModeClass::Rtty, "QQWAB", "Q12AB", Difference::Shift, 1, 1},
+        LikenessCase{"rtty_zero_for_o", ModeClass::Rtty, "Q0AB", "QOAB", Difference::ZeroO, 1, 1},
+        LikenessCase{"rtty_plain", ModeClass::Rtty, "Q1AC", "Q1AB", Difference::Edit, 1, 2},
+        LikenessCase{"other_morse_is_plain", ModeClass::Other, "Q1HA", "Q1SA", Difference::Edit, 1, 2},
+        LikenessCase{"other_two_edits", ModeClass::Other, "Q1HV", "Q1SU", Difference::Edit, 2, 4},
+        LikenessCase{"case_ignored", ModeClass::Cw, "q1sa", "Q1SA", Difference::Equal, 0, 0},
+        LikenessCase{"empty", ModeClass::Cw, "", "Q1SA", Difference::Far, 0, 99}),
+    LabelName());
+
+TEST(ModeErrors, ModesFallIntoTheirClasses)
+{
+    for (const char* m : {"CW", "cw"})
+        EXPECT_EQ(review::ClassOfMode(m), ModeClass::Cw) << m;
+    for (const char* m : {"PH", "SSB", "FM", "AM", "ph"})
+        EXPECT_EQ(review::ClassOfMode(m), ModeClass::Phone) << m;
+    for (const char* m : {"RY", "RTTY", "DG", "PSK31", "FT8"})
+        EXPECT_EQ(review::ClassOfMode(m), ModeClass::Rtty) << m;
+    for (const char* m : {"", "MX", "C W"})
+        EXPECT_EQ(review::ClassOfMode(m), ModeClass::Other) << m;
+}
+
+// Two edits mark a row only where the mode's tables make both likely.
+TEST(LikelyMatches, TakeTwoEditsOnlyWhenBothAreLikely)
+{
+    struct Case {
+        const char* mode;
+        const char* worked;
+        bool likely;
+    } cases[] = {
+        {"CW", "Q1HV", true},   // record station Q1SU: S->H, U->V
+        {"CW", "Q1HX", false},  // one Morse-similar, one plain
+        {"PH", "Q1HV", false},  // on phone neither is likely
+        {"PH", "Q1FT", false},  // S->F a sound-alike, U->T not
+        {"RY", "Q1S7", true},   // a lost shift: U printed as 7
+        {"MX", "Q1HV", false},  // plain edits only
+    };
+    for (const Case& c : cases) {
+        Fields record = RecordFields();
+        record.own = "Q1SU";
+        record.mode = c.mode;
+        Fields row = RowFields();
+        row.mode = c.mode;
+        row.worked = c.worked;
+        EXPECT_EQ(IsLikely(record, row), c.likely) << c.mode << " " << c.worked;
+    }
+}
+
+// --- The clock offset --------------------------------------------------------------
+
+// Q1AA's log (checked) and Q2BB's (shown): the pair's other QSOs, Q2BB's
+// clock `offset` minutes off, `pairs` of them.
+struct PairLogs {
+    std::vector<std::string> checked, shown;
+};
+
+PairLogs MakePairLogs(const std::vector<int>& offsets)
+{
+    PairLogs logs;
+    const char* times[] = {"0100", "0300", "0500", "1000", "1300", "1600"};
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        Fields mine = RecordFields();
+        mine.time = times[i];
+        mine.code = "_OK_";
+        logs.checked.push_back(Line(mine));
+        Fields theirs = RowFields();
+        theirs.worked = "Q1AA";
+        const int minute = std::stoi(std::string(times[i]).substr(0, 2)) * 60 + offsets[i];
+        theirs.time = {char('0' + minute / 600), char('0' + minute / 60 % 10), char('0' + minute % 60 / 10),
+                       char('0' + minute % 10)};
+        theirs.code = "_OK_";
+        logs.shown.push_back(Line(theirs));
+    }
+    Fields record = RecordFields(); // the record itself, in the checked log, has no counterpart
+    logs.checked.push_back(Line(record));
+    return logs;
+}
+
+TEST(ClockOffset, IsTheMedianWhenTwoAgree)
+{
+    struct Case {
+        const char* label;
+        std::vector<int> offsets;
+        bool known;
+        int minutes;
+    } cases[] = {
+        {"whole_hour", {60, 60, 61}, true, 60},
+        {"drift", {5, 6, 7, 6}, true, 6},
+        {"hour_back", {-60, -59}, true, -59},
+        {"one_pair_only", {60}, false, 0},
+        {"none_agree", {5, 30}, false, 0},
+        {"one_outlier", {6, 6, 45}, true, 6},
+        {"none", {}, false, 0},
+    };
+    const std::string record = review::UpperCase(Line(RecordFields()));
+    for (const Case& c : cases) {
+        const PairLogs logs = MakePairLogs(c.offsets);
+        const review::ClockOffset offset = review::FindClockOffset(record, logs.checked, logs.shown);
+        EXPECT_EQ(offset.known, c.known) << c.label;
+        EXPECT_EQ(offset.pairs, int(c.offsets.size())) << c.label;
+        if (c.known) {
+            EXPECT_EQ(offset.minutes, c.minutes) << c.label;
+        }
+    }
+}
+
+TEST(ClockOffset, PairsOnlyQsosOfTheSameBandAndMode)
+{
+    PairLogs logs = MakePairLogs({60, 60});
+    for (std::string& line : logs.shown)
+        line.replace(line.find(" CW "), 4, " PH ");
+    const std::string record = review::UpperCase(Line(RecordFields()));
+    EXPECT_FALSE(review::FindClockOffset(record, logs.checked, logs.shown).known);
+}
+
+TEST(ClockOffset, CentresTheWindow)
+{
+    const PairLogs logs = MakePairLogs({62, 61, 62});
+    Fields row = RowFields(); // Q1AB, 62 minutes after the record by Q2BB's clock
+    row.time = "0804";
+    std::vector<std::string> shown = logs.shown;
+    shown.push_back(Line(row));
+    const std::string record = review::UpperCase(Line(RecordFields()));
+    for (const review::LikelyMatch& m : review::MarkLikelyMatches(record, shown).marks)
+        ADD_FAILURE() << shown[size_t(m.row)] << " " << m.reason;
+
+    review::MarkOptions options;
+    options.offset = review::FindClockOffset(record, logs.checked, shown);
+    ASSERT_TRUE(options.offset.known);
+    EXPECT_EQ(options.offset.minutes, 62);
+    const review::LikelyMatches marks = review::MarkLikelyMatches(record, shown, options);
+    ASSERT_EQ(marks.marks.size(), 1u);
+    EXPECT_EQ(marks.marks[0].row, int(shown.size()) - 1);
+    EXPECT_EQ(marks.marks[0].reason,
+              "call Q1AB, one letter from Q1AA; 62 min after the record (clock offset of this log +62 min); "
+              "same band and mode");
+}
+
+// --- Reasons and the best mark --------------------------------------------------------
+
+TEST(LikelyMatches, SayWhyInWords)
+{
+    struct Case {
+        const char* mode;
+        const char* own;
+        const char* worked;
+        const char* received;
+        const char* time;
+        const char* reason;
+    } cases[] = {
+        {"CW", "Q1SA", "Q1HA", "777", "0709",
+         "call Q1HA, one Morse-similar letter from Q1SA; 7 min after the record; same band and mode"},
+        {"CW", "KE5A", "K5EA", "777", "0702",
+         "call K5EA, letters split or joined from KE5A; same minute as the record; same band and mode"},
+        {"CW", "Q1SU", "Q1HV", "777", "0700",
+         "call Q1HV, two Morse-similar letters from Q1SU; 2 min before the record; same band and mode"},
+        {"PH", "Q1BB", "Q1BD", "777", "0702",
+         "call Q1BD, one sound-alike letter from Q1BB; same minute as the record; same band and mode"},
+        {"RY", "Q2AB", "QWAB", "777", "0702",
+         "call QWAB, a shift error from Q2AB; same minute as the record; same band and mode"},
+        {"RY", "QOAB", "Q0AB", "777", "0702",
+         "call Q0AB, \xC3\x98 and O swapped from QOAB; same minute as the record; same band and mode"},
+        {"CW", "Q1AA", "Q1AA", "001", "0702",
+         "call Q1AA, the record's own call; exchange 001 as sent; same minute as the record; same band and mode"},
+        {"CW", "Q1AA", "K9ZZ", "001", "0702",
+         "call K9ZZ, unlike Q1AA; exchange 001 as sent; same minute as the record; same band and mode"},
+        {"CW", "Q1SA", "Q1HX", "00J", "0702",
+         "call Q1HX, two letters from Q1SA; exchange 00J, one Morse-similar character from 001; same minute as "
+         "the record; same band and mode"},
+        {"MX", "Q1AA", "Q1AB", "777", "0702",
+         "call Q1AB, one letter from Q1AA; same minute as the record; same band and mode"},
+    };
+    for (const Case& c : cases) {
+        Fields record = RecordFields();
+        record.mode = c.mode;
+        record.own = c.own;
+        Fields row = RowFields();
+        row.mode = c.mode;
+        row.worked = c.worked;
+        row.received = c.received;
+        row.time = c.time;
+        const review::LikelyMatches marks =
+            review::MarkLikelyMatches(review::UpperCase(Line(record)), std::vector<std::string>{Line(row)});
+        ASSERT_EQ(marks.marks.size(), 1u) << c.reason;
+        EXPECT_EQ(marks.marks[0].reason, c.reason);
+        EXPECT_TRUE(marks.marks[0].best) << "a single mark is the best one";
+    }
+}
+
+TEST(LikelyMatches, BestIsTheLikeliestThenTheNearestInTime)
+{
+    Fields plain = RowFields(); // Q1AB: a plain edit from Q1AA
+    Fields morse = RowFields();
+    morse.worked = "Q1AR"; // A .- heard as R .-.
+    morse.time = "0708";
+    Fields same = RowFields();
+    same.worked = "Q1AA";
+    same.time = "0713"; // outside the window
+    Fields nearer = morse;
+    nearer.time = "0703";
+    Fields twoMorse = RowFields();
+    twoMorse.worked = "Q1RW"; // A heard as R and as W
+    const std::string record = review::UpperCase(Line(RecordFields()));
+    const std::vector<std::string> lines = {Line(plain), Line(morse), Line(same), Line(nearer), Line(twoMorse)};
+    const review::LikelyMatches marks = review::MarkLikelyMatches(record, lines);
+    ASSERT_EQ(marks.marks.size(), 4u);
+    ASSERT_NE(marks.Best(), nullptr);
+    EXPECT_EQ(marks.Best()->row, 3);
+    EXPECT_EQ(marks.Flags(lines.size()), (std::vector<bool>{true, true, false, true, true}));
+
+    // The one-edit rule the marks replace takes no two edits, likely or not.
+    review::MarkOptions oneEdit;
+    oneEdit.oneEditRule = true;
+    EXPECT_EQ(review::MarkLikelyMatches(record, lines, oneEdit).Flags(lines.size()),
+              (std::vector<bool>{true, true, false, true, false}));
+}
+
+} // namespace

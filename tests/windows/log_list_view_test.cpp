@@ -207,6 +207,37 @@ private slots:
         QCOMPARE(region(1002, 1003).boundingRect(), QRect(0, 2 * kRowHeight, viewport.width(), 2 * kRowHeight));
     }
 
+    // A row that holds a lone LF (physical lines joined) shows it as a sign
+    // in the row, where it would otherwise draw nothing; screen readers get
+    // the text itself.
+    void showsALoneLineFeedAsASign()
+    {
+        ListFixture f(0);
+        const QChar sign = windows::LogListModel::LineFeedSignFor(f.view.font());
+        f.list->Model()->SetLineFeedSign(sign);
+        f.list->Assign({"QSO: 14025 CW 2024-08-05 1200 Q2BB 599 0001 Q1AA 599 001 ###  ????\nQSO: 14025 CW",
+                        "QSO: 14025 CW 2024-08-05 1200 Q2BB 599 0001 Q1AA 599 001 ###  ???? QSO: 14025 CW"});
+        const QString shown = f.Row(0).data().toString();
+        QCOMPARE(shown.count(sign), 1);
+        QVERIFY(!shown.contains(QLatin1Char('\n')));
+        QVERIFY(f.Row(0).data(Qt::AccessibleTextRole).toString().contains(QLatin1Char('\n')));
+        f.view.repaint();
+        const QImage grabbed = f.view.viewport()->grab().toImage();
+        if (qEnvironmentVariableIsSet("QUELLNOR_GRAB_DIR"))
+            grabbed.save(qEnvironmentVariable("QUELLNOR_GRAB_DIR") + QStringLiteral("/lone_lf_row.png"));
+        // The sign is ink where the other row has a blank.
+        int signInk = 0, blankInk = 0;
+        const int x0 = f.view.visualRect(f.Row(0)).left();
+        const QFontMetrics metrics(f.view.font());
+        const int at = 3 + metrics.horizontalAdvance(shown.left(shown.indexOf(sign)));
+        for (int y = 0; y < kRowHeight; ++y)
+            for (int x = at; x < at + metrics.horizontalAdvance(sign); ++x) {
+                signInk += qGray(grabbed.pixel(x0 + x, y)) < 160 ? 1 : 0;
+                blankInk += qGray(grabbed.pixel(x0 + x, kRowHeight + y)) < 160 ? 1 : 0;
+            }
+        QVERIFY2(signInk > 3 && blankInk == 0, qPrintable(QStringLiteral("%1 %2").arg(signInk).arg(blankInk)));
+    }
+
     // The rows' texts as QPainter::drawText sets them in the same font,
     // also for lines that the glyphs alone cannot draw (a tab, a character
     // the font lacks); a marked row on its tint, the selection on the

@@ -19,7 +19,9 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
+#include <filesystem>
 #include <map>
 
 using windows::TForm1;
@@ -128,7 +130,12 @@ private slots:
                 const QColor tint = background.value<QColor>();
                 const QColor base = program.logList()->palette().color(QPalette::Base);
                 QVERIFY2(qGray(tint.rgb()) < qGray(base.rgb()), where);  // a shade, also in grey-scale
-                QCOMPARE(description.toString(), QStringLiteral("likely match"));
+                // The reason in words follows, also as the row's tooltip.
+                const QString reason = index.data(Qt::ToolTipRole).toString();
+                QVERIFY2(reason.startsWith(QStringLiteral("call ")), qPrintable(reason));
+                QVERIFY2(description.toString() == QStringLiteral("likely match: ") + reason ||
+                             description.toString() == QStringLiteral("likely match, the best: ") + reason,
+                         qPrintable(description.toString()));
             } else {
                 QVERIFY2(!font.isValid(), where);
                 QVERIFY2(!background.isValid(), where);
@@ -142,7 +149,9 @@ private slots:
         QVERIFY(list);
         QAccessibleTableInterface* table = list->tableInterface();
         QVERIFY(table);
-        QCOMPARE(table->cellAt(3, 0)->text(QAccessible::Description), QStringLiteral("likely match"));
+        QCOMPARE(table->cellAt(3, 0)->text(QAccessible::Description),
+                 model->index(3, 0).data(Qt::AccessibleDescriptionRole).toString());
+        QVERIFY(table->cellAt(3, 0)->text(QAccessible::Description).startsWith(QStringLiteral("likely match")));
         QCOMPARE(table->cellAt(2, 0)->text(QAccessible::Description), QString());
 
         // Next NIL_: the next record's list has its own marks, none left over.
@@ -426,6 +435,128 @@ private slots:
             QVERIFY2(review.Bytes(name.c_str()) == bytes, name.c_str());
         QVERIFY(!review.Exists("missed/k9zz.err") || review.Bytes("missed/k9zz.err") == kK9zzMissed);
         QCOMPARE(program.model()->index(3, 0).data().toString(), QString::fromLatin1(changed[3].c_str()));
+    }
+
+    // Ctrl+Down and Ctrl+Up move between the marked rows, from an unmarked
+    // row to the best one first; the list's tooltip names the keys and the
+    // selected row's reason, which Ctrl+I shows; the best row has the
+    // stronger tint. Pressed in the list and in the top line.
+    void likelyMatchKeysSelectTheMarksAndTellWhy_data()
+    {
+        QTest::addColumn<QString>("focus");
+        for (const char* focus : {"ListBox1", "Edit1"})
+            QTest::newRow(focus) << QString::fromLatin1(focus);
+    }
+
+    void likelyMatchKeysSelectTheMarksAndTellWhy()
+    {
+        QFETCH(QString, focus);
+        ReviewFolder review;
+        ProgramDriver program({.folderView = &review.view, .active = true});
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        QCOMPARE(program.marks(), kQ2bbLikely);
+        QCOMPARE(program.selectedIndex(), kQ2bbSelected);
+        windows::LogListModel& model = *program.model();
+        const QString busted = QStringLiteral(
+            "call Q1AB, one letter from Q1AA; exchange 004, one character from 001; 7 min before the record; same "
+            "band and mode");
+        const QString exchange =
+            QStringLiteral("call K9ZZ, unlike Q1AA; exchange 001 as sent; 3 min after the record; same band and mode");
+        QCOMPARE(model.LikelyMatchReason(3), busted);
+        QCOMPARE(model.LikelyMatchReason(4), exchange);
+        QCOMPARE(model.BestLikelyMatch(), 3);
+        QCOMPARE(model.index(3, 0).data(Qt::BackgroundRole).value<QColor>(), windows::LogListModel::BestLikelyMatchTint());
+        QCOMPARE(model.index(4, 0).data(Qt::BackgroundRole).value<QColor>(), windows::LogListModel::LikelyMatchTint());
+        QCOMPARE(model.index(3, 0).data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("likely match, the best: ") + busted);
+        QCOMPARE(model.index(4, 0).data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("likely match: ") + exchange);
+
+        const QString keys = QStringLiteral("Likely matches: Ctrl+Down and Ctrl+Up select the next and previous one "
+                                            "(the best first); Ctrl+I tells why the selected row is marked");
+        QListView* list = program.logList();
+        QCOMPARE(list->toolTip(), QStringLiteral("Selected row: ") + exchange + QLatin1Char('\n') + keys);
+
+        program.control<QWidget>(qPrintable(focus))->setFocus();
+        const struct {
+            Qt::Key key;
+            int selected;
+        } presses[] = {{Qt::Key_Up, 3}, {Qt::Key_Up, 3}, {Qt::Key_Down, 4}, {Qt::Key_Down, 4}};
+        for (const auto& press : presses) {
+            program.key(press.key, Qt::ControlModifier);
+            QCOMPARE(program.selectedIndex(), press.selected);
+        }
+        QCOMPARE(list->toolTip(), QStringLiteral("Selected row: ") + exchange + QLatin1Char('\n') + keys);
+        QCOMPARE(list->accessibleDescription(), list->toolTip());
+
+        // From a row without a mark, the best one first.
+        list->setCurrentIndex(model.index(7, 0));
+        QCOMPARE(program.selectedIndex(), 7);
+        QCOMPARE(list->toolTip(), keys);
+        program.key(Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(program.selectedIndex(), 3);
+        QCOMPARE(list->toolTip(), QStringLiteral("Selected row: ") + busted + QLatin1Char('\n') + keys);
+
+        program.key(Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(QToolTip::text(), busted);
+        QCOMPARE(catcher.boxes.size(), 0);
+
+        // The next record: no mark, no keys in the tooltip, and the keys do nothing.
+        program.key(Qt::Key_F3);
+        QCOMPARE(program.marks(), kQ3ccLikely);
+        program.key(Qt::Key_F3);
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(list->toolTip(), QString());
+        program.key(Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(program.selectedIndex(), -1);
+    }
+
+    // A Change whose missed list is not there: the error box, and Ctrl+Z
+    // then takes back the log it had rewritten.
+    void undoAfterAChangeWhoseMissedListFailed()
+    {
+        ReviewFolder review;
+        std::filesystem::remove(review.folder / "missed/q1ab.err");
+        ProgramDriver program({.folderView = &review.view, .active = true});
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        program.key(Qt::Key_Up);
+        program.key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(catcher.boxes[0].text, QStringLiteral("File not found."));
+        QVERIFY(review.Bytes("q2bb.cbr") != testing_support::CrLf(kQ2bb));
+        // The box gives the keys back to the main window.
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&program.form()));
+
+        program.key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(kQ2bb));
+        QCOMPARE(program.model()->Lines().ToStrings(), kQ2bb);
+        QVERIFY(!review.Exists("missed/q1ab.err"));
+    }
+
+    // Another program writes the shown log: Change writes nothing, says so
+    // in the error dialog and shows the log as it now is, the row kept.
+    void changeRefusedOverAnOutsideEdit()
+    {
+        ReviewFolder review;
+        ProgramDriver program({.folderView = &review.view, .active = true});
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        std::vector<std::string> edited = kQ2bb;
+        edited.insert(edited.begin() + 2, "SOAPBOX: written by another program");
+        review.folder.Write("q2bb.cbr", testing_support::CrLf(edited));
+
+        program.key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(catcher.boxes[0].caption, QStringLiteral("Error"));
+        QCOMPARE(catcher.boxes[0].text,
+                 QStringLiteral("The log q2bb.cbr was changed by another program since it was shown; it has been read again."));
+        QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(edited));
+        QCOMPARE(program.model()->Lines().ToStrings(), edited);
+        QCOMPARE(program.selectedRow(), kQ2bbSelected + 1);
+        QCOMPARE(review.Bytes("missed/k9zz.err"), std::string(kK9zzMissed));
     }
 
     // A picture of the window with a record shown and its likely matches

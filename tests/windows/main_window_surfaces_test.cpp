@@ -148,13 +148,15 @@ TEST(MainWindowSurfaces, ProgressDuringAWalkIsDrawnOncePerFrameAndEndsAtTheLastP
     for (int log = 0; log < 500; ++log)
         progress.SetPosition(log);
     EXPECT_EQ(progress.Position(), 499);
-    EXPECT_EQ(bar.maximum(), 500);
-    EXPECT_LE(drawn, 1);
+    EXPECT_EQ(progress.Maximum(), 500);
+    // Within the walk's first frame nothing is drawn.
+    EXPECT_EQ(drawn, 0);
     EXPECT_LT(bar.value(), 499);
     // A frame later the next position is drawn.
     now += std::chrono::seconds(1);
     progress.SetPosition(7);
     EXPECT_EQ(bar.value(), 7);
+    EXPECT_EQ(bar.maximum(), 500);
     progress.SetPosition(9);
     EXPECT_EQ(bar.value(), 7);
     // Before a modal box, and at the walk's end, the kept position is shown.

@@ -109,7 +109,7 @@ std::vector<bool> ProgramDriver::marks()
 bool ProgramDriver::likelyMatch(int row)
 {
     const QModelIndex index = logList()->model()->index(row, 0);
-    return index.data(Qt::AccessibleDescriptionRole).toString() == QLatin1String("likely match")
+    return index.data(Qt::AccessibleDescriptionRole).toString().startsWith(QLatin1String("likely match"))
         && index.data(Qt::FontRole).value<QFont>().bold();
 }
 

@@ -24,6 +24,9 @@
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QToolTip>
 
 #include <limits>
 
@@ -41,6 +44,9 @@ const QColor kWindowColour(212, 208, 200);
 
 // The key that takes back a Change.
 const QKeySequence kUndoKey(Qt::CTRL | Qt::Key_Z);
+const QKeySequence kNextMatchKey(Qt::CTRL | Qt::Key_Down);
+const QKeySequence kPreviousMatchKey(Qt::CTRL | Qt::Key_Up);
+const QKeySequence kWhyMatchKey(Qt::CTRL | Qt::Key_I);
 
 // Lets the window's undo key through a text field, which would otherwise
 // keep it for undoing its own typing: in this window Ctrl+Z always takes back
@@ -124,6 +130,7 @@ TForm1::TForm1(QWidget* parent)
     ui_->Edit1->setMaxLength(std::numeric_limits<int>::max());
     topLine_ = std::make_unique<LineEditText>(ui_->Edit1, LineEditText::kCentralEuropean);
     logList_ = std::make_unique<ListViewLines>(ui_->ListBox1, kLogListRowHeight);
+    logList_->Model()->SetLineFeedSign(LogListModel::LineFeedSignFor(ui_->ListBox1->font()));
     progress_ = std::make_unique<ProgressBarRange>(ui_->ProgressBar1);
     codeChoice_ = std::make_unique<ComboBoxCodes>(ui_->ComboBox1);
     scratchList_ = std::make_unique<ListViewLines>(ui_->ListBox2, kLogListRowHeight);
@@ -133,6 +140,8 @@ TForm1::TForm1(QWidget* parent)
 
     ui_->ComboBox1->setItemDelegate(new FixedRowDelegate(kCodeChoiceRowHeight, ui_->ComboBox1));
 
+    connect(ui_->ListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { ShowLikelyMatchKeys(); });
     connect(ui_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(ui_->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
@@ -172,6 +181,9 @@ void TForm1::CreateShortcuts()
     shortcut(kUndoKey, &TForm1::UndoShortcutActivated);
     for (int code = 0; code < 9; ++code)
         shortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + code)), [this, code] { CodeShortcutActivated(code); });
+    shortcut(kNextMatchKey, [this] { SelectLikelyMatch(1); });
+    shortcut(kPreviousMatchKey, [this] { SelectLikelyMatch(-1); });
+    shortcut(kWhyMatchKey, &TForm1::ShowLikelyMatchReason);
 
     auto* passage = new UndoKeyPassage(this);
     // The code choice hands the key on to its field itself.
@@ -257,7 +269,45 @@ void TForm1::FormCreate()
 void TForm1::MarkLikelyMatches()
 {
     LogListModel& model = *logList_->Model();
-    model.SetLikelyMatches(review::FindLikelyMatches(review::ShownRecord(state_), model.Lines()));
+    model.SetLikelyMatches(review::MarkShownLikelyMatches(state_, model.Lines(), checkedLog_));
+    ShowLikelyMatchKeys();
+}
+
+void TForm1::SelectLikelyMatch(int step)
+{
+    const LogListModel& model = *logList_->Model();
+    const int selected = logList_->SelectedIndex();
+    const int row = model.IsLikelyMatch(selected) ? model.NextLikelyMatch(selected, step) : model.BestLikelyMatch();
+    if (row >= 0)
+        RunGuarded(this, [this, row] { logList_->SetSelectedIndex(row); });
+}
+
+void TForm1::ShowLikelyMatchReason()
+{
+    QListView* list = ui_->ListBox1;
+    const QString reason = logList_->Model()->LikelyMatchReason(logList_->SelectedIndex());
+    if (reason.isEmpty())
+        return;
+    const QRect row = list->visualRect(list->currentIndex());
+    QToolTip::showText(list->viewport()->mapToGlobal(row.bottomLeft()), reason, list);
+}
+
+void TForm1::ShowLikelyMatchKeys()
+{
+    const LogListModel& model = *logList_->Model();
+    QString said;
+    if (model.BestLikelyMatch() >= 0) {
+        const QString reason = model.LikelyMatchReason(logList_->SelectedIndex());
+        if (!reason.isEmpty())
+            said = QStringLiteral("Selected row: ") + reason + QLatin1Char('\n');
+        said += QStringLiteral("Likely matches: Ctrl+Down and Ctrl+Up select the next and previous one (the best "
+                               "first); Ctrl+I tells why the selected row is marked");
+    }
+    QListView* list = ui_->ListBox1;
+    if (list->toolTip() != said) {
+        list->setToolTip(said);
+        list->setAccessibleDescription(said);
+    }
 }
 
 void TForm1::RunWalkStep(ReviewStep step)
@@ -305,7 +355,7 @@ void TForm1::RunEdit(ReviewStep edit)
 
 void TForm1::ShowDecision()
 {
-    const review::Decision* decision = review_.ShownDecision();
+    const std::optional<review::Decision> decision = review_.ShownDecision();
     const QString said = decision ? DecodeCp1250(review::DescribeDecision(*decision)) : QString();
     QLineEdit* topLine = ui_->Edit1;
     if (topLine->toolTip() != said) {

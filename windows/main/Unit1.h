@@ -8,12 +8,16 @@
 // passes over the records the journal has settled, Ctrl+Enter is Change,
 // Ctrl+1 to Ctrl+9 choose the review codes in their table order, Ctrl+Z takes
 // back the newest Change made since the record was shown. Once a record is
-// shown the log list has the focus, its likely matches marked. A record the
+// shown the log list has the focus, its likely matches marked; Ctrl+Down and
+// Ctrl+Up select the next and previous marked row (from a row that is not
+// marked, the best one), Ctrl+I tells why the selected row is marked, and
+// the list's tooltip names these keys and the selected row's reason. A record the
 // journal has settled shows it on a tinted top line (tooltip and accessible
 // description say how and by whom), and the rows re-marked for it are
 // marked settled in the log list.
 
 #include "review/journaled_review.h"
+#include "review/likely_match.h"
 #include "review/review_state.h"
 
 #include <QPointer>
@@ -71,6 +75,11 @@ private:
     void ResumeShortcutActivated();            // Shift+F3
     void UndoShortcutActivated();              // Ctrl+Z
     void CodeShortcutActivated(int codeIndex); // Ctrl+1 .. Ctrl+9
+    void SelectLikelyMatch(int step);          // Ctrl+Down 1, Ctrl+Up -1
+    void ShowLikelyMatchReason();              // Ctrl+I
+    // The log list's tooltip and description: the keys of the marks and the
+    // selected row's reason.
+    void ShowLikelyMatchKeys();
     void ApplyFonts();
     void CreateShortcuts();
     // Marks the likely matches of the record the log list now belongs to;
@@ -89,6 +98,7 @@ private:
     std::unique_ptr<Ui::TForm1> ui_;
     review::ReviewState state_;
     review::JournaledReview review_;
+    review::CheckedLogLines checkedLog_; // for the clock offset of the marks
     QPalette topLinePalette_; // the top line's own, without the tint
 
     std::unique_ptr<LineEditText> topLine_;

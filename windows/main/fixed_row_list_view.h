@@ -10,11 +10,12 @@ namespace windows {
 // A list view whose rows all have the same height: a row's place follows
 // from its number, so loading, selecting and scrolling to a row cost the
 // same for ten lines as for two hundred thousand, and drawing costs only the
-// rows in view. It stays a QListView, the class the accessibility bridge and
-// the program know, but its overrides call QAbstractItemView where
-// QListView's own would lay out every row. Rows are drawn here from the
-// font's glyphs, without text layout; a line that needs layout (a character
-// from a fallback font, a control character) goes through drawText.
+// rows in view. It stays a QListView, which the accessibility bridge shows
+// as a list (a bare item view would be a table), but its overrides call
+// QAbstractItemView where QListView's own would lay out every row. Rows are
+// drawn here from the font's glyphs, without text layout; a line that needs
+// layout (a character from a fallback font, a control character) goes
+// through drawText.
 class FixedRowListView : public QListView {
     Q_OBJECT
 public:

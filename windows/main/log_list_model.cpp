@@ -4,10 +4,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 
 #include <algorithm>
 
 namespace windows {
+
 
 const QString& LogListModel::LikelyMatchDescription()
 {
@@ -20,6 +22,19 @@ QColor LogListModel::LikelyMatchTint()
     // A pale amber: dark text stays readable on it, and it is a shade darker
     // than the white rows also in grey-scale.
     return QColor(255, 226, 150);
+}
+
+QChar LogListModel::LineFeedSignFor(const QFont& font)
+{
+    // U+240A SYMBOL FOR LINE FEED where the font has it, else a line-break
+    // arrow that the common fonts all have, never a missing-glyph box.
+    return QFontMetrics(font).inFontUcs4(0x240A) ? QChar(0x240A) : QChar(0x21B5);
+}
+
+QColor LogListModel::BestLikelyMatchTint()
+{
+    // The same amber, deeper: still a shade lighter than the text.
+    return QColor(255, 198, 90);
 }
 
 const QString& LogListModel::SettledDescription()
@@ -45,7 +60,13 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const
         return {};
     const size_t row = size_t(index.row());
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        // A lone LF joins physical lines into one row: drawn as a sign, so
+        // the operator sees that the row holds more than one line.
+        QString text = DecodeCp1250(lines_[row]);
+        text.replace(QLatin1Char('\n'), lineFeedSign_);
+        return text;
+    }
     case Qt::AccessibleTextRole:
         return DecodeCp1250(lines_[row]);
     case Qt::FontRole: {
@@ -64,12 +85,23 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const
     case Qt::BackgroundRole:
         if (IsSettled(index.row()))
             return SettledTint();
-        return likely_[row] ? QVariant(LikelyMatchTint()) : QVariant();
-    case Qt::AccessibleDescriptionRole:
+        if (!likely_[row])
+            return {};
+        return IsBestLikelyMatch(index.row()) ? BestLikelyMatchTint() : LikelyMatchTint();
+    case Qt::ToolTipRole:
+        return likely_[row] ? QVariant(LikelyMatchReason(index.row())) : QVariant();
+    case Qt::AccessibleDescriptionRole: {
+        QString said;
+        if (likely_[row]) {
+            said = LikelyMatchDescription();
+            const QString reason = LikelyMatchReason(index.row());
+            if (!reason.isEmpty())
+                said += (IsBestLikelyMatch(index.row()) ? QStringLiteral(", the best: ") : QStringLiteral(": ")) + reason;
+        }
         if (IsSettled(index.row()))
-            return likely_[row] ? QVariant(LikelyMatchDescription() + QStringLiteral(", ") + SettledDescription())
-                                : QVariant(SettledDescription());
-        return likely_[row] ? QVariant(LikelyMatchDescription()) : QVariant();
+            said += (said.isEmpty() ? QString() : QStringLiteral(", ")) + SettledDescription();
+        return said.isEmpty() ? QVariant() : QVariant(said);
+    }
     default:
         return {};
     }
@@ -87,6 +119,15 @@ void LogListModel::Insert(int row, std::string line)
     beginInsertRows(QModelIndex(), row, row);
     lines_.Insert(at, std::move(line));
     likely_.insert(likely_.begin() + row, mark);
+    // The new row takes the old one's reason too; rows after it move on.
+    const auto found = std::find_if(reasons_.begin(), reasons_.end(), [row](const auto& r) { return r.first >= row; });
+    const bool reasoned = found != reasons_.end() && found->first == row;
+    for (auto it = found; it != reasons_.end(); ++it)
+        ++it->first;
+    if (reasoned)
+        reasons_.insert(found, {row, found->second});
+    if (best_ >= row)
+        ++best_;
     for (int& settled : settled_)
         settled += settled >= row ? 1 : 0;
     endInsertRows();
@@ -97,6 +138,10 @@ void LogListModel::Remove(int row)
     beginRemoveRows(QModelIndex(), row, row);
     lines_.Erase(size_t(row));
     likely_.erase(likely_.begin() + row);
+    std::erase_if(reasons_, [row](const auto& r) { return r.first == row; });
+    for (auto& reason : reasons_)
+        reason.first -= reason.first > row ? 1 : 0;
+    best_ = best_ == row ? -1 : best_ - (best_ > row ? 1 : 0);
     std::erase(settled_, row);
     for (int& settled : settled_)
         settled -= settled > row ? 1 : 0;
@@ -108,6 +153,8 @@ void LogListModel::Reset(const std::function<void()>& fill)
     beginResetModel();
     fill();
     likely_.assign(lines_.size(), false);
+    reasons_.clear();
+    best_ = -1;
     settled_.clear();
     endResetModel();
 }
@@ -122,7 +169,61 @@ void LogListModel::Assign(std::shared_ptr<const platform::LineBlock> block)
     Reset([&] { lines_.Assign(std::move(block)); });
 }
 
+void LogListModel::SetLikelyMatches(const review::LikelyMatches& marks)
+{
+    std::vector<std::pair<int, QString>> reasons;
+    int best = -1;
+    for (const review::LikelyMatch& m : marks.marks) {
+        if (m.row < 0 || size_t(m.row) >= lines_.size())
+            continue;
+        reasons.emplace_back(m.row, QString::fromUtf8(m.reason.data(), qsizetype(m.reason.size())));
+        if (m.best)
+            best = m.row;
+    }
+    const bool same = reasons == reasons_ && best == best_;
+    reasons_ = std::move(reasons);
+    best_ = best;
+    if (!same && !lines_.empty() && marks.Flags(lines_.size()) == likely_)
+        emit dataChanged(index(0), index(int(lines_.size()) - 1),
+                         {Qt::BackgroundRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+    SetFlags(marks.Flags(lines_.size()));
+}
+
+bool LogListModel::IsBestLikelyMatch(int row) const
+{
+    return row >= 0 && row == best_ && IsLikelyMatch(row);
+}
+
+QString LogListModel::LikelyMatchReason(int row) const
+{
+    if (!IsLikelyMatch(row))
+        return {};
+    const auto found = std::lower_bound(reasons_.begin(), reasons_.end(), row,
+                                        [](const auto& r, int at) { return r.first < at; });
+    return found != reasons_.end() && found->first == row ? found->second : QString();
+}
+
+int LogListModel::NextLikelyMatch(int row, int step) const
+{
+    for (int at = row + step; at >= 0 && size_t(at) < likely_.size(); at += step)
+        if (likely_[size_t(at)])
+            return at;
+    return -1;
+}
+
+int LogListModel::BestLikelyMatch() const
+{
+    return IsLikelyMatch(best_) ? best_ : NextLikelyMatch(-1, 1);
+}
+
 void LogListModel::SetLikelyMatches(std::vector<bool> flags)
+{
+    reasons_.clear();
+    best_ = -1;
+    SetFlags(std::move(flags));
+}
+
+void LogListModel::SetFlags(std::vector<bool> flags)
 {
     flags.resize(lines_.size(), false);
     if (flags == likely_)
@@ -130,7 +231,7 @@ void LogListModel::SetLikelyMatches(std::vector<bool> flags)
     likely_ = std::move(flags);
     if (!lines_.empty())
         emit dataChanged(index(0), index(int(lines_.size()) - 1),
-                         {Qt::FontRole, Qt::BackgroundRole, Qt::AccessibleDescriptionRole});
+                         {Qt::FontRole, Qt::BackgroundRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 bool LogListModel::IsLikelyMatch(int row) const

@@ -23,6 +23,11 @@ ProgressBarRange::ProgressBarRange(QProgressBar* bar)
     : bar_(bar), minimum_(bar->minimum()), maximum_(bar->maximum()), position_(bar->value())
 {
     bar_->setTextVisible(false);
+    // Filled with the window's colour before the style draws it, the bar is
+    // drawn alone when its value moves; otherwise the window beneath it is
+    // drawn again with it.
+    bar_->setBackgroundRole(QPalette::Window);
+    bar_->setAutoFillBackground(true);
     Show();
 }
 
@@ -42,23 +47,38 @@ void ProgressBarRange::SetPosition(int position)
 void ProgressBarRange::BeginWalk()
 {
     walking_ = true;
+    frame_ = FrameOf(*bar_);
+    // The first drawing is due a frame after the walk began: a walk shorter
+    // than that is drawn once, after it.
+    shownAt_ = clock_();
 }
 
 void ProgressBarRange::EndWalk()
 {
     walking_ = false;
-    Settle();
+    if (pending_)
+        ShowLater();
 }
 
 void ProgressBarRange::Settle()
 {
     if (pending_)
-        Show();
+        ShowLater();
+}
+
+void ProgressBarRange::ShowLater()
+{
+    // The bar takes the values at once and is drawn with the rest of the
+    // window when the events are next handled (by the box's own loop before
+    // a box), not on its own now as QProgressBar would draw it.
+    bar_->setUpdatesEnabled(false);
+    Show();
+    bar_->setUpdatesEnabled(true);
 }
 
 void ProgressBarRange::ShowWhenDue()
 {
-    if (walking_ && clock_() - shownAt_ < FrameOf(*bar_)) {
+    if (walking_ && clock_() - shownAt_ < frame_) {
         pending_ = true;
         return;
     }

@@ -15,10 +15,12 @@ namespace windows {
 //
 // Outside a walk every change is shown at once. While a walk runs (between
 // BeginWalk and EndWalk) the bar is drawn at most once per frame of its
-// screen: a position set sooner after the last drawing is kept and shown
-// with the next one that is due, at Settle, or at EndWalk, so the bar shows
-// the last position at the end of each operation and never costs a drawing
-// per log. Minimum(), Maximum() and Position() always give what was set.
+// screen: a position set sooner after the walk began or after the last
+// drawing is kept and shown with the next one that is due, at Settle, or at
+// EndWalk, so the bar shows the last position at the end of each operation
+// and never costs a drawing per log. What Settle and EndWalk show is drawn
+// with the rest of the window when the events are next handled. Minimum(),
+// Maximum() and Position() always give what was set.
 class ProgressBarRange : public review::ProgressSurface {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -44,6 +46,7 @@ public:
 private:
     void ShowWhenDue();
     void Show();
+    void ShowLater();
 
     QProgressBar* bar_;
     int minimum_;
@@ -52,6 +55,7 @@ private:
     bool walking_ = false;
     bool pending_ = false;
     std::chrono::steady_clock::time_point shownAt_{};
+    std::chrono::steady_clock::duration frame_{}; // of the screen, taken when a walk begins
     Clock clock_ = [] { return std::chrono::steady_clock::now(); };
 };
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/file_snapshot.h"
+
+#include <memory>
+#include <string_view>
+
+namespace platform {
+
+// An advisory lock on a whole file, held while the object lives. Every
+// instance of the program takes it on the files it is about to change, so
+// two of them never interleave their writes (also on network shares whose
+// system honours such locks).
+class FileLock {
+public:
+    FileLock();
+    ~FileLock();
+    FileLock(FileLock&&) noexcept;
+    FileLock& operator=(FileLock&&) noexcept;
+
+    // Waits until the file at `path`, found as the rewrite finds it from
+    // folder `within`, is free and locks it. No such file gives a lock that
+    // holds nothing. Raises the error of a way that cannot be followed; a
+    // file that is no ordinary file gives "File access denied".
+    static FileLock Take(std::string_view path, std::string_view within = {});
+
+    bool Holds() const;
+
+    // The locked file as it is now, read through the lock; nothing (its
+    // stamp not `exists`) once the path names it no more.
+    FileFingerprint Look() const;
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
+
+} // namespace platform

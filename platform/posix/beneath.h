@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+// Reaching a file from its folder's descriptor, part by part, so that no
+// link (nor one swapped in while the program works) leads a write out of
+// the folder it was meant for. Used by the rewrite, the erase and the locks.
+namespace platform::posix {
+
+// An open descriptor, closed with its owner.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~Descriptor() { Reset(); }
+
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void Reset();
+
+private:
+    int fd_ = -1;
+};
+
+// A place for a file: the folder that holds it, open, and its name there.
+struct Place {
+    Descriptor folder;
+    std::string name;
+    std::string path; // the way to it, for error texts
+};
+
+// Finds `path`, which must lie in folder `within` (empty: the folder the path
+// names), from `within`'s descriptor: each part as ResolvePath finds it
+// (letter case ignored where it does not exist as written), every link
+// followed only while it stays in `within`, and a link in the last part
+// (when `followLast`) only while it stays in the folder that holds it. A way
+// that would leave gives "File access denied", a missing folder on the way
+// "Invalid filename"; the last part need not exist.
+Place FindBeneath(std::string_view within, std::string_view path, bool followLast);
+
+} // namespace platform::posix
+
+namespace platform::posix {
+
+// Locks the whole file open at `fd` for writing (or reading), as every
+// instance of the program does before it changes the file; waits for the
+// lock when `wait`. False when it is held elsewhere (or cannot be taken).
+bool TryLockWhole(int fd, bool write, bool wait);
+
+} // namespace platform::posix

@@ -1,0 +1,98 @@
+#include "file_lock.h"
+
+#include "io_error.h"
+#include "line_block.h"
+#include "posix/beneath.h"
+#include "posix/stat_stamp.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+struct FileLock::Held {
+    posix::Place place;
+    posix::Descriptor file;
+};
+
+FileLock::FileLock() = default;
+FileLock::~FileLock() = default;
+FileLock::FileLock(FileLock&&) noexcept = default;
+FileLock& FileLock::operator=(FileLock&&) noexcept = default;
+
+FileLock FileLock::Take(std::string_view path, std::string_view within)
+{
+    auto held = std::make_unique<Held>();
+    held->place = posix::FindBeneath(within, path, true);
+    const int folder = held->place.folder.get();
+    const char* name = held->place.name.c_str();
+    // Non-blocking, so that a FIFO put in the file's place cannot stop the
+    // open; a file that may not be written is locked for reading.
+    bool write = true;
+    int fd = ::openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EISDIR)) {
+        write = false;
+        fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT)
+            return FileLock();
+        if (err == ELOOP) // a link put there since the look
+            throw IoError(kAccessDenied);
+        ThrowErrno(err, held->place.path);
+    }
+    held->file = posix::Descriptor(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        ThrowErrno(errno, held->place.path);
+    if (!S_ISREG(st.st_mode))
+        throw IoError(kAccessDenied);
+    if (!posix::TryLockWhole(fd, write, true))
+        ThrowErrno(errno, held->place.path);
+    FileLock lock;
+    lock.held_ = std::move(held);
+    return lock;
+}
+
+bool FileLock::Holds() const
+{
+    return held_ != nullptr;
+}
+
+FileFingerprint FileLock::Look() const
+{
+    FileFingerprint seen;
+    if (!held_)
+        return seen;
+    const int fd = held_->file.get();
+    struct stat st {}, there {};
+    if (::fstat(fd, &st) != 0)
+        ThrowErrno(errno, held_->place.path);
+    if (::fstatat(held_->place.folder.get(), held_->place.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+        there.st_dev != st.st_dev || there.st_ino != st.st_ino)
+        return seen;
+    seen.stamp = posix::StampOfStat(st);
+    ContentHash hash;
+    std::vector<char> buffer(256 * 1024);
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), offset);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowErrno(errno, held_->place.path);
+        }
+        if (got == 0)
+            break;
+        hash.Add(std::string_view(buffer.data(), size_t(got)));
+        offset += got;
+    }
+    seen.hash = hash.Value();
+    return seen;
+}
+
+} // namespace platform
