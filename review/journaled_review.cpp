@@ -5,10 +5,12 @@
 #include "review/journaled_review.h"
 
 #include "platform/file_snapshot.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/safe_rewrite.h"
 #include "platform/text_file.h"
+#include "review/change_record.h"
 #include "review/log_line.h"
 #include "review/review.h"
 
@@ -19,18 +21,11 @@ namespace review {
 
 namespace {
 
+using platform::FolderOf;
+
 std::string BaseName(std::string_view path)
 {
-    const size_t slash = path.find_last_of('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string FolderOf(std::string_view path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string_view::npos)
-        return ".";
-    return std::string(path.substr(0, slash == 0 ? 1 : slash));
+    return std::string(platform::NameOf(path));
 }
 
 // The missed list's path relative to the folder: "missed/" and its name as
@@ -54,16 +49,6 @@ std::optional<size_t> EntriesOf(const std::string& path, std::string_view call)
     } catch (const std::exception&) {
         return std::nullopt;
     }
-}
-
-// What a Change did to the missed list, from what it held before.
-std::string_view MissedOutcome(const std::optional<size_t>& before, const std::string& path)
-{
-    if (!before)
-        return kMissedNotFound;
-    if (*before == 0)
-        return kMissedNoEntry;
-    return platform::FileExists(path) ? kMissedEntryRemoved : kMissedListErased;
 }
 
 std::string ErrorText(const std::exception& e)
@@ -293,59 +278,93 @@ void JournaledReview::ResumeNextNil(ReviewState& state, const ViewSurfaces& view
     ReportUnwritable(view);
 }
 
+// Writes a Change's rows as the Change tells of its steps, under its lock:
+// the begun row before any file is written, the end row once it is over.
+class JournaledReview::ChangeRows : public ChangeObserver {
+public:
+    ChangeRows(JournaledReview& review, const ReviewState& state, const ViewSurfaces& view)
+        : review_(review), state_(state), view_(view)
+    {
+    }
+
+    void ChangeBegun(const ChangeRecord& record) override
+    {
+        row_ = review_.NewRow(kEventChange);
+        row_.change = std::to_string(::getpid()) + "-" + row_.time + "-" + std::to_string(++review_.changes_);
+        row_.correspondent = BaseName(record.logPath);
+        row_.changedLine = size_t(record.index) + 1;
+        row_.before = record.oldLine;
+        row_.after = record.newLine;
+        row_.code = view_.codeChoice->EntryAt(view_.codeChoice->SelectedIndex());
+        row_.missed = RelativeMissed(record.missedPath);
+        row_.result = kResultBegun;
+        folder_ = review_.shown_ ? review_.shown_->folder : FolderOf(state_.ShownLog);
+        review_.Append(folder_, row_);
+        review_.changedSinceShown_ = true;
+        begun_ = true;
+        if (review_.onChangeStep)
+            review_.onChangeStep("begun");
+    }
+
+    void ChangeEnded(const ChangeRecord& record) override
+    {
+        if (!begun_)
+            return;
+        if (review_.onChangeStep)
+            review_.onChangeStep("ended");
+        row_.time = JournalTimeNow();
+        row_.missedOutcome = OutcomeText(record.missed);
+        row_.result = record.failedStep == ChangeStep::None && record.error.empty()
+                        ? std::string(kResultDone)
+                        : (record.error.empty() ? std::string("error") : record.error);
+        review_.Append(folder_, row_);
+        ended_ = true;
+    }
+
+    bool Ended() const { return ended_; }
+    const JournalRow& Row() const { return row_; }
+
+private:
+    static std::string OutcomeText(MissedListOutcome outcome)
+    {
+        switch (outcome) {
+        case MissedListOutcome::NotFound: return std::string(kMissedNotFound);
+        case MissedListOutcome::EntryRemoved: return std::string(kMissedEntryRemoved);
+        case MissedListOutcome::NoEntry: return std::string(kMissedNoEntry);
+        case MissedListOutcome::Erased: return std::string(kMissedListErased);
+        case MissedListOutcome::Failed: return "failed";
+        case MissedListOutcome::NotReached: break;
+        }
+        return {};
+    }
+
+    JournaledReview& review_;
+    const ReviewState& state_;
+    const ViewSurfaces& view_;
+    JournalRow row_;
+    std::string folder_;
+    bool begun_ = false;
+    bool ended_ = false;
+};
+
 void JournaledReview::Change(ReviewState& state, const ViewSurfaces& view)
 {
-    const LineListSurface& list = *view.logList;
-    const int k = list.SelectedIndex();
-    if (k < 0 || k >= list.Count() || MarkerPosition(list.At(k)) == 0) {
-        // Refused before anything is touched: nothing to journal.
-        undo_.ChangeWithUndo(state, view);
-        return;
-    }
-    const std::string old(list.At(k));
-    std::string changed = old.substr(0, MarkerPosition(old) - 1);
-    changed += kMarkerWritten;
-    const std::string code = view.codeChoice->EntryAt(view.codeChoice->SelectedIndex());
-    changed += code;
-    const std::string missedPath = ShownMissedListPath(state, ExtractWorkedCall(changed));
-    const std::optional<size_t> entriesBefore = EntriesOf(missedPath, state.ShownCall);
-    const std::string folder = shown_ ? shown_->folder : FolderOf(state.ShownLog);
-
-    JournalRow row = NewRow(kEventChange);
-    row.change = std::to_string(::getpid()) + "-" + row.time + "-" + std::to_string(++changes_);
-    row.correspondent = BaseName(state.ShownLog);
-    row.changedLine = size_t(k) + 1;
-    row.before = old;
-    row.after = changed;
-    row.code = code;
-    row.missed = RelativeMissed(missedPath);
-    row.result = kResultBegun;
-    Append(folder, row);
-    changedSinceShown_ = true;
-    if (onChangeStep)
-        onChangeStep("begun");
-
+    ChangeRows rows(*this, state, view);
     const size_t depth = undo_.Depth();
-    const auto end = [&](std::string result) {
-        if (onChangeStep)
-            onChangeStep("ended");
-        row.time = JournalTimeNow();
-        row.missedOutcome = MissedOutcome(entriesBefore, missedPath);
-        row.result = std::move(result);
-        Append(folder, row);
-        if (undo_.Depth() == depth + 1)
-            undoable_.push_back(row);
+    const auto keep = [&] {
+        if (rows.Ended() && undo_.Depth() == depth + 1)
+            undoable_.push_back(rows.Row());
         else if (undo_.Depth() < undoable_.size())
             undoable_.resize(undo_.Depth());
     };
     try {
-        undo_.ChangeWithUndo(state, view);
-    } catch (const std::exception& e) {
-        end(ErrorText(e));
+        undo_.ChangeWithUndo(state, view, &rows);
+    } catch (...) {
+        keep();
         ReportUnwritable(view);
         throw;
     }
-    end(std::string(kResultDone));
+    keep();
     ReportUnwritable(view);
 }
 
@@ -381,44 +400,75 @@ void JournaledReview::Undo(ReviewState& state, const ViewSurfaces& view)
     ReportUnwritable(view);
 }
 
-void JournaledReview::Finish(const OpenChange& open, const ViewSurfaces& view)
-{
-    const JournalRow& begun = open.begun;
-    const std::string logPath = platform::JoinPath(folder_, begun.correspondent);
-    const std::string missedPath = platform::JoinPath(folder_, begun.missed);
-    const std::string call = CallToFileName(ExtractWorkedCall(begun.record));
-    const std::string shownCall = UpperCase(call);
+namespace {
 
-    // The state of each file.
-    std::vector<std::string> lines;
+// What a Change cut short left of its two files.
+struct LeftFiles {
+    std::vector<std::string> lines; // the log's
     std::string logState;
     bool logRemarked = false;
     bool logAsBefore = false;
+    std::optional<size_t> entries; // of the missed list equal to the call
+};
+
+// A file name of the folder as the journal gives it: no folder part, no
+// way out. The journal is outside input: its names are taken only so.
+bool BareName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos
+        && name.find('\0') == std::string_view::npos;
+}
+
+LeftFiles Examine(const JournalRow& begun, const std::string& logPath, const std::string& missedPath,
+                  const std::string& call)
+{
+    LeftFiles left;
     try {
         if (!platform::FileExists(logPath)) {
-            logState = "not found";
+            left.logState = "not found";
         } else {
-            lines = platform::ReadAllLines(logPath);
-            if (begun.changedLine == 0 || begun.changedLine > lines.size()) {
-                logState = "has no line " + std::to_string(begun.changedLine);
-            } else if (lines[begun.changedLine - 1] == begun.after) {
-                logState = "re-marked";
-                logRemarked = true;
-            } else if (lines[begun.changedLine - 1] == begun.before) {
-                logState = "not re-marked";
-                logAsBefore = true;
+            left.lines = platform::ReadAllLines(logPath);
+            const size_t n = begun.changedLine;
+            if (n == 0 || n > left.lines.size()) {
+                left.logState = "has no line " + std::to_string(n);
+            } else if (left.lines[n - 1] == begun.after) {
+                left.logState = "re-marked";
+                left.logRemarked = true;
+            } else if (left.lines[n - 1] == begun.before) {
+                left.logState = "not re-marked";
+                left.logAsBefore = true;
             } else {
-                logState = "changed since the Change began";
+                left.logState = "changed since the Change began";
             }
         }
     } catch (const std::exception& e) {
-        logState = "cannot be read (" + ErrorText(e) + ")";
+        left.logState = "cannot be read (" + ErrorText(e) + ")";
     }
-    const std::optional<size_t> entries = EntriesOf(missedPath, call);
+    left.entries = EntriesOf(missedPath, call);
+    return left;
+}
+
+} // namespace
+
+void JournaledReview::Finish(const OpenChange& open, const ViewSurfaces& view)
+{
+    const JournalRow& begun = open.begun;
+    const std::string_view missedName = std::string_view(begun.missed).substr(std::min<size_t>(7, begun.missed.size()));
+    const bool inFolder = BareName(begun.correspondent) && begun.missed.starts_with("missed/") && BareName(missedName);
+    const std::string logPath = platform::JoinPath(folder_, begun.correspondent);
+    const std::string missedPath = platform::JoinPath(platform::JoinPath(folder_, "missed"), missedName);
+    const std::string call = CallToFileName(ExtractWorkedCall(begun.record));
+    const std::string shownCall = UpperCase(call);
+
+    LeftFiles left;
+    if (inFolder)
+        left = Examine(begun, logPath, missedPath, call);
+    else
+        left.logState = "not a file of this folder";
     std::string missedState;
-    if (!entries)
+    if (!left.entries)
         missedState = "not found";
-    else if (*entries > 0)
+    else if (*left.entries > 0)
         missedState = "still lists " + shownCall;
     else
         missedState = "no longer lists " + shownCall;
@@ -426,7 +476,7 @@ void JournaledReview::Finish(const OpenChange& open, const ViewSurfaces& view)
     std::string text = "A Change was cut short: " + begun.operatorName + " on " + begun.host + ", "
                      + ShownTime(begun.time) + ".\n\n";
     text += "Record: " + begun.log + ", line " + std::to_string(begun.line) + "\n" + begun.record + "\n\n";
-    text += "Log " + begun.correspondent + ", line " + std::to_string(begun.changedLine) + ": " + logState + "\n";
+    text += "Log " + begun.correspondent + ", line " + std::to_string(begun.changedLine) + ": " + left.logState + "\n";
     text += begun.after + "\n\n";
     text += "Missed list " + begun.missed + ": " + missedState + "\n\n";
     text += "Finish the Change (Yes) or leave the files as they are (No)?";
@@ -444,15 +494,22 @@ void JournaledReview::Finish(const OpenChange& open, const ViewSurfaces& view)
         return;
     }
     try {
-        if (!logRemarked && !logAsBefore)
-            throw std::runtime_error("the log " + begun.correspondent + " " + logState);
-        if (logAsBefore) {
-            lines[begun.changedLine - 1] = begun.after;
-            platform::RewriteTextFile(logPath, lines);
+        if (!inFolder)
+            throw std::runtime_error("the log " + begun.correspondent + " is " + left.logState);
+        // Under the locks a Change takes, looked at again: another instance
+        // may have been at the files while the question was open.
+        const platform::FileLock logLock = platform::FileLock::Take(logPath, folder_);
+        const platform::FileLock missedLock = platform::FileLock::Take(missedPath, folder_);
+        left = Examine(begun, logPath, missedPath, call);
+        if (!left.logRemarked && !left.logAsBefore)
+            throw std::runtime_error("the log " + begun.correspondent + " " + left.logState);
+        if (left.logAsBefore) {
+            left.lines[begun.changedLine - 1] = begun.after;
+            platform::RewriteTextFile(logPath, left.lines, folder_);
         }
-        if (!entries) {
+        if (!left.entries) {
             row.missedOutcome = kMissedNotFound;
-        } else if (*entries == 0) {
+        } else if (*left.entries == 0) {
             row.missedOutcome = kMissedNoEntry;
         } else {
             std::vector<std::string> kept;
@@ -462,10 +519,10 @@ void JournaledReview::Finish(const OpenChange& open, const ViewSurfaces& view)
                     kept.push_back(std::move(entry));
             }
             if (kept.empty()) {
-                platform::EraseFile(missedPath);
+                platform::EraseFile(missedPath, folder_);
                 row.missedOutcome = kMissedListErased;
             } else {
-                platform::RewriteTextFile(missedPath, kept);
+                platform::RewriteTextFile(missedPath, kept, folder_);
                 row.missedOutcome = kMissedEntryRemoved;
             }
         }

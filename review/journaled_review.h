@@ -64,6 +64,8 @@ public:
     std::function<void(std::string_view step)> onChangeStep;
 
 private:
+    class ChangeRows;
+
     // The journal of the folder, read when the walk reaches another folder.
     JournalBook::Loaded Load(const std::string& folder);
     void Capture(const ReviewState& state, const ViewSurfaces& view);

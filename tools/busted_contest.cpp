@@ -68,6 +68,18 @@ bool ReplaceOne(std::string& text, SplitMix64& rng, Partner partner, size_t avoi
     return false;
 }
 
+// Two characters replaced, at two places.
+template <typename Partner>
+void ReplaceTwo(std::string& text, SplitMix64& rng, Partner partner)
+{
+    const std::string before = text;
+    ReplaceOne(text, rng, partner);
+    size_t changed = 0;
+    while (changed < text.size() && text[changed] == before[changed])
+        ++changed;
+    ReplaceOne(text, rng, partner, changed);
+}
+
 char MorsePartner(char c, SplitMix64& rng)
 {
     std::vector<char> options;
@@ -232,24 +244,10 @@ std::string BustCall(std::string_view call, BustKind kind, uint64_t pick)
         out = std::string(call);
         switch (kind) {
         case BustKind::Morse: ReplaceOne(out, rng, MorsePartner); break;
-        case BustKind::Morse2: {
-            ReplaceOne(out, rng, MorsePartner);
-            size_t changed = 0;
-            while (changed < out.size() && out[changed] == call[changed])
-                ++changed;
-            ReplaceOne(out, rng, MorsePartner, changed);
-            break;
-        }
+        case BustKind::Morse2: ReplaceTwo(out, rng, MorsePartner); break;
         case BustKind::Spacing: Spacing(out, rng); break;
         case BustKind::Sound: ReplaceOne(out, rng, SoundPartner); break;
-        case BustKind::Sound2: {
-            ReplaceOne(out, rng, SoundPartner);
-            size_t changed = 0;
-            while (changed < out.size() && out[changed] == call[changed])
-                ++changed;
-            ReplaceOne(out, rng, SoundPartner, changed);
-            break;
-        }
+        case BustKind::Sound2: ReplaceTwo(out, rng, SoundPartner); break;
         case BustKind::Shift: Shift(out, rng); break;
         case BustKind::ZeroO:
             ReplaceOne(out, rng, [](char c, SplitMix64&) { return c == 'O' ? '0' : c == '0' ? 'O' : ' '; });

@@ -264,6 +264,47 @@ TEST_P(KilledChange, IsFoundAtTheNextStartAndFinishedOrLeft)
 INSTANTIATE_TEST_SUITE_P(EachStep, KilledChange, testing::ValuesIn(kKillCases), LabelName{});
 #endif
 
+TEST_F(JournaledRun, ACutChangeNamingFilesOutsideTheFolderIsNotFinished)
+{
+    // The journal is outside input: a begun row naming a way out of the
+    // folder is shown, and Yes writes nothing there.
+    testing_support::TempFolder outside;
+    outside.Write("victim.cbr", Header("Q2BB") + CrLf({kMatch[0]}));
+    outside.Write("missed/victim.err", "Q2BB\r\n");
+    const std::string way = "../" + outside.path().substr(outside.path().rfind('/') + 1);
+    for (const auto& [log, missed] : {std::pair(way + "/victim.cbr", std::string("missed/q1ab.err")),
+                                      std::pair(std::string("q2bb.cbr"), "missed/../" + way + "/missed/victim.err")}) {
+        JournalRow begun;
+        begun.time = "2024-08-03T15:08:00Z";
+        begun.operatorName = "mallory";
+        begun.host = "desk9";
+        begun.event = "change";
+        begun.change = "x-" + log + missed;
+        begun.log = "q1aa.cbr";
+        begun.line = 3;
+        begun.record = kRec[0];
+        begun.correspondent = log;
+        begun.changedLine = 3;
+        begun.before = kMatch[0];
+        begun.after = Remarked(kMatch[0]);
+        begun.code = "CALL";
+        begun.missed = missed;
+        begun.result = "begun";
+        review::AppendJournalRow(folder.path(), begun);
+    }
+    const std::string victim = ReadBytes(outside / "victim.cbr");
+    view.messages.answers = {true, true};
+    Start();
+    ASSERT_EQ(Shown().size(), 4u); // each question, then its refusal
+    EXPECT_NE(Shown()[0].text.find(": not a file of this folder"), std::string::npos) << Shown()[0].text;
+    EXPECT_EQ(Shown()[1].kind, "error");
+    EXPECT_EQ(Shown()[3].kind, "error");
+    EXPECT_EQ(ReadBytes(outside / "victim.cbr"), victim);
+    EXPECT_EQ(ReadBytes(outside / "missed/victim.err"), "Q2BB\r\n");
+    EXPECT_EQ(Bytes("missed/q1ab.err"), kQ1ab);
+    EXPECT_EQ(Q2bbLine(2), kMatch[0]);
+}
+
 // --- Resume -------------------------------------------------------------------
 
 TEST_F(JournaledRun, ResumeGoesStraightToTheFirstOpenRecord)
