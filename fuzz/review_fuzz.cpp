@@ -173,7 +173,13 @@ void Change(const std::string& folder, review::ReviewState& state, testing_suppo
     const Tree before = fuzz_support::Snapshot(folder);
     const std::vector<std::string> listBefore = view.logList.lines();
     const int k = view.logList.SelectedIndex();
-    const size_t marker = k >= 0 ? review::MarkerPosition(listBefore[size_t(k)]) : 0;
+    // Only the entry's first physical line is re-marked; from a lone LF on
+    // the entry is kept as it was.
+    const std::string_view entry = k >= 0 ? std::string_view(listBefore[size_t(k)]) : std::string_view();
+    const size_t lf = entry.find('\n');
+    const std::string_view first = entry.substr(0, lf);
+    const std::string_view afterFirst = lf == std::string_view::npos ? std::string_view() : entry.substr(lf);
+    const size_t marker = k >= 0 ? review::MarkerPosition(first) : 0;
     const size_t shownBefore = view.messages.shown.size();
 
     // What Change is allowed to write, worked out before it runs.
@@ -181,7 +187,9 @@ void Change(const std::string& folder, review::ReviewState& state, testing_suppo
     std::string logKey, missedKey;
     if (marker > 0) {
         const std::string code = view.codeChoice.EntryAt(view.codeChoice.SelectedIndex());
-        expectedList[size_t(k)] = listBefore[size_t(k)].substr(0, marker - 1) + std::string(review::kMarkerWritten) + code;
+        std::string& changed = expectedList[size_t(k)];
+        changed.assign(first.substr(0, marker - 1));
+        changed.append(review::kMarkerWritten).append(code).append(afterFirst);
         logKey = Inside(folder, state.ShownLog);
         Require(IsSingleName(logKey), "the shown log lies in the log folder");
         const std::string call = review::ExtractWorkedCall(expectedList[size_t(k)]);
