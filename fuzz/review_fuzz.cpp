@@ -173,12 +173,12 @@ void Change(const std::string& folder, review::ReviewState& state, testing_suppo
     const Tree before = fuzz_support::Snapshot(folder);
     const std::vector<std::string> listBefore = view.logList.lines();
     const int k = view.logList.SelectedIndex();
-    // Only the entry's first physical line is re-marked; from a lone LF on
-    // the entry is kept as it was.
-    const std::string_view entry = k >= 0 ? std::string_view(listBefore[size_t(k)]) : std::string_view();
-    const size_t lf = entry.find('\n');
-    const std::string_view first = entry.substr(0, lf);
-    const std::string_view afterFirst = lf == std::string_view::npos ? std::string_view() : entry.substr(lf);
+    // Only the first physical line of the entry is re-marked; from its
+    // first lone LF on, the entry is kept as it was.
+    const std::string& selected = k >= 0 ? listBefore[size_t(k)] : std::string();
+    const size_t lf = selected.find('\n');
+    const std::string first = selected.substr(0, lf);
+    const std::string tail = lf == std::string::npos ? std::string() : selected.substr(lf);
     const size_t marker = k >= 0 ? review::MarkerPosition(first) : 0;
     const size_t shownBefore = view.messages.shown.size();
 
@@ -187,9 +187,7 @@ void Change(const std::string& folder, review::ReviewState& state, testing_suppo
     std::string logKey, missedKey;
     if (marker > 0) {
         const std::string code = view.codeChoice.EntryAt(view.codeChoice.SelectedIndex());
-        std::string& changed = expectedList[size_t(k)];
-        changed.assign(first.substr(0, marker - 1));
-        changed.append(review::kMarkerWritten).append(code).append(afterFirst);
+        expectedList[size_t(k)] = first.substr(0, marker - 1) + std::string(review::kMarkerWritten) + code + tail;
         logKey = Inside(folder, state.ShownLog);
         Require(IsSingleName(logKey), "the shown log lies in the log folder");
         const std::string call = review::ExtractWorkedCall(expectedList[size_t(k)]);

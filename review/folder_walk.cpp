@@ -24,7 +24,7 @@ void ReportCompletion(ReviewState& state, const ViewSurfaces& view)
     view.progress->SetPosition(0);
     state.ShownLog.clear();
     state.ShownCall.clear();
-    state.ShownFile = {};
+    state.ShownFile.Clear();
     state.Completed = true;
 }
 

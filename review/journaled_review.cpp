@@ -21,18 +21,11 @@ namespace review {
 
 namespace {
 
+using platform::FolderOf;
+
 std::string BaseName(std::string_view path)
 {
-    const size_t slash = path.find_last_of('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string FolderOf(std::string_view path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string_view::npos)
-        return ".";
-    return std::string(path.substr(0, slash == 0 ? 1 : slash));
+    return std::string(platform::NameOf(path));
 }
 
 // The missed list's path relative to the folder: "missed/" and its name as

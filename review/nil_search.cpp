@@ -33,11 +33,10 @@ void ShowRecord(ReviewState& state, const ViewSurfaces& view)
     // One block for the whole file, its lines views into it.
     std::shared_ptr<const platform::LineBlock> lines = platform::LineBlock::Read(state.CorrLog);
     const int selected = FirstQsoAfter(*lines, ExtractQsoDay(state.CurrentLine), ExtractQsoTime(state.CurrentLine));
-    const platform::FileFingerprint seen{lines->Stamp(), lines->Hash()};
-    view.logList->AssignBlock(std::move(lines));
+    view.logList->AssignBlock(lines);
     state.ShownLog = state.CorrLog;
     state.ShownCall = state.CorrCall;
-    state.ShownFile = seen;
+    state.ShownFile.FromBlock(std::move(lines));
     view.logList->SetSelectedIndex(selected);
 }
 

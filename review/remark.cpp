@@ -97,7 +97,7 @@ void RefuseOverwrite(ReviewState& state, const ViewSurfaces& view, ChangeRecord&
     } else {
         std::shared_ptr<const platform::LineBlock> lines = platform::LineBlock::Read(state.ShownLog);
         const int selected = RowAgain(*lines, record.oldLine, record.index);
-        state.ShownFile = {lines->Stamp(), lines->Hash()};
+        state.ShownFile.FromBlock(lines);
         list.AssignBlock(std::move(lines));
         list.SetSelectedIndex(selected);
         record.error = std::string(kShownLogChanged).replace(kShownLogChanged.find("%s"), 2, name);

@@ -127,6 +127,39 @@ struct ViewSurfaces {
     FileListSurface* fileList = nullptr;
 };
 
+// The fingerprint of the shown log's file. Taken from a block just read,
+// its hash is the block's, computed when it is first asked for: showing a
+// log costs no pass over it for a Change that may never come.
+class ShownFingerprint {
+public:
+    ShownFingerprint& operator=(const platform::FileFingerprint& known)
+    {
+        known_ = known;
+        block_.reset();
+        return *this;
+    }
+    // The file the block was read from, as it was read.
+    void FromBlock(std::shared_ptr<const platform::LineBlock> block)
+    {
+        known_ = {block->Stamp(), 0};
+        block_ = std::move(block);
+    }
+    void Clear() { *this = platform::FileFingerprint{}; }
+    const platform::FileFingerprint& Get() const
+    {
+        if (block_) {
+            known_.hash = block_->Hash();
+            block_.reset();
+        }
+        return known_;
+    }
+    bool operator==(const platform::FileFingerprint& other) const { return Get() == other; }
+
+private:
+    mutable platform::FileFingerprint known_;
+    mutable std::shared_ptr<const platform::LineBlock> block_;
+};
+
 // The state of one review run. The program owns one for its whole run.
 struct ReviewState {
     // Folder of the logs, copied from the directory view at each walk step.
@@ -148,7 +181,7 @@ struct ReviewState {
     std::string ShownCall;
     // The shown log's file as the list was read from it (or last written):
     // Change writes over nothing else.
-    platform::FileFingerprint ShownFile;
+    ShownFingerprint ShownFile;
     // Set when "All files checked!" has been reported; cleared by Start.
     bool Completed = false;
 };

@@ -40,8 +40,8 @@ std::vector<std::string> Split(std::string_view text)
     return parts;
 }
 
-// The entry of the open folder equal to `name` but for letter case, first in
-// byte order; empty when there is none.
+} // namespace
+
 std::string FindIgnoringCase(int folder, std::string_view name)
 {
     const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -62,6 +62,8 @@ std::string FindIgnoringCase(int folder, std::string_view name)
     return best;
 }
 
+namespace {
+
 std::string ReadLinkAt(int folder, const std::string& name, const std::string& path)
 {
     std::string text(256, '\0');
@@ -80,35 +82,24 @@ std::string ReadLinkAt(int folder, const std::string& name, const std::string& p
     }
 }
 
-// A folder below the one given, opened without following a link: one
-// swapped in since the look at it is refused.
-Descriptor OpenFolderAt(int at, const std::string& name, const std::string& path)
+// A folder on the way: the root as named (`at` is AT_FDCWD), or one below
+// an open folder, opened without following a link: one swapped in since the
+// look at it is refused.
+Descriptor OpenFolder(int at, const std::string& name, const std::string& path)
 {
-    int fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const bool root = at == AT_FDCWD;
+    const int flags = O_DIRECTORY | O_CLOEXEC | (root ? 0 : O_NOFOLLOW);
+    int fd = ::openat(at, name.c_str(), O_RDONLY | flags);
 #ifdef O_PATH
     if (fd < 0 && errno == EACCES) // searchable but not readable
-        fd = ::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        fd = ::openat(at, name.c_str(), O_PATH | flags);
 #endif
     if (fd < 0) {
         const int err = errno;
-        if (err == ELOOP || err == ENOTDIR)
-            throw IoError(kAccessDenied);
-        ThrowErrno(err, path);
-    }
-    return Descriptor(fd);
-}
-
-Descriptor OpenRoot(const std::string& root, const std::string& path)
-{
-    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-#ifdef O_PATH
-    if (fd < 0 && errno == EACCES)
-        fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-#endif
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT || err == ENOTDIR)
+        if (root && (err == ENOENT || err == ENOTDIR))
             throw IoError(kInvalidFilename);
+        if (!root && (err == ELOOP || err == ENOTDIR))
+            throw IoError(kAccessDenied);
         ThrowErrno(err, path);
     }
     return Descriptor(fd);
@@ -136,7 +127,7 @@ Place FindBeneath(std::string_view within, std::string_view path, bool followLas
     const std::string whole(path);
 
     std::vector<Descriptor> folders;
-    folders.push_back(OpenRoot(root, whole));
+    folders.push_back(OpenFolder(AT_FDCWD, root, whole));
     std::vector<std::string> names; // of folders[1...], below the root
     std::vector<std::string> floor; // where a link in the last part must stay
     bool floorSet = false;
@@ -223,7 +214,7 @@ Place FindBeneath(std::string_view within, std::string_view path, bool followLas
             return finish(part);
         if (!S_ISDIR(st.st_mode))
             throw IoError(kInvalidFilename);
-        folders.push_back(OpenFolderAt(at, part, shown(part)));
+        folders.push_back(OpenFolder(at, part, shown(part)));
         names.push_back(part);
         ++i;
     }

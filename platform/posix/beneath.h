@@ -50,6 +50,10 @@ Place FindBeneath(std::string_view within, std::string_view path, bool followLas
 
 namespace platform::posix {
 
+// The entry of the open folder equal to `name` but for letter case, first in
+// byte order; empty when there is none (or the folder cannot be read).
+std::string FindIgnoringCase(int folder, std::string_view name);
+
 // Locks the whole file open at `fd` for writing (or reading), as every
 // instance of the program does before it changes the file; waits for the
 // lock when `wait`. False when it is held elsewhere (or cannot be taken).

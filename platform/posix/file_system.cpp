@@ -66,16 +66,8 @@ bool Exists(const std::string& path)
 // order; empty when there is none.
 std::string FindIgnoringCase(const std::string& folder, std::string_view name)
 {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
-    if (!dir)
-        return {};
-    std::string best;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        std::string_view candidate(entry->d_name);
-        if (EqualsIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best))
-            best.assign(candidate);
-    }
-    return best;
+    const posix::Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir.get() < 0 ? std::string() : posix::FindIgnoringCase(dir.get(), name);
 }
 
 } // namespace

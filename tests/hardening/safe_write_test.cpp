@@ -218,12 +218,13 @@ TEST_F(SafeWrites, TwoProcessesNeverInterleaveTheirChanges)
         Write("q2bb.cbr", CrLf(big));
         Write("missed/q1ab.err", "Q2BB\r\n");
         Write("missed/q5ee.err", "Q3CC\r\nQ2BB\r\n");
-        int go[2];
+        int go[2], shown[2];
         ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe(shown), 0);
         auto instance = [&](int line) {
             return [&, line] {
                 Review review(contest);
-                if (review.Start() != "")
+                if (review.Start() != "" || ::write(shown[1], "s", 1) != 1)
                     return 10;
                 char byte;
                 if (::read(go[0], &byte, 1) != 1)
@@ -246,16 +247,22 @@ TEST_F(SafeWrites, TwoProcessesNeverInterleaveTheirChanges)
                 std::_Exit(instance(line)());
             pids.push_back(pid);
         }
-        ::usleep(200000); // both shown
-        ASSERT_EQ(::write(go[1], "gg", 2), 2);
+        ::close(shown[1]);
+        shown[1] = -1;
+        char both[2];
+        size_t got = 0;
+        for (ssize_t n = 1; got < 2 && n > 0;) // both have shown the log (or one has ended)
+            got += size_t(std::max<ssize_t>(0, n = ::read(shown[0], both + got, 2 - got)));
+        EXPECT_EQ(got, 2u);
+        EXPECT_EQ(::write(go[1], "gg", 2), 2);
         std::vector<int> codes;
         for (pid_t pid : pids) {
             int status = 0;
             ::waitpid(pid, &status, 0);
             codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status));
         }
-        ::close(go[0]);
-        ::close(go[1]);
+        for (int fd : {go[0], go[1], shown[0]})
+            ::close(fd);
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(codes == (std::vector<int>{0, 1}) || codes == (std::vector<int>{1, 0}))
             << codes[0] << " " << codes[1];
