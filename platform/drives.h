@@ -12,12 +12,14 @@ enum class DriveKind { Disk, Removable, Optical, Network };
 
 struct Drive {
     std::string root;   // raw bytes, no trailing separator except for the system's root
+                        // (on Windows a drive's root, such as "C:\\")
     std::string device; // what backs it (a device, a share, a name); may be empty
     std::string type;   // file-system type; may be empty
     DriveKind kind = DriveKind::Disk;
 };
 
-// Where the system lists its drives (on POSIX the kernel's mount table).
+// Where the system lists its drives (on POSIX the kernel's mount table; on
+// Windows the system's own list, GetLogicalDriveStringsW, and no file).
 extern const char* const kSystemDriveList;
 
 // The browsable drives listed at `source`, ordered by root. An empty list

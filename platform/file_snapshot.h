@@ -2,10 +2,8 @@
 
 #include <cstdint>
 #include <cstddef>
-#include <ctime>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 // A file's content and the marks by which a later look can tell whether it
 // has been touched since: for taking back a change the program made.
@@ -15,12 +13,18 @@ namespace platform {
 // followed.
 struct FileStamp {
     bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::uint64_t device = 0; // device and inode; on Windows volume serial number and file index
+    std::uint64_t inode = 0;
     std::int64_t size = 0;
-    timespec modified{};
+    std::int64_t modified = 0; // last write, in the system's finest unit (ns on POSIX, 100 ns on Windows)
 
-    bool operator==(const FileStamp& other) const;
+    bool operator==(const FileStamp& other) const
+    {
+        if (exists != other.exists)
+            return false;
+        return !exists || (device == other.device && inode == other.inode && size == other.size &&
+                           modified == other.modified);
+    }
 };
 
 // What a look at a file saw: its stamp, and the hash of its whole content

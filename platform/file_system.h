@@ -3,8 +3,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace platform {
 
@@ -13,7 +16,8 @@ namespace platform {
 std::string JoinPath(std::string_view folder, std::string_view name);
 
 // The folder part of a path joined that way: up to its last separator; "/"
-// for a file in the root, "." for a bare name.
+// for a file in the root, "." for a bare name. On Windows "\\" separates as
+// well, and a drive's root keeps its separator ("C:\\").
 std::string FolderOf(std::string_view path);
 // The last part of a path: the file's bare name.
 std::string_view NameOf(std::string_view path);
@@ -25,11 +29,14 @@ void CheckPathText(std::string_view path);
 // Finds a path as Windows does, ignoring ASCII letter case in each part:
 // where a part does not exist as written, a name in that folder equal to it
 // but for letter case is used (the first in byte order among several).
-// Parts that cannot be found at all are kept as written.
+// Parts that cannot be found at all are kept as written. On Windows the
+// system itself ignores letter case: the path is kept as written.
 std::string ResolvePath(std::string_view path);
+#if !defined(_WIN32)
 // The same; when the path exists as written, `asWritten` is set to what
 // lstat says of it, else to all zeros (no file type).
 std::string ResolvePath(std::string_view path, struct stat* asWritten);
+#endif
 
 // The path as found on disk when it names an existing entry that is not a
 // folder; nothing otherwise. Of the names equal to the last part ignoring
@@ -42,9 +49,12 @@ std::optional<std::string> FindFile(std::string_view path);
 // entry that is not a folder.
 inline bool FileExists(std::string_view path) { return FindFile(path).has_value(); }
 
+#if !defined(_WIN32)
 // The read-only attribute of Windows: no write permission bit set at all.
-// It holds for every user, root too.
+// It holds for every user, root too. (On Windows it is the file's own
+// attribute.)
 inline bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+#endif
 
 // Deletes a file (a link itself, not what it leads to), reached from folder
 // `within` (empty: the path's own folder) as the rewrite reaches it; a
@@ -52,7 +62,8 @@ inline bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0;
 void EraseFile(std::string_view path, std::string_view within = {});
 
 // The ordinary files of a folder as a file list shows them: no folders, no
-// hidden files (names beginning with "."), bare names as the system gives
+// hidden files (names beginning with "."; on Windows also those with the
+// hidden or system attribute), bare names as the system gives
 // them, ordered ignoring ASCII letter case. Raises the I/O error of a folder
 // that cannot be read.
 std::vector<std::string> ListFiles(std::string_view folder);

@@ -1,14 +1,12 @@
 #include "line_block.h"
 
 #include "io_error.h"
+#include "os_file.h"
 #include "text_file.h"
 
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -115,27 +113,19 @@ size_t NextCr(const char* p, size_t at, size_t end)
     return end;
 }
 
-// Reads what is there, up to `size` bytes, again when interrupted; 0 at the
-// end. Raises the I/O error of a failed read.
-size_t ReadSome(int fd, char* into, size_t size, const std::string& path)
-{
-    for (;;) {
-        const ssize_t got = ::read(fd, into, size);
-        if (got >= 0)
-            return size_t(got);
-        if (errno != EINTR)
-            ThrowErrno(errno, path);
-    }
-}
-
-// Closes the descriptor when a read fails or memory runs out.
+// Closes the file when a read fails or memory runs out.
 struct ClosedOnError {
-    int fd;
+    os::Handle file;
+    const std::string& path;
     bool done = false;
     ~ClosedOnError()
     {
-        if (!done)
-            ::close(fd);
+        if (!done) {
+            try {
+                os::CloseFile(file, path);
+            } catch (const IoError&) {
+            }
+        }
     }
 };
 
@@ -190,12 +180,12 @@ std::shared_ptr<const LineBlock> LineBlock::Read(std::string_view path)
 std::shared_ptr<const LineBlock> LineBlock::ReadWhole(std::string_view path)
 {
     std::shared_ptr<LineBlock> block(new LineBlock);
-    struct stat st {};
-    const int fd = OpenRegularFile(path, block->path_, st);
-    ClosedOnError guard{fd};
+    os::FileFacts facts;
+    const os::Handle file = os::OpenRegularFile(path, block->path_, facts);
+    ClosedOnError guard{file, block->path_};
     // The size the file had when opened; a file that grows meanwhile is
     // read on to its end.
-    size_t capacity = size_t(st.st_size) + 1;
+    size_t capacity = size_t(facts.size) + 1;
     block->bytes_ = std::make_unique_for_overwrite<char[]>(capacity);
     size_t have = 0;
     for (;;) {
@@ -206,20 +196,19 @@ std::shared_ptr<const LineBlock> LineBlock::ReadWhole(std::string_view path)
             block->bytes_ = std::move(bigger);
             capacity = grown;
         }
-        const size_t got = ReadSome(fd, block->bytes_.get() + have, capacity - have, block->path_);
+        const size_t got = os::ReadSome(file, block->bytes_.get() + have, capacity - have, block->path_);
         if (got == 0)
             break;
         have += got;
     }
     guard.done = true;
-    if (::close(fd) != 0)
-        ThrowErrno(errno, block->path_);
+    os::CloseFile(file, block->path_);
     block->size_ = have;
     block->stamp_.exists = true;
-    block->stamp_.device = st.st_dev;
-    block->stamp_.inode = st.st_ino;
+    block->stamp_.device = facts.id.volume;
+    block->stamp_.inode = facts.id.index;
     block->stamp_.size = std::int64_t(have);
-    block->stamp_.modified = st.st_mtim;
+    block->stamp_.modified = facts.modified;
     block->FindLines();
     return block;
 }
@@ -236,12 +225,12 @@ std::uint64_t LineBlock::Hash() const
 std::uint64_t HashFile(std::string_view path)
 {
     std::string resolved;
-    struct stat st {};
-    const int fd = OpenRegularFile(path, resolved, st);
-    const ClosedOnError guard{fd};
+    os::FileFacts facts;
+    const os::Handle file = os::OpenRegularFile(path, resolved, facts);
+    const ClosedOnError guard{file, resolved};
     ContentHash hash;
     std::vector<char> buffer(TextFileReader::kDefaultBufferSize);
-    while (const size_t got = ReadSome(fd, buffer.data(), buffer.size(), resolved))
+    while (const size_t got = os::ReadSome(file, buffer.data(), buffer.size(), resolved))
         hash.Add(std::string_view(buffer.data(), got));
     return hash.Value();
 }

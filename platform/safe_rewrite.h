@@ -18,8 +18,8 @@ using LineAt = std::function<std::string_view(size_t i)>;
 // temporary name (locked while it is written), flushed to disk and renamed
 // over it, so that after any failure the old file is still there byte for
 // byte. The file keeps its permission bits, its group and (as root) its
-// owner. The path is followed from folder `within` (empty: the path's own
-// folder) without leaving it; a link in its last part may lead only into the
+// owner (on Windows its attributes and creation time). The path is followed
+// from folder `within` (empty: the path's own folder) without leaving it; a link in its last part may lead only into the
 // folder that holds the link, and is kept. Errors, checked before anything is
 // written: a way out of `within` and a read-only file give "File access
 // denied"; a file this program holds open for reading gives "I/O error 32";
@@ -46,7 +46,7 @@ enum class Step { None, Write, Flush, Rename };
 struct RewriteFault {
     Step step = Step::None;
     size_t afterBytes = 0; // with Step::Write: fail once this many bytes are written
-    int error = 0;         // the errno the failing call reports
+    int error = 0;         // the system error the failing call reports (errno; GetLastError on Windows)
 };
 void InjectRewriteFault(const RewriteFault& fault);
 void ClearRewriteFault();

@@ -2,16 +2,13 @@
 
 #include "file_system.h"
 #include "io_error.h"
+#include "os_file.h"
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -287,15 +284,15 @@ size_t CountCrs(const char* p, size_t n)
     return count;
 }
 
-std::map<std::pair<dev_t, ino_t>, int>& HeldFiles()
+std::map<std::pair<std::uint64_t, std::uint64_t>, int>& HeldFiles()
 {
-    static std::map<std::pair<dev_t, ino_t>, int> held;
+    static std::map<std::pair<std::uint64_t, std::uint64_t>, int> held;
     return held;
 }
 
 } // namespace
 
-bool IsHeldForReading(dev_t dev, ino_t ino)
+bool IsHeldForReading(std::uint64_t dev, std::uint64_t ino)
 {
     return HeldFiles().count({dev, ino}) != 0;
 }
@@ -304,7 +301,7 @@ TextFileReader::TextFileReader(size_t bufferSize) : bufferSize_(std::max<size_t>
 
 TextFileReader::~TextFileReader()
 {
-    if (fd_ >= 0) {
+    if (handle_ != -1) {
         try {
             Close();
         } catch (...) {
@@ -312,46 +309,15 @@ TextFileReader::~TextFileReader()
     }
 }
 
-int OpenRegularFile(std::string_view path, std::string& resolved, struct stat& st)
-{
-    CheckPathText(path);
-    resolved = ResolvePath(path, &st);
-    // Only ordinary files are read. A FIFO would block the open or the
-    // first read for good and a device such as /dev/zero never ends, so
-    // they are refused like a folder, before the open (which could block
-    // or act on a device) and after it. A path found as written that is an
-    // ordinary file itself (no link) needs no second look before the open.
-    if (!S_ISREG(st.st_mode) && ::stat(resolved.c_str(), &st) == 0 &&
-        (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
-        throw IoError(kAccessDenied);
-    // O_NONBLOCK keeps a FIFO put in place since the test from blocking the
-    // open; on the ordinary file it leaves open it has no effect, so it
-    // stays set.
-    const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        ThrowErrno(errno, resolved);
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ThrowErrno(err, resolved);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw IoError(kAccessDenied);
-    }
-    return fd;
-}
-
 void TextFileReader::Open(std::string_view path)
 {
-    if (fd_ >= 0)
+    if (handle_ != -1)
         Close();
     std::string resolved;
-    struct stat st {};
-    const int fd = OpenRegularFile(path, resolved, st);
-    fd_ = fd;
-    dev_ = st.st_dev;
-    ino_ = st.st_ino;
+    os::FileFacts facts;
+    handle_ = os::OpenRegularFile(path, resolved, facts);
+    dev_ = facts.id.volume;
+    ino_ = facts.id.index;
     ++HeldFiles()[{dev_, ino_}];
     path_ = std::move(resolved);
     buffer_.resize(bufferSize_);
@@ -362,22 +328,21 @@ void TextFileReader::Open(std::string_view path)
 
 void TextFileReader::Close()
 {
-    if (fd_ < 0)
+    if (handle_ == -1)
         throw IoError(kFileNotOpen);
     auto& held = HeldFiles();
     auto it = held.find({dev_, ino_});
     if (it != held.end() && --it->second == 0)
         held.erase(it);
-    const int fd = fd_;
-    fd_ = -1;
+    const os::Handle handle = handle_;
+    handle_ = -1;
     pos_ = end_ = 0;
-    if (::close(fd) != 0)
-        ThrowErrno(errno, path_);
+    os::CloseFile(handle, path_);
 }
 
 void TextFileReader::RequireOpen() const
 {
-    if (fd_ < 0)
+    if (handle_ == -1)
         throw IoError(kNotOpenForInput);
 }
 
@@ -388,25 +353,18 @@ bool TextFileReader::Fill()
         return true;
     if (drained_)
         return false;
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowErrno(errno, path_);
-        }
-        pos_ = 0;
-        end_ = static_cast<size_t>(got);
-        if (got == 0)
-            drained_ = true;
-        // Nothing after a Ctrl-Z is ever read: the buffer ends with the
-        // first one, so the lines need only be searched for their CR.
-        if (const void* z = std::memchr(buffer_.data(), kCtrlZ, end_)) {
-            end_ = size_t(static_cast<const char*>(z) - buffer_.data()) + 1;
-            drained_ = true;
-        }
-        return got > 0;
+    const size_t got = os::ReadSome(handle_, buffer_.data(), buffer_.size(), path_);
+    pos_ = 0;
+    end_ = got;
+    if (got == 0)
+        drained_ = true;
+    // Nothing after a Ctrl-Z is ever read: the buffer ends with the
+    // first one, so the lines need only be searched for their CR.
+    if (const void* z = std::memchr(buffer_.data(), kCtrlZ, end_)) {
+        end_ = size_t(static_cast<const char*>(z) - buffer_.data()) + 1;
+        drained_ = true;
     }
+    return got > 0;
 }
 
 bool TextFileReader::Eof()
@@ -453,24 +411,17 @@ bool TextFileReader::ReadBehind()
     std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowErrno(errno, path_);
-        }
-        if (got == 0)
-            drained_ = true;
-        char* const fresh = buffer_.data() + end_;
-        end_ += size_t(got);
-        // As in Fill: the buffer ends with the first Ctrl-Z.
-        if (const void* z = std::memchr(fresh, kCtrlZ, size_t(got))) {
-            end_ = size_t(static_cast<const char*>(z) - buffer_.data()) + 1;
-            drained_ = true;
-        }
-        return true;
+    const size_t got = os::ReadSome(handle_, buffer_.data() + end_, buffer_.size() - end_, path_);
+    if (got == 0)
+        drained_ = true;
+    char* const fresh = buffer_.data() + end_;
+    end_ += got;
+    // As in Fill: the buffer ends with the first Ctrl-Z.
+    if (const void* z = std::memchr(fresh, kCtrlZ, got)) {
+        end_ = size_t(static_cast<const char*>(z) - buffer_.data()) + 1;
+        drained_ = true;
     }
+    return true;
 }
 
 // The plain loop, for needles the buffer search cannot take: a needle with a

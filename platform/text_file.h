@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <sys/types.h>
 #include <vector>
 
 namespace platform {
@@ -30,7 +29,7 @@ public:
 
     // Opens `path` (found ignoring letter case) at its first line.
     void Open(std::string_view path);
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return handle_ != -1; }
     const std::string& Path() const { return path_; }
 
     // True when no byte is left or the next byte is a Ctrl-Z. Line ends are
@@ -65,9 +64,9 @@ private:
     bool SkipLineByLine(std::string_view needle, std::string& line);
     void RequireOpen() const;
 
-    int fd_ = -1;
-    dev_t dev_ = 0;
-    ino_t ino_ = 0;
+    std::intptr_t handle_ = -1; // the system's descriptor or handle
+    std::uint64_t dev_ = 0;     // device (volume) and inode (file index)
+    std::uint64_t ino_ = 0;
     std::string path_;
     size_t bufferSize_ = kDefaultBufferSize;
     std::vector<char> buffer_;
@@ -77,19 +76,15 @@ private:
     size_t linesRead_ = 0;
 };
 
-// Opens `path` (found ignoring letter case; `resolved` is set to the path
-// as found) for reading, as the reader opens it: only an ordinary file,
-// anything else gives "File access denied"; `st` describes the opened file.
-// Gives the descriptor, which the caller closes.
-int OpenRegularFile(std::string_view path, std::string& resolved, struct stat& st);
 
 // Reads a whole file by the classic loop: read a line, add it, stop at the
 // end. An empty file gives one empty line. A file too big for the memory
 // gives "Not enough memory to read <name>".
 std::vector<std::string> ReadAllLines(std::string_view path);
 
-// True while some reader of this process holds the file (device and inode)
-// open; used to refuse opening it for writing, as Windows sharing does.
-bool IsHeldForReading(dev_t dev, ino_t ino);
+// True while some reader of this process holds the file (device and inode,
+// on Windows volume serial number and file index) open; used to refuse
+// opening it for writing, as Windows sharing does.
+bool IsHeldForReading(std::uint64_t dev, std::uint64_t ino);
 
 } // namespace platform

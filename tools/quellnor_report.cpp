@@ -16,6 +16,10 @@
 
 #include <cstdio>
 #include <exception>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -44,6 +48,13 @@ int Fail(const std::string& text)
 
 int main(int argc, char** argv)
 {
+#if defined(_WIN32)
+    // The report's bytes as they are, as on every system: the CSV ends its
+    // rows in CR LF itself, which the C library's text mode would make
+    // CR CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     bool csv = false;
     std::string folder;
     bool haveFolder = false;

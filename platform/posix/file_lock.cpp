@@ -3,6 +3,7 @@
 #include "io_error.h"
 #include "line_block.h"
 #include "posix/beneath.h"
+#include "posix/stat_stamp.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -74,7 +75,7 @@ FileFingerprint FileLock::Look() const
     if (::fstatat(held_->place.folder.get(), held_->place.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
         there.st_dev != st.st_dev || there.st_ino != st.st_ino)
         return seen;
-    seen.stamp = {true, st.st_dev, st.st_ino, std::int64_t(st.st_size), st.st_mtim};
+    seen.stamp = posix::StampOfStat(st);
     ContentHash hash;
     std::vector<char> buffer(256 * 1024);
     off_t offset = 0;

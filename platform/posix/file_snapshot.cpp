@@ -2,6 +2,7 @@
 
 #include "file_system.h"
 #include "io_error.h"
+#include "posix/stat_stamp.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,16 +10,6 @@
 #include <unistd.h>
 
 namespace platform {
-
-bool FileStamp::operator==(const FileStamp& other) const
-{
-    if (exists != other.exists)
-        return false;
-    if (!exists)
-        return true;
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
-}
 
 FileStamp StampOf(std::string_view path)
 {
@@ -31,12 +22,7 @@ FileStamp StampOf(std::string_view path)
             return stamp;
         ThrowErrno(errno, resolved);
     }
-    stamp.exists = true;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.size = std::int64_t(st.st_size);
-    stamp.modified = st.st_mtim;
-    return stamp;
+    return posix::StampOfStat(st);
 }
 
 std::string ReadFileBytes(std::string_view path)

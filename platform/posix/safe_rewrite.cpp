@@ -4,6 +4,7 @@
 #include "io_error.h"
 #include "line_block.h"
 #include "posix/beneath.h"
+#include "posix/stat_stamp.h"
 #include "text_file.h"
 
 #include <cerrno>
@@ -222,7 +223,7 @@ FileFingerprint RewriteFile(std::string_view path, std::string_view within, cons
         struct stat now {};
         if (::fstat(fd, &now) != 0)
             ThrowErrno(errno, target);
-        written.stamp = {true, now.st_dev, now.st_ino, std::int64_t(now.st_size), now.st_mtim};
+        written.stamp = posix::StampOfStat(now);
     } catch (...) {
         ::unlinkat(folder, temp.c_str(), 0);
         throw;

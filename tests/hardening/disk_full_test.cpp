@@ -3,11 +3,20 @@
 // The write fails with "I/O error 28" (no space left) and leaves the files
 // it could not write byte for byte as they were, with no temporary file.
 
+#include <gtest/gtest.h>
+
+#if defined(_WIN32)
+
+TEST(DiskFull, ChangeGivesIoError28AndKeepsWhatItCouldNotWrite)
+{
+    GTEST_SKIP() << "no small disk to fill: mounting a tmpfs is POSIX's (injected disk-full faults are tested)";
+}
+
+#else
+
 #include "hostile_folder.h"
 
 #include "platform/safe_rewrite.h"
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -127,3 +136,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
+
+#endif

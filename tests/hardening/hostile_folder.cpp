@@ -3,9 +3,9 @@
 #include "support/temp_folder.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <sys/stat.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 namespace hardening {
 
@@ -59,7 +59,12 @@ int Review::RunToEnd(int limit)
 
 bool Symlink(const std::string& target, const std::string& link)
 {
+#if defined(_WIN32)
+    (void)target, (void)link;
+    return false; // see kNoSymlinks
+#else
     return ::symlink(target.c_str(), link.c_str()) == 0;
+#endif
 }
 
 } // namespace hardening

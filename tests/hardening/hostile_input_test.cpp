@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/safe_rewrite.h"
 #include "review/log_line.h"
+#include "support/systems.h"
 #include "tools/contest_generator.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,17 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <grp.h>
+#include <fstream>
 #include <random>
 #include <cstring>
 #include <sys/stat.h>
+
+#if !defined(_WIN32)
+#include <grp.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -83,15 +88,13 @@ TEST_P(HostileCalls, NameOneFileInTheFolderAndOneInMissed)
     const std::string lower = review::LowerCase(c.call);
     for (const auto& [raw, bytes] : {std::pair{contest + "/" + lower + ".cbr", CrLf(lines)},
                                      std::pair{contest + "/missed/" + lower + ".err", missedBytes}}) {
-        const fs::path decoy = fs::path(raw).lexically_normal();
+        const fs::path decoy = testing_support::FsPath(raw).lexically_normal();
+        const fs::path inside = testing_support::FsPath(temp.path() + "/").lexically_normal();
         std::error_code ec;
-        if (decoy.string().rfind(temp.path() + "/", 0) != 0 || fs::exists(decoy, ec))
+        if (decoy.native().rfind(inside.native(), 0) != 0 || fs::exists(decoy, ec))
             continue;
         fs::create_directories(decoy.parent_path(), ec);
-        if (FILE* f = std::fopen(decoy.c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
+        std::ofstream(decoy, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     }
 
     Review review(contest);
@@ -283,6 +286,12 @@ TEST_F(Hostile, LogsNamedInBytesThatAreNotUtf8)
     EXPECT_EQ(ReadBytes(contest + "/missed/\xFF\xFE.err"), "Q9ZZ\r\n");
 }
 
+#if defined(_WIN32)
+TEST(UnreadableFolder, RaisesItsIoError)
+{
+    GTEST_SKIP() << "lists the folder in a forked child that has become another user";
+}
+#else
 // --- Folders that cannot be read -------------------------------------------------
 
 struct FolderCase {
@@ -362,12 +371,14 @@ INSTANTIATE_TEST_SUITE_P(Table, UnreadableFolder,
                                          FolderCase{"missing_parent", "Invalid filename"},
                                          FolderCase{"no_permission", "File access denied"}),
                          LabelName());
+#endif
 
 // The folder goes away in the middle of a run: Change cannot write the log
 // back ("Invalid filename") and makes no folder or file in its place; the
 // walk meets the same error at the next log.
 TEST_F(Hostile, FolderThatVanishesDuringTheRun)
 {
+    SKIP_ON_WINDOWS("Windows moves no folder while a file in it is open");
     Write("q1aa.cbr", CrLf({kHeader, Qso("05", "0702", "Q1AA", "Q2BB", "NIL_"), kEnd}));
     Write("q2bb.cbr", CrLf({kHeader, Qso("05", "0705", "Q2BB", "Q1AB", "????"), kEnd}));
     Write("missed/q1ab.err", "Q2BB\r\n");
@@ -385,6 +396,12 @@ TEST_F(Hostile, FolderThatVanishesDuringTheRun)
 
 // --- Symbolic-link loops ---------------------------------------------------------
 
+#if defined(_WIN32)
+TEST_F(Hostile, SymbolicLinkLoopsBelowTheCurrentFolder)
+{
+    GTEST_SKIP() << kNoSymlinks;
+}
+#else
 // Links that loop, below the current folder, are no files: the file list
 // leaves them out, a correspondent log or a log to rewrite that is one
 // gives "I/O error 40" (too many levels of links), and nothing hangs.
@@ -426,6 +443,7 @@ TEST_F(Hostile, SymbolicLinkLoopsBelowTheCurrentFolder)
     EXPECT_EQ(review.Change(1), "I/O error 40");
     EXPECT_EQ(Differences(looped, Recorded()), std::vector<std::string>{});
 }
+#endif
 
 // --- Missed lists that are no files ----------------------------------------------
 
@@ -443,6 +461,8 @@ class MissedListNotAFile : public Hostile, public testing::WithParamInterface<Mi
 TEST_P(MissedListNotAFile, GivesItsErrorAfterTheLogIsRewritten)
 {
     const std::string label = GetParam().label;
+    if (label.find("link") != std::string::npos)
+        SKIP_ON_WINDOWS(kNoSymlinks);
     Write("q1aa.cbr", CrLf({kHeader, Qso("05", "0702", "Q1AA", "Q2BB", "NIL_"), kEnd}));
     Write("q2bb.cbr", CrLf({kHeader, Qso("05", "0705", "Q2BB", "Q1AB", "????"), kEnd}));
     if (label == "a_folder")
@@ -486,6 +506,8 @@ class LogThatVanishes : public Hostile, public testing::WithParamInterface<Vanis
 TEST_P(LogThatVanishes, AfterListingGivesItsError)
 {
     const std::string label = GetParam().label;
+    if (label.find("link") != std::string::npos)
+        SKIP_ON_WINDOWS(kNoSymlinks);
     Write("q1aa.cbr", CrLf({kHeader, Qso("05", "0702", "Q1AA", "Q2BB", "NIL_"), kEnd}));
     Write("q2bb.cbr", CrLf({kHeader, kEnd}));
     Review review(contest);
@@ -559,6 +581,12 @@ TEST_F(Hostile, FolderOfFiveThousandLogs)
     EXPECT_EQ(review.view.progress.Position(), 0);
 }
 
+#if defined(_WIN32)
+TEST(NotAnOrdinaryFile, IsRefusedAndNeverWaitedFor)
+{
+    GTEST_SKIP() << "FIFOs and device nodes in a folder are POSIX's";
+}
+#else
 // --- Files that are no ordinary files --------------------------------------------
 
 struct SpecialCase {
@@ -637,7 +665,14 @@ TEST_P(NotAnOrdinaryFile, IsNeverReplacedByARewrite)
 INSTANTIATE_TEST_SUITE_P(Table, NotAnOrdinaryFile,
                          testing::Values(SpecialCase{"fifo"}, SpecialCase{"device"}, SpecialCase{"link_to_a_device"}),
                          LabelName());
+#endif
 
+#if defined(_WIN32)
+TEST(LinkOutOfTheFolder, IsNeverWrittenThrough)
+{
+    GTEST_SKIP() << kNoSymlinks;
+}
+#else
 // --- Links that lead out of the folder --------------------------------------------
 
 struct OutCase {
@@ -683,5 +718,6 @@ INSTANTIATE_TEST_SUITE_P(
                     OutCase{"missed_list_to_the_log_folder", "missed/q1ab.err", "a/b/contest/q1ab.err",
                             "File access denied", true}),
     LabelName());
+#endif
 
 } // namespace

@@ -12,8 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include <fstream>
 
 namespace {
 
@@ -35,12 +34,11 @@ size_t WriteLfOnlyFile(const std::string& path, size_t megabytes)
     std::string chunk;
     while (chunk.size() < (1u << 20))
         chunk += kRecord + "\n";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::ofstream out(testing_support::FsPath(path), std::ios::binary | std::ios::trunc);
     size_t size = 0;
-    for (size_t i = 0; i < megabytes && fd >= 0; ++i)
-        size += size_t(std::max<ssize_t>(0, ::write(fd, chunk.data(), chunk.size())));
-    ::close(fd);
-    return size;
+    for (size_t i = 0; i < megabytes && out.write(chunk.data(), std::streamsize(chunk.size())); ++i)
+        size += chunk.size();
+    return out.flush() ? size : 0;
 }
 
 class HugeFiles : public testing::Test {

@@ -4,6 +4,19 @@
 // little memory, entries that hold a lone LF, a folder named like a log and
 // the temporary files killed writes leave. Every case is checked on disk.
 
+#include <gtest/gtest.h>
+
+#if defined(_WIN32)
+
+// These cases fork the test, become another user, swap links in or lower
+// the memory limit; the Windows build has not been given counterparts yet.
+TEST(SafeWrites, CasesOfThePosixBuild)
+{
+    GTEST_SKIP() << "forks, other users, symbolic links and resource limits: POSIX's";
+}
+
+#else
+
 #include "hostile_folder.h"
 
 #include "support/child_process.h"
@@ -600,3 +613,5 @@ TEST_F(SafeWrites, StartErasesOnlyTemporaryFilesNoWriterHolds)
 }
 
 } // namespace
+
+#endif

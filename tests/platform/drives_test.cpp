@@ -3,21 +3,30 @@
 
 #include "platform/drives.h"
 #include "platform/folders.h"
+#include "platform/file_system.h"
 #include "platform/io_error.h"
-#include "platform/posix/mount_table.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include "platform/posix/mount_table.h"
+#include <unistd.h>
+#endif
 
 namespace {
 
 using platform::DriveKind;
-using platform::MountEntry;
 using testing_support::TempFolder;
+
+#if !defined(_WIN32) // the mount table is Linux's
+using platform::MountEntry;
 
 TEST(MountTable, ParsesTheKernelsEscapes)
 {
@@ -110,6 +119,7 @@ TEST(MountTable, DrivesOfATable)
     EXPECT_EQ(drives[2].root, b);
     EXPECT_EQ(drives[3].root, temp.path() + "/missing");
 }
+#endif
 
 TEST(Drives, DriveOfAFolder)
 {
@@ -120,8 +130,32 @@ TEST(Drives, DriveOfAFolder)
     EXPECT_EQ(platform::DriveIndexOf(drives, "/home/op/usb2"), 1);
     EXPECT_EQ(platform::DriveIndexOf(drives, "/home/op/usb/logs"), 2);
     EXPECT_EQ(platform::DriveIndexOf({{"/home", {}, {}, {}}}, "/etc"), -1);
+#if defined(_WIN32)
+    // Drive letters, either separator, either case.
+    const std::vector<platform::Drive> letters = {{"C:\\", {}, {}, {}}, {"D:\\", {}, {}, {}}};
+    EXPECT_EQ(platform::DriveIndexOf(letters, "C:\\"), 0);
+    EXPECT_EQ(platform::DriveIndexOf(letters, "c:\\logs\\contest"), 0);
+    EXPECT_EQ(platform::DriveIndexOf(letters, "D:/logs"), 1);
+    EXPECT_EQ(platform::DriveIndexOf(letters, "E:\\logs"), -1);
+#endif
 }
 
+#if defined(_WIN32)
+TEST(Drives, DriveLettersOfThisMachine)
+{
+    // Windows' own list: every root a drive letter with its separator, and
+    // the system's drive among them as a disk.
+    const auto drives = platform::ListDrives();
+    ASSERT_FALSE(drives.empty());
+    bool system = false;
+    for (const auto& drive : drives) {
+        ASSERT_EQ(drive.root.size(), 3u) << drive.root;
+        EXPECT_EQ(drive.root.substr(1), ":\\") << drive.root;
+        system = system || (drive.root == "C:\\" && drive.kind == platform::DriveKind::Disk);
+    }
+    EXPECT_TRUE(system);
+}
+#else
 TEST(Drives, UnreadableListGivesNoDrives)
 {
     EXPECT_TRUE(platform::ListDrives("/nonexistent/mounts").empty());
@@ -132,6 +166,7 @@ TEST(Drives, UnreadableListGivesNoDrives)
     for (const auto& drive : drives)
         EXPECT_TRUE(drive.type != "proc" && drive.type != "sysfs") << drive.root;
 }
+#endif
 
 // Folders and links to folders, no files, no hidden names, ordered ignoring
 // letter case; a folder that cannot be read raises its error number.
@@ -141,29 +176,42 @@ TEST(Folders, SubfoldersOfAFolder)
     for (const char* name : {"beta", "Alpha", ".hidden", "gamma/inner"})
         temp.MakeFolder(name);
     temp.Write("file.log", "x");
+#if defined(_WIN32)
+    // Links need a privilege; the hidden attribute hides a folder too.
+    temp.MakeFolder("attribute");
+    ASSERT_TRUE(::SetFileAttributesW(testing_support::FsPath(temp / "attribute").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(platform::ListSubfolders(temp.path()), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    const char* const missingError = "I/O error 3"; // the path is not found
+#else
     ASSERT_EQ(::symlink((temp / "beta").c_str(), (temp / "Linked").c_str()), 0);
     ASSERT_EQ(::symlink((temp / "file.log").c_str(), (temp / "to-file").c_str()), 0);
     EXPECT_EQ(platform::ListSubfolders(temp.path()), (std::vector<std::string>{"Alpha", "beta", "gamma", "Linked"}));
+    const char* const missingError = "I/O error 2";
+#endif
 
     try {
         platform::ListSubfolders(temp / "missing");
         FAIL() << "a missing folder was listed";
     } catch (const platform::IoError& e) {
-        EXPECT_STREQ(e.what(), "I/O error 2");
+        EXPECT_STREQ(e.what(), missingError);
     }
 }
 
 TEST(Folders, CurrentFolderIsTheProcesses)
 {
     TempFolder temp;
-    char before[4096];
-    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
-    ASSERT_EQ(::chdir(temp.path().c_str()), 0);
+    namespace fs = std::filesystem;
+    const fs::path before = fs::current_path();
+    fs::current_path(testing_support::FsPath(temp.path()));
     const std::string current = platform::CurrentFolder();
-    ASSERT_EQ(::chdir(before), 0);
+    fs::current_path(before);
+#if defined(_WIN32)
+    EXPECT_TRUE(platform::EqualsIgnoringAsciiCase(current, temp.path())) << current;
+#else
     char real[4096];
     ASSERT_NE(::realpath(temp.path().c_str(), real), nullptr);
     EXPECT_EQ(current, real);
+#endif
 }
 
 } // namespace

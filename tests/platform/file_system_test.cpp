@@ -1,8 +1,8 @@
-#include "support/child_process.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/safe_rewrite.h"
 #include "platform/text_file.h"
+#include "support/systems.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +11,16 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include "support/child_process.h"
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -49,6 +55,39 @@ TEST(IoError, ListIndexErrorIsItsOwnType)
     EXPECT_EQ(dynamic_cast<const IoError*>(base), nullptr);
 }
 
+#if defined(_WIN32)
+TEST(IoError, SystemErrorMapping)
+{
+    // The classic codes are Windows' own; the ways of saying a name is
+    // malformed are "Invalid filename", a write-protected disk is "File
+    // access denied", and every other number keeps its meaning.
+    const struct {
+        unsigned long err;
+        int code;
+        const char* text;
+    } table[] = {
+        {ERROR_FILE_NOT_FOUND, 2, "File not found"},
+        {ERROR_PATH_NOT_FOUND, 3, "Invalid filename"},
+        {ERROR_TOO_MANY_OPEN_FILES, 4, "Too many open files"},
+        {ERROR_ACCESS_DENIED, 5, "File access denied"},
+        {ERROR_INVALID_NAME, 3, "Invalid filename"},
+        {ERROR_BAD_PATHNAME, 3, "Invalid filename"},
+        {ERROR_FILENAME_EXCED_RANGE, 3, "Invalid filename"},
+        {ERROR_DIRECTORY, 3, "Invalid filename"},
+        {ERROR_WRITE_PROTECT, 5, "File access denied"},
+        {ERROR_SHARING_VIOLATION, 32, "I/O error 32"},
+        {ERROR_LOCK_VIOLATION, 33, "I/O error 33"},
+        {ERROR_DISK_FULL, 112, "I/O error 112"},
+        {ERROR_NOT_READY, 21, "I/O error 21"},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(platform::CodeForSystemError(row.err), row.code) << "error " << row.err;
+        const IoError e = platform::ErrorForSystemError(row.err);
+        EXPECT_EQ(e.code(), row.code) << "error " << row.err;
+        EXPECT_STREQ(e.what(), row.text) << "error " << row.err;
+    }
+}
+#else
 TEST(IoError, ErrnoMapping)
 {
     TempFolder folder;
@@ -87,6 +126,7 @@ TEST(IoError, UnmappedErrnoKeepsTheSystemsNumberInItsText)
     }
     EXPECT_EQ(platform::ErrorForErrno(EIO, inFolder).code(), EIO);
 }
+#endif
 
 // --- Errors from real states of the file system ------------------------------
 
@@ -141,7 +181,7 @@ TEST_P(RealErrors, RaiseTheirCodeAndLeaveFilesAlone)
     ASSERT_EQ(::chmod((folder / "ro.cbr").c_str(), 0444), 0);
     folder.MakeFolder("sub");
     const Lines before = testing_support::ListFolder(folder.path());
-    const size_t descriptors = testing_support::ListFolder("/proc/self/fd").size();
+    const size_t descriptors = testing_support::OpenDescriptors();
 
     try {
         RunOp(c.op, folder / c.name);
@@ -154,7 +194,7 @@ TEST_P(RealErrors, RaiseTheirCodeAndLeaveFilesAlone)
     EXPECT_EQ(ReadBytes(folder / "log.cbr"), "OLD\r\n");
     EXPECT_EQ(ReadBytes(folder / "ro.cbr"), "OLD\r\n");
     EXPECT_TRUE(testing_support::ListFolder(folder / "sub").empty());
-    EXPECT_EQ(testing_support::ListFolder("/proc/self/fd").size(), descriptors) << "descriptor left open";
+    EXPECT_EQ(testing_support::OpenDescriptors(), descriptors) << "descriptor left open";
 }
 
 const std::string kNul = "log.cbr\0.junk"s;
@@ -199,6 +239,12 @@ TEST(RealErrors, NulByteIsNeverCutShort)
     EXPECT_FALSE(platform::FileExists(folder / "log.cbr\0"s));
 }
 
+#if defined(_WIN32)
+TEST(RealErrors, TooManyOpenFiles)
+{
+    GTEST_SKIP() << "Windows has no limit of open handles that a process could lower for a test";
+}
+#else
 TEST(RealErrors, TooManyOpenFiles)
 {
     TempFolder folder;
@@ -233,11 +279,13 @@ TEST(RealErrors, TooManyOpenFiles)
     });
     EXPECT_EQ(code, 0) << "10 setrlimit, 11 no error, 12 wrong error, 13 no recovery";
 }
+#endif
 
 // --- Names looked up ignoring letter case ------------------------------------
 
 TEST(CaseInsensitiveLookup, ExactNameFirstThenFirstInByteOrder)
 {
+    SKIP_ON_WINDOWS(kNoCaseTwins);
     TempFolder folder;
     folder.Write("log.cbr", "lower");
     folder.Write("Log.cbr", "mixed");
@@ -293,14 +341,42 @@ TEST(CaseInsensitiveLookup, RootJoinedGivesDoubleSlashThatWorks)
     EXPECT_EQ(platform::JoinPath("/a", "b.cbr"), "/a/b.cbr");
     TempFolder folder;
     folder.Write("Log.cbr", "A\r\nB");
+#if defined(_WIN32)
+    // A drive's root ("C:\") keeps its separator; joined, it is doubled.
+    ASSERT_EQ(folder.path().substr(1, 2), ":\\");
+    const std::string viaRoot = platform::JoinPath(folder.path().substr(0, 3), folder.path().substr(3) + "/log.cbr");
+#else
     ASSERT_EQ(folder.path()[0], '/');
     const std::string viaRoot = platform::JoinPath("/", folder.path().substr(1) + "/log.cbr");
+#endif
     EXPECT_TRUE(platform::FileExists(viaRoot));
     EXPECT_EQ(platform::ReadAllLines(viaRoot), (Lines{"A", "B"}));
 }
 
 // --- File lists ----------------------------------------------------------------
 
+#if defined(_WIN32)
+TEST(ListFiles, OrdinaryFilesOrderedIgnoringCase)
+{
+    TempFolder folder;
+    for (const char* name : {"b.log", "A.cbr", "alpha", "c.CBR", "Zeta", ".hidden.cbr", "_x.log", "\xB9\xE6.cbr",
+                             "1.log", "attribute.cbr", "system.cbr"})
+        folder.Write(name, "x");
+    folder.MakeFolder("sub.cbr");
+    ASSERT_TRUE(::SetFileAttributesW(testing_support::FsPath(folder / "attribute.cbr").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(::SetFileAttributesW(testing_support::FsPath(folder / "system.cbr").c_str(), FILE_ATTRIBUTE_SYSTEM));
+
+    // Hidden files (by name or by attribute), system files and folders are
+    // left out; names come back in code page 1250 ("\xB9\xE6" is a-ogonek,
+    // c-acute), after every ASCII letter.
+    EXPECT_EQ(platform::ListFiles(folder.path()),
+              (Lines{"1.log", "_x.log", "A.cbr", "alpha", "b.log", "c.CBR", "Zeta", "\xB9\xE6.cbr"}));
+    EXPECT_EQ(platform::ReadAllLines(folder / "\xB9\xE6.cbr"), Lines{"x"});
+    folder.Write("Logs/Q1AA.CBR", "x");
+    EXPECT_EQ(platform::ListFiles(folder / "logs"), Lines{"Q1AA.CBR"});
+    EXPECT_TRUE(platform::ListFiles(folder / "sub.cbr").empty());
+}
+#else
 TEST(ListFiles, OrdinaryFilesOrderedIgnoringCase)
 {
     TempFolder folder;
@@ -322,6 +398,7 @@ TEST(ListFiles, OrdinaryFilesOrderedIgnoringCase)
     EXPECT_EQ(platform::ListFiles(folder / "logs"), Lines{"Q1AA.CBR"});
     EXPECT_TRUE(platform::ListFiles(folder / "sub.cbr").empty());
 }
+#endif
 
 TEST(ListFiles, OrderIgnoringCase)
 {

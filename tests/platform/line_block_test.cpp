@@ -97,6 +97,7 @@ TEST(LineBlock, KnowsItsFileAndRefusesWhatIsNoOrdinaryFile)
     } catch (const platform::IoError& e) {
         EXPECT_EQ(e.code(), platform::kAccessDenied);
     }
+#if !defined(_WIN32) // no FIFOs in Windows folders
     const std::string fifo = folder / "fifo.cbr";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     try {
@@ -105,6 +106,7 @@ TEST(LineBlock, KnowsItsFileAndRefusesWhatIsNoOrdinaryFile)
     } catch (const platform::IoError& e) {
         EXPECT_EQ(e.code(), platform::kAccessDenied);
     }
+#endif
 }
 
 // The hash read piece by piece agrees however the pieces are cut, and

@@ -1,8 +1,9 @@
-#include "support/child_process.h"
+#include "platform/file_snapshot.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/safe_rewrite.h"
 #include "platform/text_file.h"
+#include "support/systems.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,16 @@
 #include <climits>
 #include <cstring>
 #include <string>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include "support/child_process.h"
+#include <sys/mount.h>
+#endif
 
 namespace {
 
@@ -24,16 +31,20 @@ using platform::RewriteTextFile;
 using platform::fault::Step;
 using testing_support::CrLf;
 using testing_support::ListFolder;
+using testing_support::OpenDescriptors;
 using testing_support::ReadBytes;
 using testing_support::TempFolder;
 using Lines = std::vector<std::string>;
+using namespace system_errors;
 
+#if !defined(_WIN32)
 struct stat StatOf(const std::string& path)
 {
     struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st;
 }
+#endif
 
 // Names in the folder that look like a temporary file of the rewrite.
 Lines TemporaryFiles(const std::string& folder)
@@ -44,9 +55,6 @@ Lines TemporaryFiles(const std::string& folder)
             found.push_back(name);
     return found;
 }
-
-// Descriptors this process has open.
-size_t OpenDescriptors() { return ListFolder("/proc/self/fd").size(); }
 
 // The code of the I/O error the call raises, 0 when it raises none.
 template <typename F> int ErrorCodeOf(F&& call)
@@ -81,7 +89,7 @@ TEST_F(SafeRewrite, WritesEveryLineFollowedByCrLf)
         RewriteTextFile(old, lines);
         EXPECT_EQ(ReadBytes(old), bytes);
         const std::string fresh = folder / "new.cbr";
-        ::unlink(fresh.c_str());
+        std::remove(fresh.c_str());
         RewriteTextFile(fresh, lines);
         EXPECT_EQ(ReadBytes(fresh), bytes);
     }
@@ -129,7 +137,7 @@ TEST_P(InjectedFault, LeavesTheOldFileByteForByteAndNoTemporaryFile)
     oldBytes += "\x1A tail";
     const std::string path = folder.Write("q2bb.cbr", oldBytes);
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    const struct stat before = StatOf(path);
+    const platform::FileStamp before = platform::StampOf(path);
 
     Lines lines(40000, std::string(99, 'n')); // 4 MB: several write chunks
     const size_t descriptors = OpenDescriptors();
@@ -139,9 +147,10 @@ TEST_P(InjectedFault, LeavesTheOldFileByteForByteAndNoTemporaryFile)
     EXPECT_EQ(OpenDescriptors(), descriptors);
 
     EXPECT_TRUE(ReadBytes(path) == oldBytes);
-    const struct stat after = StatOf(path);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_TRUE(platform::StampOf(path) == before); // the same file, untouched
+#if !defined(_WIN32)
+    EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u);
+#endif
     EXPECT_EQ(ListFolder(folder.path()), Lines{"q2bb.cbr"}); // no temporary, no fresh file
 
     platform::fault::ClearRewriteFault();
@@ -152,14 +161,14 @@ TEST_P(InjectedFault, LeavesTheOldFileByteForByteAndNoTemporaryFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, InjectedFault,
-    testing::Values(FaultCase{"WriteAtOnce", Step::Write, 0, ENOSPC, 28},
-                    FaultCase{"WriteAfter10Bytes", Step::Write, 10, ENOSPC, 28},
-                    FaultCase{"WriteInSecondChunk", Step::Write, 1536 * 1024, EDQUOT, EDQUOT},
-                    FaultCase{"WriteNearTheEnd", Step::Write, 4000000 - 1, ENOSPC, 28},
-                    FaultCase{"Flush", Step::Flush, 0, ENOSPC, 28},
-                    FaultCase{"FlushAccess", Step::Flush, 0, EACCES, 5},
-                    FaultCase{"Rename", Step::Rename, 0, EXDEV, EXDEV},
-                    FaultCase{"RenameBusy", Step::Rename, 0, EBUSY, EBUSY}),
+    testing::Values(FaultCase{"WriteAtOnce", Step::Write, 0, kDiskFull, kDiskFull},
+                    FaultCase{"WriteAfter10Bytes", Step::Write, 10, kDiskFull, kDiskFull},
+                    FaultCase{"WriteInSecondChunk", Step::Write, 1536 * 1024, kQuota, kQuota},
+                    FaultCase{"WriteNearTheEnd", Step::Write, 4000000 - 1, kDiskFull, kDiskFull},
+                    FaultCase{"Flush", Step::Flush, 0, kDiskFull, kDiskFull},
+                    FaultCase{"FlushAccess", Step::Flush, 0, kAccessDenied, 5},
+                    FaultCase{"Rename", Step::Rename, 0, kOtherDevice, kOtherDevice},
+                    FaultCase{"RenameBusy", Step::Rename, 0, kBusy, kBusy}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.label); });
 
 // The lines may come from a list whose reading fails part way.
@@ -187,7 +196,7 @@ TEST_F(SafeRewrite, ReadOnlyAndSharingAreCheckedBeforeAnythingIsWritten)
     platform::TextFileReader reader;
     reader.Open(held);
 
-    platform::fault::InjectRewriteFault({Step::Write, 0, ENOSPC});
+    platform::fault::InjectRewriteFault({Step::Write, 0, kDiskFull});
     EXPECT_EQ(ErrorCodeOf([&] { RewriteTextFile(ro, Lines{"x"}); }), 5);
     EXPECT_EQ(ErrorCodeOf([&] { RewriteTextFile(held, Lines{"x"}); }), 32);
     EXPECT_EQ(ReadBytes(ro), "RO\r\n");
@@ -195,6 +204,44 @@ TEST_F(SafeRewrite, ReadOnlyAndSharingAreCheckedBeforeAnythingIsWritten)
     EXPECT_TRUE(TemporaryFiles(folder.path()).empty());
 }
 
+#if defined(_WIN32)
+TEST_F(SafeRewrite, FullDiskIsIoError28AndKeepsTheOldFile)
+{
+    GTEST_SKIP() << "no small disk to fill: mounting a tmpfs is POSIX's (the disk-full path is covered by the "
+                    "injected faults)";
+}
+
+// --- What the file keeps -------------------------------------------------------
+
+// The old file's attributes carry over to the new content, and a new file
+// does not keep the hidden attribute of the temporary file it was written to.
+TEST_F(SafeRewrite, KeepsTheFileAttributesAndMakesNoHiddenFile)
+{
+    for (const DWORD attributes : {DWORD(FILE_ATTRIBUTE_ARCHIVE), DWORD(FILE_ATTRIBUTE_HIDDEN),
+                                   DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)}) {
+        const std::string path = folder.Write("log.cbr", "OLD\r\n");
+        const std::wstring wide = testing_support::FsPath(path).wstring();
+        ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), attributes));
+        RewriteTextFile(path, Lines{"NEW"});
+        EXPECT_EQ(::GetFileAttributesW(wide.c_str()) & ~DWORD(FILE_ATTRIBUTE_ARCHIVE),
+                  attributes & ~DWORD(FILE_ATTRIBUTE_ARCHIVE))
+            << attributes;
+        EXPECT_EQ(ReadBytes(path), "NEW\r\n");
+        ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+        std::remove(path.c_str());
+    }
+    const std::string fresh = folder / "fresh.cbr";
+    RewriteTextFile(fresh, Lines{"A"});
+    const DWORD attributes = ::GetFileAttributesW(testing_support::FsPath(fresh).c_str());
+    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), 0u);
+    EXPECT_EQ(platform::ListFiles(folder.path()), Lines{"fresh.cbr"});
+}
+
+TEST_F(SafeRewrite, SymbolicLinkIsRewrittenAtItsTargetAndStays)
+{
+    GTEST_SKIP() << "symbolic links need a privilege on Windows that a test cannot count on";
+}
+#else
 // A real full disk: a small tmpfs, where root may mount one.
 TEST_F(SafeRewrite, FullDiskIsIoError28AndKeepsTheOldFile)
 {
@@ -294,6 +341,7 @@ TEST_F(SafeRewrite, SymbolicLinkIsRewrittenAtItsTargetAndStays)
     EXPECT_EQ(ErrorCodeOf([&] { RewriteTextFile(link, Lines{"X"}); }), 5);
     EXPECT_EQ(ReadBytes(target), "CHAIN\r\n");
 }
+#endif
 
 // --- Sharing with readers of this program --------------------------------------
 
@@ -301,16 +349,22 @@ TEST_F(SafeRewrite, FileHeldForReadingCannotBeWrittenButCanBeReadAgain)
 {
     const std::string path = folder.Write("q1aa.cbr", "L1\r\nL2\r\nL3\r\n");
     const std::string hard = folder / "hard.cbr";
+#if defined(_WIN32)
+    ASSERT_TRUE(::CreateHardLinkW(testing_support::FsPath(hard).c_str(), testing_support::FsPath(path).c_str(), nullptr));
+    const std::vector<std::string> names = {path, folder / "Q1AA.cbr", hard};
+#else
     ASSERT_EQ(::link(path.c_str(), hard.c_str()), 0);
     const std::string soft = folder / "soft.cbr";
     ASSERT_EQ(::symlink("q1aa.cbr", soft.c_str()), 0);
+    const std::vector<std::string> names = {path, folder / "Q1AA.cbr", hard, soft};
+#endif
 
     platform::TextFileReader scanning;
     scanning.Open(path);
     EXPECT_EQ(scanning.ReadLine(), "L1");
 
     // The same file under every name it has.
-    for (const std::string& name : {path, folder / "Q1AA.cbr", hard, soft}) {
+    for (const std::string& name : names) {
         try {
             RewriteTextFile(name, Lines{"NEW"});
             ADD_FAILURE() << name << " written while held";
@@ -341,6 +395,12 @@ TEST_F(SafeRewrite, FileHeldForReadingCannotBeWrittenButCanBeReadAgain)
     EXPECT_EQ(ReadBytes(path), "AGAIN\r\n");
 }
 
+#if defined(_WIN32)
+TEST(OtherUser, RightsOfAnotherUser)
+{
+    GTEST_SKIP() << "another user's rights need a second account; the read-only attribute and sharing are tested";
+}
+#else
 // --- Rights of another user ------------------------------------------------------
 //
 // Root may write anywhere, so these run in a child that has become `nobody`.
@@ -426,5 +486,6 @@ TEST_F(OtherUser, SetIdBitsOfTheUsersOwnFileAreKept)
     EXPECT_EQ(StatOf(path).st_mode & 07777, 06755u);
     EXPECT_EQ(StatOf(path).st_uid, 65534u);
 }
+#endif
 
 } // namespace

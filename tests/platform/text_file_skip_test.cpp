@@ -130,8 +130,17 @@ TEST(SkipToLineContaining, AgreesWithTheLineLoopOnRandomFiles)
                                TextFileReader::kDefaultBufferSize};
     const std::string_view kNeedles[] = {" NIL_", " nil_", "NIL_", "_", "L", "ab", " NIL_ ", "QSO: 7",
                                          "", "\r", " N\nI", "x\x1A", "LONG NEEDLE THAT IS RARELY SEEN"};
+#if defined(_WIN32)
+    // The search is the same code on every system and runs all 400 rounds
+    // where it is built natively; under Wine each read of the tiny buffers
+    // is a call into Wine's server, so the Windows build checks its reads
+    // with fewer.
+    constexpr int kRounds = 25;
+#else
+    constexpr int kRounds = 400;
+#endif
     TempFolder folder;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         const std::string path = folder.Write("log", RandomFile(random, random() % 200));
         for (const size_t buffer : kBuffers)
             for (const std::string_view needle : kNeedles)

@@ -5,10 +5,11 @@
 
 #include "review_fixture.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <ostream>
 
 namespace {
@@ -265,8 +266,8 @@ void SameSizeOtherBytes(const testing_support::TempFolder& folder, const char* n
 
 void Touch(const testing_support::TempFolder& folder, const char* name)
 {
-    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / name).c_str(), times, 0), 0);
+    const std::filesystem::path path = testing_support::FsPath(folder / name);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1000));
 }
 
 INSTANTIATE_TEST_SUITE_P(

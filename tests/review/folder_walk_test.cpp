@@ -2,11 +2,11 @@
 
 #include "review_fixture.h"
 
+#include "platform/file_snapshot.h"
 #include "platform/safe_rewrite.h"
 #include "platform/text_file.h"
+#include "support/systems.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -108,6 +108,7 @@ TEST_F(FolderWalk, StartSpansTheBarOverAllEntriesAndReadsTheLastLogBeforeReporti
 // form, even when a file of that form exists too.
 TEST_F(FolderWalk, OpensAnEntryUnderTheNameAsListed)
 {
+    SKIP_ON_WINDOWS(kNoCaseTwins);
     folder.Write("Q1AA.CBR", Qso("05", "0702", "Q1AA", "Q2BB", "NIL_") + "\r\n");
     folder.Write("q1aa.cbr", Qso("05", "0702", "Q1AA", "Q9ZZ", "NIL_") + "\r\n");
     folder.Write("q2bb.log", "x\r\n");
@@ -251,13 +252,12 @@ TEST_F(FolderWalk, StartAgainClosesTheLogItWasScanning)
     Start();
     NextNil();
     ASSERT_EQ(state.CheckedLog.Path(), folder / "b.log");
-    struct stat b {};
-    ASSERT_EQ(::stat((folder / "b.log").c_str(), &b), 0);
-    ASSERT_TRUE(platform::IsHeldForReading(b.st_dev, b.st_ino));
+    const platform::FileStamp b = platform::StampOf(folder / "b.log");
+    ASSERT_TRUE(platform::IsHeldForReading(b.device, b.inode));
 
     Start();
     EXPECT_EQ(state.CheckedLog.Path(), folder / "a.log");
-    EXPECT_FALSE(platform::IsHeldForReading(b.st_dev, b.st_ino));
+    EXPECT_FALSE(platform::IsHeldForReading(b.device, b.inode));
     EXPECT_NO_THROW(platform::RewriteTextFile(folder / "b.log", {"rewritten"}));
 }
 

@@ -7,13 +7,18 @@
 #include "platform/code_page_1250.h"
 #include "platform/io_error.h"
 #include "support/temp_folder.h"
-#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <atomic>
 #include <sys/stat.h>
+#include <thread>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -226,6 +231,24 @@ TEST(JournalFile, ProcessesAppendingAtOnceWriteWholeRows)
         row.change = std::to_string(writer) + "-" + std::to_string(n);
         return row;
     };
+#if defined(_WIN32)
+    // Windows locks belong to a handle: writers in threads, each opening
+    // the file for itself, contend as processes do.
+    std::atomic<int> failed{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            try {
+                for (int n = 0; n < kRows; ++n)
+                    review::AppendJournalRow(folder.path(), rowOf(w, n));
+            } catch (...) {
+                ++failed;
+            }
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(failed, 0);
+#else
     std::vector<pid_t> children;
     for (int w = 0; w < kWriters; ++w) {
         std::fflush(nullptr);
@@ -247,6 +270,7 @@ TEST(JournalFile, ProcessesAppendingAtOnceWriteWholeRows)
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+#endif
     const review::ParsedJournal parsed = review::ReadJournal(folder.path());
     EXPECT_TRUE(parsed.ours);
     EXPECT_TRUE(parsed.damagedLines.empty());

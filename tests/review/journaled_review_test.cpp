@@ -5,7 +5,9 @@
 
 #include "review/journaled_review.h"
 
+#if !defined(_WIN32)
 #include "support/child_process.h"
+#endif
 #include "review_fixture.h"
 
 #include <sys/stat.h>
@@ -15,7 +17,6 @@ namespace {
 using namespace review_testing;
 using review::JournalRow;
 using testing_support::PathExists;
-using testing_support::RunInChild;
 
 // Q1AA's log holds four records of Q2BB; Q2BB logged each under Q1AB.
 const std::string kRec[] = {
@@ -150,6 +151,13 @@ TEST_F(JournaledRun, MissedListOutcomes)
     EXPECT_EQ(rows[5].result, "done");
 }
 
+#if defined(_WIN32)
+TEST(KilledChange, IsFoundAtTheNextStartAndFinishedOrLeft)
+{
+    GTEST_SKIP() << "ends a forked copy of the test at each step of Change; killed writes are tested by "
+                    "KilledWrites with TerminateProcess";
+}
+#else
 // --- Changes cut short ------------------------------------------------------
 
 struct KillCase {
@@ -192,7 +200,7 @@ class KilledChange : public JournaledRun, public testing::WithParamInterface<Kil
 TEST_P(KilledChange, IsFoundAtTheNextStartAndFinishedOrLeft)
 {
     const KillCase& c = GetParam();
-    const int status = RunInChild([&] {
+    const int status = testing_support::RunInChild([&] {
         DyingScratchList scratch;
         view.view.scratchList = &scratch;
         Start();
@@ -254,6 +262,7 @@ TEST_P(KilledChange, IsFoundAtTheNextStartAndFinishedOrLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStep, KilledChange, testing::ValuesIn(kKillCases), LabelName{});
+#endif
 
 TEST_F(JournaledRun, ACutChangeNamingFilesOutsideTheFolderIsNotFinished)
 {
@@ -402,10 +411,16 @@ TEST_F(JournaledRun, AnUnwritableJournalIsSaidOncePerStartAndTheReviewGoesOn)
     EXPECT_EQ(Bytes("quellnor-journal.csv"), "");
 }
 
+#if defined(_WIN32)
+TEST_F(JournaledRun, AReadOnlyFolderAsAnOrdinaryUser)
+{
+    GTEST_SKIP() << "another user's rights need a second account";
+}
+#else
 TEST_F(JournaledRun, AReadOnlyFolderAsAnOrdinaryUser)
 {
     ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
-    const int status = RunInChild([&] {
+    const int status = testing_support::RunInChild([&] {
         if (!testing_support::BecomeNobody())
             return 77;
         Start();
@@ -420,5 +435,6 @@ TEST_F(JournaledRun, AReadOnlyFolderAsAnOrdinaryUser)
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(PathExists(folder / "quellnor-journal.csv"));
 }
+#endif
 
 } // namespace

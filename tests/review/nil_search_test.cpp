@@ -2,13 +2,19 @@
 // on real folders.
 
 #include "review_fixture.h"
+#include "support/systems.h"
 
+#include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/text_file.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -154,6 +160,10 @@ class CorrespondentLookup : public ReviewRun, public testing::WithParamInterface
 TEST_P(CorrespondentLookup, ReadsTheFileTheNameRulesFind)
 {
     const LookupCase& c = GetParam();
+    for (const auto& [name, line] : c.files)
+        for (const auto& [other, otherLine] : c.files)
+            if (&name != &other && platform::EqualsIgnoringAsciiCase(name, other))
+                SKIP_ON_WINDOWS(kNoCaseTwins);
     folder.Write("q1aa.cbr", Qso("05", "0702", "Q1AA", c.worked, "NIL_") + "\r\n");
     for (const auto& [name, line] : c.files)
         folder.Write(name, line + "\r\n");
@@ -222,21 +232,29 @@ TEST_F(NilSearch, MissingCorrespondentLogLeavesThePreviousLogShown)
     EXPECT_EQ(Selected(), 2);
 }
 
-// A ".cbr" that exists but cannot be opened (here a socket) gives its own
-// error; the ".log" beside it is not tried.
+// A ".cbr" that exists but cannot be opened (a socket; on Windows a file
+// another program holds without sharing) gives its own error; the ".log"
+// beside it is not tried.
 TEST_F(NilSearch, CbrThatCannotBeOpenedIsNotReplacedByTheLog)
 {
     const std::string record = Qso("05", "0702", "Q1AA", "Q2BB", "NIL_");
     folder.Write("q1aa.cbr", record + "\r\n");
     folder.Write("q2bb.log", "from q2bb.log\r\n");
-    const std::string socketPath = folder / "q2bb.cbr";
+    const std::string blockedPath = folder / "q2bb.cbr";
+#if defined(_WIN32)
+    folder.Write("q2bb.cbr", "held\r\n");
+    const HANDLE held = ::CreateFileW(testing_support::FsPath(blockedPath).c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#else
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(sock, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_LT(blockedPath.size(), sizeof address.sun_path);
+    blockedPath.copy(address.sun_path, blockedPath.size());
     ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+#endif
     ShowFolder();
     view.fileList.names = {"q1aa.cbr"};
     view.logList.Append("previous log");
@@ -245,13 +263,17 @@ TEST_F(NilSearch, CbrThatCannotBeOpenedIsNotReplacedByTheLog)
         Start();
         ADD_FAILURE() << "expected an I/O error";
     } catch (const platform::IoError& e) {
-        // The platform's error for a file that is not an ordinary one; what
+        // The platform's error for a file that cannot be opened; what
         // matters here is that it is not the ".log" that was read.
         EXPECT_NE(e.code(), platform::kFileNotFound) << e.what();
     }
+#if defined(_WIN32)
+    ::CloseHandle(held);
+#else
     ::close(sock);
+#endif
     EXPECT_EQ(TopLine(), record);
-    EXPECT_EQ(state.CorrLog, socketPath);
+    EXPECT_EQ(state.CorrLog, blockedPath);
     EXPECT_EQ(LogList(), (std::vector<std::string>{"previous log"}));
 }
 

@@ -2,6 +2,7 @@
 // with every file checked on disk.
 
 #include "review_fixture.h"
+#include "support/systems.h"
 
 #include "platform/safe_rewrite.h"
 #include "review/log_line.h"
@@ -31,6 +32,7 @@ protected:
     void Prepare(const std::string& corr = "Q2BB", std::optional<std::vector<std::string>> lines = std::nullopt,
                  bool missedFolder = true)
     {
+        LetGoOfTheScan();
         corrName = review::CallToFileName(review::LowerCase(corr)) + ".log";
         record = Qso("05", "0702", "Q1AA", corr, "NIL_");
         folder.Write("q1aa.cbr", CrLf({"START-OF-LOG: 3.0", "CALLSIGN: Q1AA", record, "END-OF-LOG:"}));
@@ -51,6 +53,14 @@ protected:
         ASSERT_EQ(TopLine(), record);
         ASSERT_EQ(LogList(), corrLines);
         ASSERT_EQ(Selected(), 2);
+    }
+
+    // Closes the log being scanned before the test writes it anew: Windows
+    // lets nobody write a file while it is read.
+    void LetGoOfTheScan()
+    {
+        if (state.CheckedLog.IsOpen())
+            state.CheckedLog.Close();
     }
 
     std::string Missed(const std::string& call) const { return Bytes("missed/" + call + ".err"); }
@@ -389,13 +399,23 @@ TEST_P(FailedRewrite, LeavesTheOldLogAndNoTemporaryFile)
 using platform::fault::RewriteFault;
 using platform::fault::Step;
 
+using system_errors::kDiskFull;
+using system_errors::kOtherDevice;
+using system_errors::kQuota;
+#if defined(_WIN32)
+constexpr const char* kFaultTexts[] = {"I/O error 112", "I/O error 1295", "I/O error 17"};
+#else
+constexpr const char* kFaultTexts[] = {"I/O error 28", "I/O error 122", "I/O error 18"};
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Table, FailedRewrite,
-    testing::Values(FaultCase{"disk full at once", RewriteFault{Step::Write, 0, ENOSPC}, ENOSPC, "I/O error 28"},
-                    FaultCase{"disk full midway", RewriteFault{Step::Write, 40, ENOSPC}, ENOSPC, "I/O error 28"},
-                    FaultCase{"quota midway", RewriteFault{Step::Write, 90, EDQUOT}, EDQUOT, "I/O error 122"},
-                    FaultCase{"flush fails", RewriteFault{Step::Flush, 0, ENOSPC}, ENOSPC, "I/O error 28"},
-                    FaultCase{"rename fails", RewriteFault{Step::Rename, 0, EXDEV}, EXDEV, "I/O error 18"}),
+    testing::Values(FaultCase{"disk full at once", RewriteFault{Step::Write, 0, kDiskFull}, kDiskFull, kFaultTexts[0]},
+                    FaultCase{"disk full midway", RewriteFault{Step::Write, 40, kDiskFull}, kDiskFull, kFaultTexts[0]},
+                    FaultCase{"quota midway", RewriteFault{Step::Write, 90, kQuota}, kQuota, kFaultTexts[1]},
+                    FaultCase{"flush fails", RewriteFault{Step::Flush, 0, kDiskFull}, kDiskFull, kFaultTexts[0]},
+                    FaultCase{"rename fails", RewriteFault{Step::Rename, 0, kOtherDevice}, kOtherDevice,
+                              kFaultTexts[2]}),
     LabelName());
 
 // The shown log is the log being scanned (a record naming its own station):
@@ -443,6 +463,7 @@ TEST_F(Remark, AfterAFailedSearchWritesTheShownLogBackToItsOwnFile)
 {
     Prepare();
     const std::string failed = Qso("05", "0703", "Q1AA", "Q3CC", "NIL_");
+    LetGoOfTheScan();
     folder.Write("q1aa.cbr", CrLf({"START-OF-LOG: 3.0", "CALLSIGN: Q1AA", record, failed, "END-OF-LOG:"}));
     folder.Write("missed/q1ab.err", "Q3CC\r\nQ2BB\r\nq3cc\r\n");
     Start();

@@ -4,39 +4,36 @@
 #include "support/temp_folder.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
 
 namespace testing_support {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 void Walk(const std::string& root, const std::string& relative, Tree& tree)
 {
     const std::string folder = relative.empty() ? root : platform::JoinPath(root, relative);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(FsPath(folder), ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = FromFsPath(it->path().filename());
         const std::string rel = relative.empty() ? name : platform::JoinPath(relative, name);
         const std::string full = platform::JoinPath(root, rel);
-        struct stat st {};
-        if (::lstat(full.c_str(), &st) != 0)
+        std::error_code statError;
+        const fs::file_status status = fs::symlink_status(it->path(), statError);
+        if (statError)
             continue;
         // The kind's letter, then what identifies the entry's content.
         std::string& recorded = tree[rel];
-        if (S_ISDIR(st.st_mode)) {
+        if (fs::is_directory(status)) {
             recorded.assign(1, 'd');
             Walk(root, rel, tree);
-        } else if (S_ISLNK(st.st_mode)) {
-            char target[4096];
-            const ssize_t n = ::readlink(full.c_str(), target, sizeof target);
-            recorded.assign(1, 'l').append(target, n > 0 ? size_t(n) : 0);
-        } else if (!S_ISREG(st.st_mode)) {
+        } else if (fs::is_symlink(status)) {
+            std::error_code linkError;
+            recorded.assign(1, 'l').append(FromFsPath(fs::read_symlink(it->path(), linkError)));
+        } else if (!fs::is_regular_file(status)) {
             recorded.assign(1, 's');
         } else {
             try {
@@ -46,7 +43,6 @@ void Walk(const std::string& root, const std::string& relative, Tree& tree)
             }
         }
     }
-    ::closedir(dir);
 }
 
 } // namespace

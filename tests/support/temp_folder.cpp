@@ -2,103 +2,135 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
-#include <filesystem>
+#include <fstream>
+#include <random>
 #include <stdexcept>
-#include <sys/stat.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace testing_support {
 
+namespace fs = std::filesystem;
+
+#if defined(_WIN32)
+fs::path FsPath(const std::string& path)
+{
+    std::wstring wide(path.size(), L'\0');
+    const int n = ::MultiByteToWideChar(1250, 0, path.data(), int(path.size()), wide.data(), int(wide.size()));
+    wide.resize(size_t(n > 0 ? n : 0));
+    return fs::path(wide);
+}
+
+std::string FromFsPath(const fs::path& path)
+{
+    const std::wstring& wide = path.native();
+    std::string text(wide.size() * 2, '\0');
+    const int n =
+        ::WideCharToMultiByte(1250, 0, wide.data(), int(wide.size()), text.data(), int(text.size()), "?", nullptr);
+    text.resize(size_t(n > 0 ? n : 0));
+    return text;
+}
+#else
+fs::path FsPath(const std::string& path) { return fs::path(path); }
+std::string FromFsPath(const fs::path& path) { return path.native(); }
+#endif
+
 TempFolder::TempFolder()
 {
+#if defined(_WIN32)
+    std::mt19937_64 random{std::random_device{}()};
+    const fs::path base = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const fs::path candidate = base / ("quellnor-test-" + std::to_string(random() % 1000000000));
+        if (fs::create_directory(candidate))
+            path_ = FromFsPath(candidate);
+    }
+    if (path_.empty())
+        throw std::runtime_error("cannot make a temporary folder");
+#else
     const char* base = std::getenv("TMPDIR");
     std::string templ = std::string(base && *base ? base : "/tmp") + "/quellnor-test-XXXXXX";
     if (!::mkdtemp(templ.data()))
         throw std::runtime_error("mkdtemp failed");
     path_ = templ;
+#endif
 }
 
 TempFolder::~TempFolder()
 {
     std::error_code ec;
-    // Give write bits back so that read-only leftovers can go too.
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    // Give write rights back (on Windows: clear the read-only attribute) so
+    // that read-only leftovers can go too.
+    constexpr auto kOpen = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    for (auto it = fs::recursive_directory_iterator(FsPath(path_), ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         if (!it->is_symlink(ec))
-            ::chmod(it->path().c_str(), 0755);
+            fs::permissions(it->path(), kOpen, ec);
     }
-    std::filesystem::remove_all(path_, ec);
+    fs::remove_all(FsPath(path_), ec);
 }
 
 std::string TempFolder::Write(std::string_view name, std::string_view bytes) const
 {
     const std::string path = *this / name;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
+    fs::create_directories(FsPath(path).parent_path());
+    std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
+    if (!out.write(bytes.data(), std::streamsize(bytes.size())) || !out.flush())
         throw std::runtime_error("cannot write " + path);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put <= 0) {
-            ::close(fd);
-            throw std::runtime_error("cannot write " + path);
-        }
-        done += size_t(put);
-    }
-    ::close(fd);
     return path;
 }
 
 std::string TempFolder::MakeFolder(std::string_view name) const
 {
     const std::string path = *this / name;
-    std::filesystem::create_directories(path);
+    fs::create_directories(FsPath(path));
     return path;
 }
 
 std::string ReadBytes(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0)
+    std::ifstream in(FsPath(path), std::ios::binary);
+    if (!in)
         throw std::runtime_error("cannot read " + path);
     std::string bytes;
     char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            ::close(fd);
-            throw std::runtime_error("cannot read " + path);
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, size_t(got));
-    }
-    ::close(fd);
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        bytes.append(buffer, size_t(in.gcount()));
+    if (in.bad())
+        throw std::runtime_error("cannot read " + path);
     return bytes;
 }
 
 bool PathExists(const std::string& path)
 {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(FsPath(path), ec));
 }
 
 std::vector<std::string> ListFolder(const std::string& path)
 {
     std::vector<std::string> names;
-    if (DIR* dir = ::opendir(path.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            std::string name(entry->d_name);
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        ::closedir(dir);
-    }
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(FsPath(path), ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        names.push_back(FromFsPath(it->path().filename()));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+size_t OpenDescriptors()
+{
+#if defined(_WIN32)
+    DWORD count = 0;
+    ::GetProcessHandleCount(::GetCurrentProcess(), &count);
+    return count;
+#else
+    return ListFolder("/proc/self/fd").size();
+#endif
 }
 
 std::string CrLf(const std::vector<std::string>& lines)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,14 @@ std::string ReadBytes(const std::string& path);
 bool PathExists(const std::string& path);
 // Names of the entries of a folder, sorted, "." and ".." left out.
 std::vector<std::string> ListFolder(const std::string& path);
+// A path of the program (8-bit text; on Windows in code page 1250, as the
+// platform layer takes it) for the standard library's file calls, and back.
+std::filesystem::path FsPath(const std::string& path);
+std::string FromFsPath(const std::filesystem::path& path);
+
+// The descriptors this process has open (on Windows its handles).
+size_t OpenDescriptors();
+
 // Lines joined, each followed by CR LF: what a rewritten file holds.
 std::string CrLf(const std::vector<std::string>& lines);
 

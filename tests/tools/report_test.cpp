@@ -12,10 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
 namespace {
 
@@ -31,15 +34,26 @@ struct Ran {
 Ran RunReport(const std::string& args)
 {
     Ran ran;
+#if defined(_WIN32)
+    // The command line goes through cmd.exe, which takes "/" for a switch.
+    std::string command = QUELLNOR_REPORT_COMMAND;
+    std::replace(command.begin(), command.end(), '/', '\\');
+    FILE* pipe = ::_popen(("\"" + command + "\" " + args + " 2>&1").c_str(), "rb");
+#else
     FILE* pipe = ::popen((std::string(QUELLNOR_REPORT_COMMAND) + " " + args + " 2>&1").c_str(), "r");
+#endif
     if (!pipe)
         return ran;
     std::array<char, 4096> buffer {};
     size_t got = 0;
     while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
         ran.out.append(buffer.data(), got);
+#if defined(_WIN32)
+    ran.status = ::_pclose(pipe);
+#else
     const int status = ::pclose(pipe);
     ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     return ran;
 }
 

@@ -1,0 +1,271 @@
+#include "safe_rewrite.h"
+
+#include "file_system.h"
+#include "io_error.h"
+#include "line_block.h"
+#include "win32/wide_path.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <windows.h>
+
+namespace platform {
+
+namespace fault {
+namespace {
+RewriteFault g_fault;
+}
+void InjectRewriteFault(const RewriteFault& fault) { g_fault = fault; }
+void ClearRewriteFault() { g_fault = RewriteFault{}; }
+const RewriteFault& Current() { return g_fault; }
+} // namespace fault
+
+namespace {
+
+constexpr size_t kWriteChunk = 1024 * 1024;
+
+// A handle closed when it goes, unless taken.
+class OwnedHandle {
+public:
+    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+    ~OwnedHandle()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            ::CloseHandle(handle_);
+    }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // Closes it, reporting nothing: for a file given up after a failure.
+    void Discard()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            ::CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+    void Close()
+    {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        if (!::CloseHandle(handle))
+            win32::ThrowLastError();
+    }
+
+private:
+    HANDLE handle_;
+};
+
+// Writes the lines to a file, buffered, failing as a test fault asks.
+class LineWriter {
+public:
+    explicit LineWriter(HANDLE file) : file_(file) { buffer_.reserve(kWriteChunk); }
+
+    void Put(std::string_view line)
+    {
+        if (buffer_.size() + line.size() + 2 > kWriteChunk)
+            Flush();
+        if (line.size() + 2 > kWriteChunk) {
+            WriteAll(line.data(), line.size());
+            buffer_.append("\r\n");
+            return;
+        }
+        buffer_.append(line);
+        buffer_.append("\r\n");
+    }
+
+    // Bytes as they are, no line end added.
+    void PutBytes(std::string_view bytes)
+    {
+        Flush();
+        WriteAll(bytes.data(), bytes.size());
+    }
+
+    void Flush()
+    {
+        WriteAll(buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+
+private:
+    void WriteAll(const char* data, size_t size)
+    {
+        const auto& f = fault::Current();
+        while (size > 0) {
+            size_t chunk = std::min<size_t>(size, 1u << 30);
+            if (f.step == fault::Step::Write) {
+                if (written_ >= f.afterBytes)
+                    throw ErrorForSystemError(DWORD(f.error));
+                chunk = std::min(chunk, f.afterBytes - written_);
+            }
+            DWORD put = 0;
+            if (!::WriteFile(file_, data, DWORD(chunk), &put, nullptr))
+                win32::ThrowLastError();
+            hash_.Add(std::string_view(data, put));
+            data += put;
+            size -= put;
+            written_ += put;
+        }
+    }
+
+    HANDLE file_;
+    std::string buffer_;
+    size_t written_ = 0;
+    ContentHash hash_;
+
+public:
+    std::uint64_t Hash() const { return hash_.Value(); }
+};
+
+using ContentWriter = std::function<void(LineWriter&)>;
+
+// Writes the content and makes it durable; gives the hash of its bytes.
+std::uint64_t WriteContent(HANDLE file, const ContentWriter& content)
+{
+    LineWriter writer(file);
+    content(writer);
+    writer.Flush();
+    const auto& f = fault::Current();
+    if (f.step == fault::Step::Flush)
+        throw ErrorForSystemError(DWORD(f.error));
+    if (!::FlushFileBuffers(file))
+        win32::ThrowLastError();
+    return writer.Hash();
+}
+
+// A fresh hidden file in `folder` named with the temporary prefix; the
+// handle, or INVALID_HANDLE_VALUE with GetLastError() telling why.
+HANDLE CreateTemporary(const std::string& folder, std::wstring& name)
+{
+    static std::mt19937_64 random{std::random_device{}() ^ ::GetCurrentProcessId()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[17];
+        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+        name = win32::Wide(folder + "/" + std::string(kTemporaryPrefix) + suffix);
+        // Shared with nobody while it is written: no sweep of leftovers
+        // can delete it (RemoveLeftoverTemporaryFiles).
+        const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
+            return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+FileFingerprint RewriteFile(std::string_view path, std::string_view within, const ContentWriter& content)
+{
+    CheckPathText(path);
+    const std::string named = ResolvePath(path);
+    win32::RequireWithin(named, within);
+    const std::wstring target = win32::Wide(named);
+
+    // Checked before anything is written.
+    WIN32_FILE_ATTRIBUTE_DATA old{};
+    const bool exists = ::GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &old);
+    const DWORD attributes = old.dwFileAttributes;
+    if (exists) {
+        if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+            throw IoError(kAccessDenied);
+        // Asking to write it tells what the system would say to the
+        // rewrite: the sharing violation (32) while anyone reads it, or
+        // access denied by its rights.
+        OwnedHandle probe(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!probe.valid())
+            win32::ThrowLastError();
+    } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
+        win32::ThrowLastError();
+    }
+
+    std::wstring temp;
+    OwnedHandle file(CreateTemporary(FolderOf(named), temp));
+    if (!file.valid()) {
+        if (::GetLastError() == ERROR_ACCESS_DENIED)
+            throw IoError::WithText(kAccessDenied, "cannot write " + std::string(NameOf(named)) +
+                                                       ": no new file can be made in its folder");
+        win32::ThrowLastError();
+    }
+
+    FileFingerprint written;
+    try {
+        written.hash = WriteContent(file.get(), content);
+        if (exists && !::SetFileTime(file.get(), &old.ftCreationTime, nullptr, nullptr))
+            win32::ThrowLastError();
+        written.stamp = win32::StampOfHandle(file.get());
+        file.Close();
+        const auto& f = fault::Current();
+        if (f.step == fault::Step::Rename)
+            throw ErrorForSystemError(DWORD(f.error));
+        // The new content takes the old file's attributes (a new file: none,
+        // not the temporary file's hidden one) and its creation time, then
+        // its name, in one rename: a process killed at any moment leaves
+        // the old file or the new one. (ReplaceFileW, which would carry the
+        // rights over too, takes several steps.)
+        if (!::SetFileAttributesW(temp.c_str(), exists ? attributes : FILE_ATTRIBUTE_NORMAL) ||
+            !::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            win32::ThrowLastError();
+    } catch (...) {
+        file.Discard();
+        ::DeleteFileW(temp.c_str());
+        throw;
+    }
+    return written;
+}
+
+} // namespace
+
+void RemoveLeftoverTemporaryFiles(std::string_view folder)
+{
+    // A temporary file that a living writer still has open is shared with
+    // nobody, so Windows refuses to delete it: what goes is what was left.
+    const auto sweep = [](const std::string& where) {
+        WIN32_FIND_DATAW entry{};
+        std::wstring pattern;
+        try {
+            pattern = win32::Wide(JoinPath(where, std::string(kTemporaryPrefix) + "*"));
+        } catch (const IoError&) {
+            return;
+        }
+        const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                               nullptr, 0);
+        if (find == INVALID_HANDLE_VALUE)
+            return;
+        std::vector<std::wstring> names;
+        do {
+            if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
+                names.emplace_back(entry.cFileName);
+        } while (::FindNextFileW(find, &entry));
+        ::FindClose(find);
+        const std::wstring base = win32::Wide(where) + L"\\";
+        for (const std::wstring& name : names)
+            ::DeleteFileW((base + name).c_str());
+    };
+    if (folder.empty() || folder.find('\0') != std::string_view::npos)
+        return;
+    const std::string root(folder);
+    sweep(root);
+    sweep(JoinPath(root, "missed"));
+}
+
+FileFingerprint RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt, std::string_view within)
+{
+    return RewriteFile(path, within, [count, &lineAt](LineWriter& writer) {
+        for (size_t i = 0; i < count; ++i)
+            writer.Put(lineAt(i));
+    });
+}
+
+FileFingerprint RewriteFileBytes(std::string_view path, std::string_view bytes, std::string_view within)
+{
+    return RewriteFile(path, within, [bytes](LineWriter& writer) { writer.PutBytes(bytes); });
+}
+
+FileFingerprint RewriteTextFile(std::string_view path, const std::vector<std::string>& lines, std::string_view within)
+{
+    return RewriteTextFile(
+        path, lines.size(), [&lines](size_t i) { return std::string_view(lines[i]); }, within);
+}
+
+} // namespace platform
