@@ -124,9 +124,9 @@ public:
             e.missed = ReadBefore(record.missedPath);
             entry_ = std::move(e);
         } catch (const std::bad_alloc&) {
-            NoCopy(std::string(kNoUndoMemory), *reading);
+            NoCopy(kNoUndoMemory, *reading);
         } catch (const std::exception& e) {
-            NoCopy(std::string(kNoUndoCopy).replace(kNoUndoCopy.find("%e"), 2, e.what()), *reading);
+            NoCopy(FillIn(kNoUndoCopy, "%e", e.what()), *reading);
         }
         if (next_)
             next_->ChangeBegun(record);
@@ -159,10 +159,10 @@ public:
 private:
     // A file that cannot be read now cannot be put back later, nor the
     // older Changes past this one; the Change itself goes ahead.
-    void NoCopy(std::string text, const std::string& path)
+    void NoCopy(std::string_view text, const std::string& path)
     {
         undo_.Forget();
-        noUndo_ = text.replace(text.find("%s"), 2, platform::NameOf(path));
+        noUndo_ = FillIn(text, "%s", platform::NameOf(path));
     }
 
     ChangeUndo& undo_;

@@ -93,19 +93,32 @@ void RefuseOverwrite(ReviewState& state, const ViewSurfaces& view, ChangeRecord&
         list.Insert(record.index, record.oldLine);
         list.Delete(record.index + 1);
         list.SetSelectedIndex(record.index);
-        record.error = std::string(kShownLogGone).replace(kShownLogGone.find("%s"), 2, name);
+        record.error = FillIn(kShownLogGone, "%s", name);
     } else {
         std::shared_ptr<const platform::LineBlock> lines = platform::LineBlock::Read(state.ShownLog);
         const int selected = RowAgain(*lines, record.oldLine, record.index);
         state.ShownFile.FromBlock(lines);
         list.AssignBlock(std::move(lines));
         list.SetSelectedIndex(selected);
-        record.error = std::string(kShownLogChanged).replace(kShownLogChanged.find("%s"), 2, name);
+        record.error = FillIn(kShownLogChanged, "%s", name);
     }
     view.messages->Error(record.error);
 }
 
 } // namespace
+
+std::string FillIn(std::string_view text, std::string_view field, std::string_view value)
+{
+    const size_t at = text.find(field);
+    if (at == std::string_view::npos)
+        return std::string(text);
+    std::string filled;
+    filled.reserve(text.size() - field.size() + value.size());
+    filled.append(text.substr(0, at));
+    filled.append(value);
+    filled.append(text.substr(at + field.size()));
+    return filled;
+}
 
 std::string MissedListPath(std::string_view folder, std::string_view call)
 {

@@ -19,6 +19,10 @@ inline constexpr std::string_view kShownLogChanged =
 inline constexpr std::string_view kShownLogGone =
     "The log %s was moved or deleted by another program since it was shown; nothing was written.";
 
+// `text` with its first `field` (such as "%s") replaced by `value`; the text
+// as it is when it holds no such field.
+std::string FillIn(std::string_view text, std::string_view field, std::string_view value);
+
 // Start: begins the walk over the folder window's file list.
 void Start(ReviewState& state, const ViewSurfaces& view);
 // Next NIL_: goes on to the next NIL record.
