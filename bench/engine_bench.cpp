@@ -267,7 +267,9 @@ void BM_Change(benchmark::State& st)
 BENCHMARK(BM_Change)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The limit of (c): the bytes the Change writes, written to a new file with
-// the same flush policy, and one row of the journal appended and flushed.
+// the same flush policy, and its two rows of the journal (begun, then done)
+// each appended and flushed, as the Change must flush the first before it
+// touches the log.
 void BM_ChangeLimit(benchmark::State& st)
 {
     const bench::RecordFolder& f = TheFixtures().records.at(kRecordLines);
@@ -277,6 +279,7 @@ void BM_ChangeLimit(benchmark::State& st)
     const std::string journalCopy = f.folder + "/limit-journal.csv";
     const std::string row = ChangeRowOf(lines[size_t(f.selected)]);
     for (auto _ : st) {
+        bench::AppendSynced(journalCopy, row);
         bench::WriteSynced(logCopy, logBytes);
         bench::AppendSynced(journalCopy, row);
     }
@@ -314,7 +317,7 @@ int PrintBudgets(const bench::RecordingReporter& results)
 
     if (auto [change, limit] = both("BM_Change", "BM_ChangeLimit"); change && limit) {
         table.AtMost("(c) Change, 20,000 lines", bench::FormatSeconds(change->seconds),
-                     bench::FormatSeconds(limit->seconds) + " write+fsync+rename+append", change->seconds / limit->seconds,
+                     bench::FormatSeconds(limit->seconds) + " write+fsync+rename+2 appends", change->seconds / limit->seconds,
                      1.5);
     } else {
         table.Missing("(c) Change", "not run");
