@@ -135,13 +135,30 @@ std::uint64_t WriteContent(HANDLE file, const ContentWriter& content)
     return writer.Hash();
 }
 
+constexpr size_t kTemporarySuffix = 16; // hexadecimal digits
+
+// Whether `name` is one CreateTemporary makes: the prefix, then the
+// suffix's lower-case hexadecimal digits.
+bool IsTemporaryName(std::wstring_view name)
+{
+    if (name.size() != kTemporaryPrefix.size() + kTemporarySuffix)
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        if (i < kTemporaryPrefix.size() ? c != wchar_t(kTemporaryPrefix[i])
+                                        : !((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f')))
+            return false;
+    }
+    return true;
+}
+
 // A fresh hidden file in `folder` named with the temporary prefix; the
 // handle, or INVALID_HANDLE_VALUE with GetLastError() telling why.
 HANDLE CreateTemporary(const std::string& folder, std::wstring& name)
 {
     static std::mt19937_64 random{std::random_device{}() ^ ::GetCurrentProcessId()};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[17];
+        char suffix[kTemporarySuffix + 1];
         std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
         name = win32::Wide(folder + "/" + std::string(kTemporaryPrefix) + suffix);
         // Shared with nobody while it is written: no sweep of leftovers
@@ -234,7 +251,8 @@ void RemoveLeftoverTemporaryFiles(std::string_view folder)
             return;
         std::vector<std::wstring> names;
         do {
-            if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
+            if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                IsTemporaryName(entry.cFileName))
                 names.emplace_back(entry.cFileName);
         } while (::FindNextFileW(find, &entry));
         ::FindClose(find);

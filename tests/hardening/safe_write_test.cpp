@@ -4,22 +4,8 @@
 // little memory, entries that hold a lone LF, a folder named like a log and
 // the temporary files killed writes leave. Every case is checked on disk.
 
-#include <gtest/gtest.h>
-
-#if defined(_WIN32)
-
-// These cases fork the test, become another user, swap links in or lower
-// the memory limit; the Windows build has not been given counterparts yet.
-TEST(SafeWrites, CasesOfThePosixBuild)
-{
-    GTEST_SKIP() << "forks, other users, symbolic links and resource limits: POSIX's";
-}
-
-#else
-
 #include "hostile_folder.h"
 
-#include "support/child_process.h"
 #include "platform/file_system.h"
 #include "platform/safe_rewrite.h"
 #include "platform/text_file.h"
@@ -30,14 +16,22 @@ TEST(SafeWrites, CasesOfThePosixBuild)
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <cstdio>
+#include <thread>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include "support/child_process.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUELLNOR_ASAN 1
@@ -124,34 +118,37 @@ void PrintTo(const EditCase& c, std::ostream* os) { *os << c.label; }
 
 void Append(const std::string& log)
 {
-    const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
-    ASSERT_EQ(::write(fd, "QSO: LATE\r\n", 11), 11);
-    ::close(fd);
+    std::ofstream out(log, std::ios::binary | std::ios::app);
+    out << "QSO: LATE\r\n";
+    ASSERT_TRUE(out.flush());
 }
 
 // Q1AB's code is settled by another program: same size, and the old
 // modification time put back, so that only the content tells.
 void SameSizeOldTime(const std::string& log)
 {
-    struct stat st {};
-    ASSERT_EQ(::stat(log.c_str(), &st), 0);
+    const auto time = std::filesystem::last_write_time(log);
     std::string bytes = ReadBytes(log);
     bytes.replace(bytes.find("????"), 4, "DUPE");
-    const int fd = ::open(log.c_str(), O_WRONLY);
-    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    ASSERT_EQ(::futimens(fd, times), 0);
-    ::close(fd);
+    {
+        std::fstream out(log, std::ios::binary | std::ios::in | std::ios::out);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        ASSERT_TRUE(out.flush());
+    }
+    std::filesystem::last_write_time(log, time);
+    ASSERT_EQ(std::filesystem::last_write_time(log), time);
 }
 
 void ReplacedBySameBytes(const std::string& log)
 {
     const std::string bytes = ReadBytes(log);
     const std::string fresh = log + ".new";
-    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    ::close(fd);
-    ASSERT_EQ(::rename(fresh.c_str(), log.c_str()), 0);
+    {
+        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        ASSERT_TRUE(out.flush());
+    }
+    std::filesystem::rename(fresh, log);
 }
 
 class OutsideEdit : public SafeWrites, public testing::WithParamInterface<EditCase> {};
@@ -195,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OutsideEdit,
                          testing::Values(EditCase{"appended", Append, false},
                                          EditCase{"same_size_old_time", SameSizeOldTime, false},
                                          EditCase{"replaced_by_the_same_bytes", ReplacedBySameBytes, false},
-                                         EditCase{"removed", [](const std::string& log) { ::unlink(log.c_str()); },
+                                         EditCase{"removed", [](const std::string& log) { std::filesystem::remove(log); },
                                                   true}),
                          LabelName());
 
@@ -220,6 +217,12 @@ TEST_F(SafeWrites, ChangeAfterUndoWritesAgain)
 // the same moment. One writes; the other, finding the log changed, writes
 // nothing and reads it again. Each missed list is corrected exactly when
 // its line's re-marking is in the log.
+#if defined(_WIN32)
+TEST_F(SafeWrites, TwoProcessesNeverInterleaveTheirChanges)
+{
+    GTEST_SKIP() << "the two instances are forked from the test; the Windows lock keeps the log's name only";
+}
+#else
 TEST_F(SafeWrites, TwoProcessesNeverInterleaveTheirChanges)
 {
     // A log big enough that the two Changes overlap.
@@ -289,7 +292,14 @@ TEST_F(SafeWrites, TwoProcessesNeverInterleaveTheirChanges)
     }
     std::printf("%d rounds of two processes: the first won %d, the second %d; never both\n", kRounds, aWon, bWon);
 }
+#endif
 
+#if defined(_WIN32)
+TEST_F(SafeWrites, LinksRightsMemoryAndFifos)
+{
+    GTEST_SKIP() << "symbolic links, another user's rights, a shared group, RLIMIT_AS and FIFOs are POSIX's";
+}
+#else
 // --- Links ---------------------------------------------------------------------
 
 struct LinkCase {
@@ -515,6 +525,8 @@ TEST_F(SafeWrites, ChangeWithoutUndoCopySaysItCannotBeUndone)
     EXPECT_EQ(Bytes("q2bb.cbr"), CrLf({kHeader, Remarked(kLineB), kLineC, kEnd}));
 }
 
+#endif
+
 // --- Physical lines joined by a lone LF ---------------------------------------------
 
 struct JoinedCase {
@@ -566,6 +578,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SafeWrites, FolderNamedLikeTheLogHidesItNot)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "two names that differ only in letter case";
+#endif
     std::filesystem::rename(In("q2bb.cbr"), In("Q2BB.CBR"));
     Write("q2bb.cbr/inside.txt", "A FOLDER\r\n");
     auto review = Shown();
@@ -581,15 +596,30 @@ TEST_F(SafeWrites, FolderNamedLikeTheLogHidesItNot)
 // never one a living writer holds, nor anything else.
 TEST_F(SafeWrites, StartErasesOnlyTemporaryFilesNoWriterHolds)
 {
+    // Names as each system's rewrite makes them.
+#if defined(_WIN32)
+    const std::string stale1 = ".quellnor-5a1e000000000001", stale2 = ".quellnor-5a1e000000000002",
+                      living = ".quellnor-11fe000000000000", folder = ".quellnor-d1e0000000000123";
+#else
+    const std::string stale1 = ".quellnor-Stale1", stale2 = ".quellnor-Stale2", living = ".quellnor-Living",
+                      folder = ".quellnor-Dir123";
+#endif
     const std::string victim = temp.Write("outside/.quellnor-Victim", "OUTSIDE\r\n");
-    Write(".quellnor-Stale1", "LEFT BY A KILLED WRITE");
-    Write("missed/.quellnor-Stale2", "LEFT BY A KILLED WRITE");
-    Write(".quellnor-Living", "BEING WRITTEN");
+    Write(stale1, "LEFT BY A KILLED WRITE");
+    Write("missed/" + stale2, "LEFT BY A KILLED WRITE");
+    Write(living, "BEING WRITTEN");
     Write(".quellnor-notes", "NOT OURS");
-    Write(".quellnor-Dir123/x", "A FOLDER");
-    ASSERT_TRUE(Symlink(victim, In(".quellnor-Link12")));
+    Write(folder + "/x", "A FOLDER");
+    const bool linked = Symlink(victim, In(".quellnor-Link12"));
+#if defined(_WIN32)
+    // A living writer: its handle shares the file with nobody.
+    const HANDLE held = ::CreateFileW(std::filesystem::path(In(living)).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#else
+    ASSERT_TRUE(linked);
     // A living writer: another open file of it holds the lock.
-    const int held = ::open(In(".quellnor-Living").c_str(), O_RDWR);
+    const int held = ::open(In(living).c_str(), O_RDWR);
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
@@ -598,20 +628,24 @@ TEST_F(SafeWrites, StartErasesOnlyTemporaryFilesNoWriterHolds)
 #else
     ASSERT_EQ(::fcntl(held, F_SETLK, &lock), 0);
 #endif
+#endif
 
     Review review(contest);
     EXPECT_EQ(review.Start(), "");
     const Lines left = ListFolder(contest);
-    EXPECT_EQ(std::count(left.begin(), left.end(), ".quellnor-Stale1"), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), stale1), 0);
     Lines missed = ListFolder(In("missed"));
     std::sort(missed.begin(), missed.end());
     EXPECT_EQ(missed, (Lines{"q1ab.err", "q5ee.err"}));
-    for (const char* kept : {".quellnor-Living", ".quellnor-notes", ".quellnor-Dir123", ".quellnor-Link12"})
+    for (const std::string& kept : {living, std::string(".quellnor-notes"), folder})
         EXPECT_EQ(std::count(left.begin(), left.end(), kept), 1) << kept;
+    EXPECT_EQ(std::count(left.begin(), left.end(), ".quellnor-Link12"), linked ? 1 : 0);
     EXPECT_EQ(ReadBytes(victim), "OUTSIDE\r\n");
+#if defined(_WIN32)
+    ::CloseHandle(held);
+#else
     ::close(held);
+#endif
 }
 
 } // namespace
-
-#endif
