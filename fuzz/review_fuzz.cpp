@@ -16,6 +16,7 @@
 #include "fuzz_support.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "platform/safe_rewrite.h"
 #include "review/log_line.h"
 #include "review/review.h"
 #include "support/headless_surfaces.h"
@@ -95,9 +96,12 @@ std::string FileName(FuzzedDataProvider& in, std::string_view extension)
     return name;
 }
 
+// Names with the rewrite's temporary prefix are left out: Start erases
+// such files as leftovers of a killed write.
 bool UsableName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.size() < 200;
+    return !name.empty() && name != "." && name != ".." && name.size() < 200 &&
+           name.rfind(platform::kTemporaryPrefix, 0) != 0;
 }
 
 void BuildFolder(FuzzedDataProvider& in, const std::string& folder)
