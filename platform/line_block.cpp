@@ -85,12 +85,9 @@ std::uint64_t HashOf(std::string_view bytes)
     return hash.Value();
 }
 
-void LineBlock::AddStart(std::uint64_t start)
+void LineBlock::AddChunk()
 {
-    if ((starts_count_ & (kChunk - 1)) == 0)
-        starts_.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(kChunk));
-    starts_.back()[starts_count_ & (kChunk - 1)] = start;
-    ++starts_count_;
+    starts_.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(kChunk));
 }
 
 namespace {
@@ -131,29 +128,72 @@ struct ClosedOnError {
 
 } // namespace
 
+#if defined(__SSE2__)
+namespace {
+
+// Bit i set where p[i] == c, for the 64 bytes from p.
+std::uint64_t Matches64(const char* p, __m128i c)
+{
+    std::uint64_t bits = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        bits |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, c)))) << (16 * part);
+    }
+    return bits;
+}
+
+} // namespace
+#endif
+
 void LineBlock::FindLines()
 {
     // The text ends at the first Ctrl-Z; the lines are read as the classic
     // loop reads them: a line, then another while the text goes on.
     const char* const data = bytes_.get();
-    const void* z = size_ ? std::memchr(data, kCtrlZ, size_) : nullptr;
+    size_t at = 0; // where the last line found begins
+    AddStart(0);
+    ++count_;
+    size_t from = 0; // the bytes before it are settled
+#if defined(__SSE2__)
+    // One pass over the bytes finds the line ends, 64 bytes a step, until
+    // the block of 64 that holds a Ctrl-Z, if any: every CR ends a line,
+    // and the next begins after it and its LF.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i ctrlZ = _mm_set1_epi8(char(kCtrlZ));
+    for (; from + 64 <= size_; from += 64) {
+        if (Matches64(data + from, ctrlZ) != 0)
+            break;
+        for (std::uint64_t ends = Matches64(data + from, cr); ends != 0; ends &= ends - 1) {
+            at = from + size_t(std::countr_zero(ends)) + 1;
+            if (at < size_ && data[at] == '\n')
+                ++at;
+            AddStart(at);
+            if (at >= size_)
+                return;
+            ++count_;
+        }
+    }
+#endif
+    const void* z = from < size_ ? std::memchr(data + from, kCtrlZ, size_ - from) : nullptr;
     const size_t end = z ? size_t(static_cast<const char*>(z) - data) : size_;
-    size_t at = 0;
+    // A line found after a CR where the text ends at a Ctrl-Z is none.
+    if (at > 0 && at >= end) {
+        --count_;
+        return;
+    }
     for (;;) {
-        AddStart(at);
-        ++count_;
-        const size_t cr = NextCr(data, at, end);
-        if (cr == end) {
+        const size_t next = NextCr(data, at, end);
+        if (next == end) {
             AddStart(end);
             return;
         }
-        at = cr + 1;
+        at = next + 1;
         if (at < end && data[at] == '\n')
             ++at;
-        if (at >= end) {
-            AddStart(at);
+        AddStart(at);
+        if (at >= end)
             return;
-        }
+        ++count_;
     }
 }
 

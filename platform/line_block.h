@@ -80,7 +80,14 @@ private:
     LineBlock() = default;
     static std::shared_ptr<const LineBlock> ReadWhole(std::string_view path);
     void FindLines();
-    void AddStart(std::uint64_t start);
+    void AddStart(std::uint64_t start)
+    {
+        if ((starts_count_ & (kChunk - 1)) == 0)
+            AddChunk();
+        starts_.back()[starts_count_ & (kChunk - 1)] = start;
+        ++starts_count_;
+    }
+    void AddChunk();
     std::uint64_t StartOf(size_t i) const { return starts_[i >> kChunkBits][i & (kChunk - 1)]; }
 
     std::unique_ptr<char[]> bytes_;

@@ -183,10 +183,11 @@ void LogListModel::SetLikelyMatches(const review::LikelyMatches& marks)
     const bool same = reasons == reasons_ && best == best_;
     reasons_ = std::move(reasons);
     best_ = best;
-    if (!same && !lines_.empty() && marks.Flags(lines_.size()) == likely_)
+    std::vector<bool> flags = marks.Flags(lines_.size());
+    if (!same && !lines_.empty() && flags == likely_)
         emit dataChanged(index(0), index(int(lines_.size()) - 1),
                          {Qt::BackgroundRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
-    SetFlags(marks.Flags(lines_.size()));
+    SetFlags(std::move(flags));
 }
 
 bool LogListModel::IsBestLikelyMatch(int row) const
