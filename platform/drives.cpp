@@ -6,6 +6,12 @@ namespace platform {
 
 namespace {
 
+#if defined(_WIN32)
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
 bool IsSeparator(char c)
 {
 #if defined(_WIN32)
@@ -14,6 +20,13 @@ bool IsSeparator(char c)
     return c == '/';
 #endif
 }
+
+#if defined(_WIN32)
+bool IsDriveRoot(std::string_view folder)
+{
+    return folder.size() == 3 && folder[1] == ':' && IsSeparator(folder[2]);
+}
+#endif
 
 } // namespace
 
@@ -43,6 +56,75 @@ int DriveIndexOf(const std::vector<Drive>& drives, std::string_view folder)
             best = int(i);
     }
     return best;
+}
+
+std::string RootOf(std::string_view folder)
+{
+#if defined(_WIN32)
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (folder.size() >= 2 && letter(folder[0]) && folder[1] == ':')
+        return std::string(folder.substr(0, 2)) + kSeparator;
+    if (folder.size() >= 2 && IsSeparator(folder[0]) && IsSeparator(folder[1])) {
+        // "\\\\server\\share": up to the separator after the share's name.
+        size_t end = 2;
+        for (int part = 0; part < 2; ++part) {
+            while (end < folder.size() && IsSeparator(folder[end]))
+                ++end;
+            while (end < folder.size() && !IsSeparator(folder[end]))
+                ++end;
+        }
+        return std::string(folder.substr(0, end));
+    }
+    return {};
+#else
+    return !folder.empty() && folder[0] == '/' ? "/" : "";
+#endif
+}
+
+std::string SubfolderOf(std::string_view parent, std::string_view name)
+{
+    std::string path(parent);
+    if (path.empty() || !IsSeparator(path.back()))
+        path += kSeparator;
+    path.append(name);
+    return path;
+}
+
+std::vector<std::string> PartsBelow(std::string_view root, std::string_view folder)
+{
+    std::vector<std::string> parts;
+    if (!IsUnder(folder, root))
+        return parts;
+    size_t pos = root.size();
+    while (pos < folder.size()) {
+        size_t end = pos;
+        while (end < folder.size() && !IsSeparator(folder[end]))
+            ++end;
+        if (end > pos)
+            parts.emplace_back(folder.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return parts;
+}
+
+std::string WithoutTrailingSeparator(std::string_view folder)
+{
+    std::string path(folder);
+#if defined(_WIN32)
+    while (path.size() > 1 && IsSeparator(path.back()) && !IsDriveRoot(path))
+#else
+    while (path.size() > 1 && IsSeparator(path.back()))
+#endif
+        path.pop_back();
+    return path;
+}
+
+std::string WithTrailingSeparator(std::string_view folder)
+{
+    std::string path(folder);
+    if (path.empty() || !IsSeparator(path.back()))
+        path += kSeparator;
+    return path;
 }
 
 } // namespace platform

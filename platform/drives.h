@@ -33,4 +33,29 @@ int DriveIndexOf(const std::vector<Drive>& drives, std::string_view folder);
 // True when `folder` is `root` or lies below it.
 bool IsUnder(std::string_view folder, std::string_view root);
 
+// Folder paths as the folder window builds them, by the system's rules: on
+// POSIX the one root "/" and "/" between parts; on Windows drive roots such
+// as "C:\\" and shares such as "\\\\server\\share", with "\\" or "/" between
+// parts and "\\" written.
+
+// The root of the tree holding the absolute path `folder`: "/", or on
+// Windows its drive's root ("C:\\") or its share ("\\\\server\\share"); empty
+// for a path that names none.
+std::string RootOf(std::string_view folder);
+
+// The subfolder `name` of `parent`.
+std::string SubfolderOf(std::string_view parent, std::string_view name);
+
+// The parts of `folder` below `root`, in order, empty ones skipped; none
+// when `folder` is `root` or does not lie below it.
+std::vector<std::string> PartsBelow(std::string_view root, std::string_view folder);
+
+// `folder` without the separators at its end, but for a root's own ("/",
+// "C:\\").
+std::string WithoutTrailingSeparator(std::string_view folder);
+
+// `folder` with a separator at its end, as a drive's root is shown
+// ("/media/usb/", "C:\\").
+std::string WithTrailingSeparator(std::string_view folder);
+
 } // namespace platform

@@ -9,8 +9,9 @@ namespace platform {
 
 // An advisory lock on a whole file, held while the object lives. Every
 // instance of the program takes it on the files it is about to change, so
-// two of them never interleave their writes (also on network shares whose
-// system honours such locks).
+// two of them never interleave their writes (on POSIX also on network
+// shares whose system honours such locks; on Windows among the instances
+// of one user's session, see win32/file_lock.cpp).
 class FileLock {
 public:
     FileLock();

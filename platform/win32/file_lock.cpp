@@ -7,19 +7,52 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
 namespace platform {
 
-// On Windows the lock holds the file's name only: a handle kept open on the
-// file would make the rewrite's rename over it fail, since Windows replaces
-// no open file. Two instances of the program are not kept apart yet.
+// On Windows the lock is a named mutex of the user's session, named after
+// the file's identity (volume serial number and file index), so every
+// instance reaching the file by whatever path waits on the same one. No
+// handle is kept on the file itself, as a LockFileEx range would need:
+// Windows replaces no file while a handle to it is open, and the rewrite
+// renames over the log. When a holder ends without letting go, the system
+// hands the mutex on (WAIT_ABANDONED). A mutex belongs to the thread that
+// took it, so the lock is let go by that thread; instances on other
+// machines sharing the folder are not kept apart.
 struct FileLock::Held {
     std::string path;
+    FileStamp file; // the identity the mutex is named after
+    HANDLE mutex = nullptr;
+
+    Held() = default;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held()
+    {
+        if (mutex) {
+            ::ReleaseMutex(mutex);
+            ::CloseHandle(mutex);
+        }
+    }
 };
 
 FileLock::FileLock() = default;
 FileLock::~FileLock() = default;
 FileLock::FileLock(FileLock&&) noexcept = default;
 FileLock& FileLock::operator=(FileLock&&) noexcept = default;
+
+namespace {
+
+std::wstring MutexName(const FileStamp& file)
+{
+    wchar_t name[64];
+    std::swprintf(name, 64, L"quellnor-file-lock-%016llx-%016llx", static_cast<unsigned long long>(file.device),
+                  static_cast<unsigned long long>(file.inode));
+    return name;
+}
+
+} // namespace
 
 FileLock FileLock::Take(std::string_view path, std::string_view within)
 {
@@ -36,6 +69,19 @@ FileLock FileLock::Take(std::string_view path, std::string_view within)
     }
     if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
         throw IoError(kAccessDenied);
+    held->file = StampOf(held->path);
+    if (!held->file.exists) // gone since the look
+        return FileLock();
+    held->mutex = ::CreateMutexW(nullptr, FALSE, MutexName(held->file).c_str());
+    if (!held->mutex)
+        win32::ThrowLastError();
+    const DWORD waited = ::WaitForSingleObject(held->mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        const DWORD err = ::GetLastError();
+        ::CloseHandle(held->mutex);
+        held->mutex = nullptr;
+        throw ErrorForSystemError(err);
+    }
     FileLock lock;
     lock.held_ = std::move(held);
     return lock;
@@ -52,8 +98,8 @@ FileFingerprint FileLock::Look() const
     if (!held_)
         return seen;
     const FileStamp stamp = StampOf(held_->path);
-    if (!stamp.exists)
-        return seen;
+    if (!stamp.exists || stamp.device != held_->file.device || stamp.inode != held_->file.inode)
+        return seen; // another file has the name now
     seen.stamp = stamp;
     seen.hash = HashFile(held_->path);
     return seen;

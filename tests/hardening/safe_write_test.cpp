@@ -17,6 +17,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <cstdio>
 #include <thread>
 
@@ -213,16 +214,148 @@ TEST_F(SafeWrites, ChangeAfterUndoWritesAgain)
 
 // --- Two instances on one log ---------------------------------------------------
 
+// One instance's part: after Start it says it has shown the log, waits for
+// the word, then presses Change on `line`. 0 when it wrote, 1 when it found
+// the log changed and wrote nothing, more for anything else.
+int ChangeAsAnInstance(const std::string& contest, int line, const std::function<bool()>& shown,
+                       const std::function<bool()>& go)
+{
+    Review review(contest);
+    if (review.Start() != "" || !shown())
+        return 10;
+    if (!go())
+        return 11;
+    if (review.Change(line) != "")
+        return 12;
+    if (review.view.messages.shown.empty())
+        return 0; // written
+    return review.view.messages.shown ==
+                       std::vector<ShownMessage>{ErrorBox(Replaced(review::kShownLogChanged, "q2bb.cbr"))}
+               ? 1
+               : 13;
+}
+
+#if defined(_WIN32)
+// What an instance started by the test finds in its environment.
+constexpr const wchar_t* kInstanceFolder = L"QUELLNOR_INSTANCE_FOLDER";
+constexpr const wchar_t* kInstanceLine = L"QUELLNOR_INSTANCE_LINE";
+constexpr const wchar_t* kInstanceShown = L"QUELLNOR_INSTANCE_SHOWN";
+constexpr const wchar_t* kInstanceGo = L"QUELLNOR_INSTANCE_GO";
+
+std::wstring Variable(const wchar_t* name)
+{
+    std::wstring value(32768, L'\0');
+    const DWORD n = ::GetEnvironmentVariableW(name, value.data(), DWORD(value.size()));
+    value.resize(n < value.size() ? n : 0);
+    return value;
+}
+
+// Two processes (this program again, running only SafeWriteInstance) on
+// lines 1 and 2; their exit codes.
+std::vector<int> RunTwoInstances(const std::string& contest)
+{
+    const std::wstring prefix = L"quellnor-safe-write-" + std::to_wstring(::GetCurrentProcessId()) + L"-";
+    const HANDLE go = ::CreateEventW(nullptr, TRUE, FALSE, (prefix + L"go").c_str());
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::vector<HANDLE> shown, processes;
+    for (int line : {1, 2}) {
+        const std::wstring shownName = prefix + L"shown-" + std::to_wstring(line);
+        shown.push_back(::CreateEventW(nullptr, TRUE, FALSE, shownName.c_str()));
+        ::SetEnvironmentVariableW(kInstanceFolder, testing_support::FsPath(contest).c_str());
+        ::SetEnvironmentVariableW(kInstanceLine, std::to_wstring(line).c_str());
+        ::SetEnvironmentVariableW(kInstanceShown, shownName.c_str());
+        ::SetEnvironmentVariableW(kInstanceGo, (prefix + L"go").c_str());
+        std::wstring command = L"\"" + std::wstring(self) +
+                               L"\" --gtest_filter=SafeWriteInstance.DISABLED_ChangesWhenTold"
+                               L" --gtest_also_run_disabled_tests";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION child{};
+        std::fflush(nullptr);
+        if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
+            ::CloseHandle(child.hThread);
+            processes.push_back(child.hProcess);
+        }
+    }
+    std::vector<int> codes;
+    if (processes.size() == 2) {
+        // Both have shown the log (or one has ended), then the word for both.
+        for (size_t i = 0; i < 2; ++i) {
+            const HANDLE either[2] = {shown[i], processes[i]};
+            ::WaitForMultipleObjects(2, either, FALSE, 120000);
+        }
+        ::SetEvent(go);
+    }
+    for (HANDLE process : processes) {
+        ::WaitForSingleObject(process, INFINITE);
+        DWORD code = 0;
+        ::GetExitCodeProcess(process, &code);
+        codes.push_back(int(code));
+        ::CloseHandle(process);
+    }
+    for (HANDLE event : shown)
+        ::CloseHandle(event);
+    ::CloseHandle(go);
+    return codes;
+}
+
+// An instance of SafeWrites.TwoProcessesNeverInterleaveTheirChanges: runs
+// only when that test starts it.
+TEST(SafeWriteInstance, DISABLED_ChangesWhenTold)
+{
+    auto signal = [](const wchar_t* variable) {
+        return ::OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, Variable(variable).c_str());
+    };
+    const HANDLE shown = signal(kInstanceShown), go = signal(kInstanceGo);
+    if (!shown || !go)
+        std::_Exit(20);
+    std::_Exit(ChangeAsAnInstance(
+        testing_support::FromFsPath(Variable(kInstanceFolder)), std::stoi(Variable(kInstanceLine)),
+        [&] { return ::SetEvent(shown) != 0; }, [&] { return ::WaitForSingleObject(go, 120000) == WAIT_OBJECT_0; }));
+}
+#else
+// Two forked processes on lines 1 and 2; their exit codes.
+std::vector<int> RunTwoInstances(const std::string& contest)
+{
+    int go[2], shown[2];
+    if (::pipe(go) != 0 || ::pipe(shown) != 0)
+        return {};
+    std::fflush(nullptr);
+    std::vector<pid_t> pids;
+    for (int line : {1, 2}) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            char byte;
+            std::_Exit(ChangeAsAnInstance(
+                contest, line, [&] { return ::write(shown[1], "s", 1) == 1; },
+                [&] { return ::read(go[0], &byte, 1) == 1; }));
+        }
+        pids.push_back(pid);
+    }
+    ::close(shown[1]);
+    char both[2];
+    size_t got = 0;
+    for (ssize_t n = 1; got < 2 && n > 0;) // both have shown the log (or one has ended)
+        got += size_t(std::max<ssize_t>(0, n = ::read(shown[0], both + got, 2 - got)));
+    EXPECT_EQ(got, 2u);
+    EXPECT_EQ(::write(go[1], "gg", 2), 2);
+    std::vector<int> codes;
+    for (pid_t pid : pids) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status));
+    }
+    for (int fd : {go[0], go[1], shown[0]})
+        ::close(fd);
+    return codes;
+}
+#endif
+
 // Two processes show the same log, then press Change on different lines at
 // the same moment. One writes; the other, finding the log changed, writes
 // nothing and reads it again. Each missed list is corrected exactly when
 // its line's re-marking is in the log.
-#if defined(_WIN32)
-TEST_F(SafeWrites, TwoProcessesNeverInterleaveTheirChanges)
-{
-    GTEST_SKIP() << "the two instances are forked from the test; the Windows lock keeps the log's name only";
-}
-#else
 TEST_F(SafeWrites, TwoProcessesNeverInterleaveTheirChanges)
 {
     // A log big enough that the two Changes overlap.
@@ -234,52 +367,9 @@ TEST_F(SafeWrites, TwoProcessesNeverInterleaveTheirChanges)
         Write("q2bb.cbr", CrLf(big));
         Write("missed/q1ab.err", "Q2BB\r\n");
         Write("missed/q5ee.err", "Q3CC\r\nQ2BB\r\n");
-        int go[2], shown[2];
-        ASSERT_EQ(::pipe(go), 0);
-        ASSERT_EQ(::pipe(shown), 0);
-        auto instance = [&](int line) {
-            return [&, line] {
-                Review review(contest);
-                if (review.Start() != "" || ::write(shown[1], "s", 1) != 1)
-                    return 10;
-                char byte;
-                if (::read(go[0], &byte, 1) != 1)
-                    return 11;
-                if (review.Change(line) != "")
-                    return 12;
-                if (review.view.messages.shown.empty())
-                    return 0; // written
-                return review.view.messages.shown ==
-                                   std::vector<ShownMessage>{ErrorBox(Replaced(review::kShownLogChanged, "q2bb.cbr"))}
-                           ? 1
-                           : 13;
-            };
-        };
-        std::fflush(nullptr);
-        std::vector<pid_t> pids;
-        for (int line : {1, 2}) {
-            const pid_t pid = ::fork();
-            if (pid == 0)
-                std::_Exit(instance(line)());
-            pids.push_back(pid);
-        }
-        ::close(shown[1]);
-        shown[1] = -1;
-        char both[2];
-        size_t got = 0;
-        for (ssize_t n = 1; got < 2 && n > 0;) // both have shown the log (or one has ended)
-            got += size_t(std::max<ssize_t>(0, n = ::read(shown[0], both + got, 2 - got)));
-        EXPECT_EQ(got, 2u);
-        EXPECT_EQ(::write(go[1], "gg", 2), 2);
-        std::vector<int> codes;
-        for (pid_t pid : pids) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status));
-        }
-        for (int fd : {go[0], go[1], shown[0]})
-            ::close(fd);
+        const std::vector<int> codes = RunTwoInstances(contest);
         SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(codes.size(), 2u);
         ASSERT_TRUE(codes == (std::vector<int>{0, 1}) || codes == (std::vector<int>{1, 0}))
             << codes[0] << " " << codes[1];
         const Lines lines = platform::ReadAllLines(In("q2bb.cbr"));
@@ -292,7 +382,6 @@ TEST_F(SafeWrites, TwoProcessesNeverInterleaveTheirChanges)
     }
     std::printf("%d rounds of two processes: the first won %d, the second %d; never both\n", kRounds, aWon, bWon);
 }
-#endif
 
 #if defined(_WIN32)
 TEST_F(SafeWrites, LinksRightsMemoryAndFifos)

@@ -140,6 +140,61 @@ TEST(Drives, DriveOfAFolder)
 #endif
 }
 
+// The folder window's path rules: a root, the parts below it, and the
+// folder built back from them, by each system's own separators and roots.
+TEST(Drives, FolderPathsByTheSystemsRules)
+{
+    using Parts = std::vector<std::string>;
+    struct Case {
+        std::string root, folder; // the folder as given
+        Parts parts;              // below the root
+        std::string rebuilt;      // from the root, part by part
+    };
+#if defined(_WIN32)
+    const std::vector<Case> cases = {
+        {"C:\\", "C:\\", {}, "C:\\"},
+        {"C:\\", "c:/logs\\contest", {"logs", "contest"}, "C:\\logs\\contest"},
+        {"D:\\", "D:\\logs\\\\q2bb\\", {"logs", "q2bb"}, "D:\\logs\\q2bb"},
+        {"\\\\srv\\share", "\\\\srv\\share\\logs", {"logs"}, "\\\\srv\\share\\logs"},
+        {"D:\\", "C:\\logs", {}, "D:\\"}, // not below it
+    };
+    EXPECT_EQ(platform::RootOf("C:\\logs\\contest"), "C:\\");
+    EXPECT_EQ(platform::RootOf("d:/logs"), "d:\\");
+    EXPECT_EQ(platform::RootOf("\\\\srv\\share\\logs"), "\\\\srv\\share");
+    EXPECT_EQ(platform::RootOf("logs"), "");
+    EXPECT_EQ(platform::WithoutTrailingSeparator("C:\\"), "C:\\");
+    EXPECT_EQ(platform::WithoutTrailingSeparator("C:\\logs\\\\"), "C:\\logs");
+    EXPECT_EQ(platform::WithoutTrailingSeparator("C:/logs/"), "C:/logs");
+    EXPECT_EQ(platform::WithoutTrailingSeparator("\\\\srv\\share\\"), "\\\\srv\\share");
+    EXPECT_EQ(platform::WithTrailingSeparator("C:\\"), "C:\\");
+    EXPECT_EQ(platform::WithTrailingSeparator("\\\\srv\\share"), "\\\\srv\\share\\");
+#else
+    const std::vector<Case> cases = {
+        {"/", "/", {}, "/"},
+        {"/", "/home/op", {"home", "op"}, "/home/op"},
+        {"/media/usb", "/media/usb/logs//q2bb/", {"logs", "q2bb"}, "/media/usb/logs/q2bb"},
+        {"/media/usb", "/media/usb", {}, "/media/usb"},
+        {"/media/usb", "/media/usb2/logs", {}, "/media/usb"}, // not below it
+    };
+    EXPECT_EQ(platform::RootOf("/home/op"), "/");
+    EXPECT_EQ(platform::RootOf("logs"), "");
+    EXPECT_EQ(platform::WithoutTrailingSeparator("/"), "/");
+    EXPECT_EQ(platform::WithoutTrailingSeparator("//"), "/");
+    EXPECT_EQ(platform::WithoutTrailingSeparator("/home/op//"), "/home/op");
+    EXPECT_EQ(platform::WithTrailingSeparator("/"), "/");
+    EXPECT_EQ(platform::WithTrailingSeparator("/media/usb"), "/media/usb/");
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root + " " + c.folder);
+        const Parts parts = platform::PartsBelow(c.root, c.folder);
+        EXPECT_EQ(parts, c.parts);
+        std::string rebuilt = c.root;
+        for (const std::string& part : parts)
+            rebuilt = platform::SubfolderOf(rebuilt, part);
+        EXPECT_EQ(rebuilt, c.rebuilt);
+    }
+}
+
 #if defined(_WIN32)
 TEST(Drives, DriveLettersOfThisMachine)
 {

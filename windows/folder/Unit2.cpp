@@ -13,6 +13,8 @@
 #include "platform/drives.h"
 #include "platform/folders.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -22,13 +24,6 @@
 namespace windows {
 
 namespace {
-
-std::string WithoutTrailingSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
 
 // How the path text shows a folder's raw bytes and reads what is typed.
 const LineEditText::Coding kPathCoding{&ShownName, &TypedName};
@@ -54,7 +49,7 @@ TForm2::TForm2(TForm1* mainForm, FolderWindowSources sources, QWidget* parent)
     // without this the window would give it to the path text, made first.
     ui_->DirectoryListBox1->setFocus();
 
-    startFolder_ = WithoutTrailingSlash(sources_.startFolder.empty() ? platform::CurrentFolder() : sources_.startFolder);
+    startFolder_ = platform::WithoutTrailingSeparator(sources_.startFolder.empty() ? platform::CurrentFolder() : sources_.startFolder);
     pathText_ = std::make_unique<LineEditText>(ui_->Edit1, kPathCoding);
 
     ui_->DriveComboBox2->onChange = [this] { Run([this] { DriveComboBox2Change(); }); };
@@ -129,9 +124,9 @@ void TForm2::CreateViews()
     std::vector<platform::Drive> volumes = platform::ListDrives(sources_.mountTable);
     int start = platform::DriveIndexOf(volumes, startFolder_);
     if (start < 0) {
-        // No mount table to go by: the whole tree is one volume.
-        volumes.insert(volumes.begin(), platform::Drive{"/", {}, {}, platform::DriveKind::Disk});
-        start = platform::DriveIndexOf(volumes, startFolder_);
+        // No drive list to go by: the tree holding the folder is one drive.
+        volumes.insert(volumes.begin(), platform::Drive{platform::RootOf(startFolder_), {}, {}, platform::DriveKind::Disk});
+        start = std::max(0, platform::DriveIndexOf(volumes, startFolder_));
     }
     const std::string drive = volumes[size_t(start)].root;
     ui_->DriveComboBox2->Create(std::move(volumes), start);

@@ -3,6 +3,7 @@
 #include "windows/folder/folder_names.h"
 #include "windows/folder/folder_pictures.h"
 #include "windows/fixed_row_delegate.h"
+#include "platform/drives.h"
 #include "platform/folders.h"
 
 #include <QKeyEvent>
@@ -14,11 +15,6 @@ namespace {
 
 constexpr int kFolderRole = Qt::UserRole;
 constexpr int kLevelRole = Qt::UserRole + 1;
-
-std::string Child(const std::string& parent, const std::string& name)
-{
-    return parent == "/" ? "/" + name : parent + "/" + name;
-}
 
 } // namespace
 
@@ -40,21 +36,8 @@ void FolderDirectoryView::Build(const std::string& drive, const std::string& fol
     // The way down from the drive's root: the root, then one entry per part.
     std::vector<std::pair<std::string, std::string>> way; // folder, shown name
     way.emplace_back(drive, drive);
-    if (folder.size() > drive.size()) {
-        size_t pos = drive == "/" ? 1 : drive.size() + 1;
-        std::string path = drive;
-        while (pos <= folder.size()) {
-            size_t slash = folder.find('/', pos);
-            if (slash == std::string::npos)
-                slash = folder.size();
-            const std::string part = folder.substr(pos, slash - pos);
-            if (!part.empty()) {
-                path = Child(path, part);
-                way.emplace_back(path, part);
-            }
-            pos = slash + 1;
-        }
-    }
+    for (const std::string& part : platform::PartsBelow(drive, folder))
+        way.emplace_back(platform::SubfolderOf(way.back().first, part), part);
 
     const QSignalBlocker blocker(this);
     clear();
@@ -68,7 +51,7 @@ void FolderDirectoryView::Build(const std::string& drive, const std::string& fol
     const int currentLevel = int(way.size()) - 1;
     add(way.back().first, way.back().second, currentLevel, CurrentFolderPicture());
     for (const std::string& name : subfolders)
-        add(Child(folder, name), name, currentLevel + 1, ClosedFolderPicture());
+        add(platform::SubfolderOf(folder, name), name, currentLevel + 1, ClosedFolderPicture());
     setCurrentRow(currentLevel);
     scrollToItem(item(currentLevel));
 
@@ -112,9 +95,7 @@ void FolderDirectoryView::Update()
 
 std::string FolderDirectoryView::Path() const
 {
-    if (folder_ == drive_ && folder_ != "/")
-        return folder_ + "/";
-    return folder_;
+    return folder_ == drive_ ? platform::WithTrailingSeparator(folder_) : folder_;
 }
 
 std::string FolderDirectoryView::EntryFolder(int row) const

@@ -18,8 +18,8 @@ namespace windows {
 // Enter on the selected entry, asks to enter that folder.
 //
 // Paths are raw bytes. A drive is a mounted volume; its root is the mount
-// point. The path of a drive's root ends in "/", that of any other folder
-// does not.
+// point. The path of a drive's root ends in a separator ("/media/usb/",
+// "C:\\"), that of any other folder does not.
 class FolderDirectoryView : public QListWidget, public review::DirectorySurface {
     Q_OBJECT
 public:
