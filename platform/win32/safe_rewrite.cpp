@@ -135,6 +135,25 @@ std::uint64_t WriteContent(HANDLE file, const ContentWriter& content)
     return writer.Hash();
 }
 
+// Renames `from` over `to` in one step. Windows replaces no file that is
+// open, so a brief look at the old one by another program (a second
+// instance reading its stamp, a virus scanner, an indexer) refuses the
+// rename for that moment: it is tried again for about three quarters of a
+// second before the refusal counts. GetLastError() tells why it failed.
+bool ReplaceWith(const std::wstring& from, const std::wstring& to)
+{
+    for (int attempt = 0;; ++attempt) {
+        if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD err = ::GetLastError();
+        if ((err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION) || attempt == 40) {
+            ::SetLastError(err);
+            return false;
+        }
+        ::Sleep(attempt < 10 ? 1 : 25);
+    }
+}
+
 constexpr size_t kTemporarySuffix = 16; // hexadecimal digits
 
 // Whether `name` is one CreateTemporary makes: the prefix, then the
@@ -221,7 +240,7 @@ FileFingerprint RewriteFile(std::string_view path, std::string_view within, cons
         // the old file or the new one. (ReplaceFileW, which would carry the
         // rights over too, takes several steps.)
         if (!::SetFileAttributesW(temp.c_str(), exists ? attributes : FILE_ATTRIBUTE_NORMAL) ||
-            !::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            !ReplaceWith(temp, target))
             win32::ThrowLastError();
     } catch (...) {
         file.Discard();

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -394,6 +395,38 @@ TEST_F(SafeRewrite, FileHeldForReadingCannotBeWrittenButCanBeReadAgain)
     RewriteTextFile(path, Lines{"AGAIN"});
     EXPECT_EQ(ReadBytes(path), "AGAIN\r\n");
 }
+
+#if defined(_WIN32)
+// Windows replaces no open file: another program's look at the old one (a
+// handle asking no access, as StampOf opens it) holds the rename up. A look
+// that ends soon is waited out; one that lasts is the refusal it is.
+TEST_F(SafeRewrite, RenameWaitsOutABriefLookAtTheOldFile)
+{
+    const std::string path = folder.Write("q1aa.cbr", "OLD\r\n");
+    const auto look = [&] {
+        return ::CreateFileW(testing_support::FsPath(path).c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                             nullptr);
+    };
+    HANDLE brief = look();
+    ASSERT_NE(brief, INVALID_HANDLE_VALUE);
+    std::thread closer([&] {
+        ::Sleep(150);
+        ::CloseHandle(brief);
+    });
+    RewriteTextFile(path, Lines{"NEW"});
+    closer.join();
+    EXPECT_EQ(ReadBytes(path), "NEW\r\n");
+
+    const HANDLE lasting = look();
+    ASSERT_NE(lasting, INVALID_HANDLE_VALUE);
+    const int code = ErrorCodeOf([&] { RewriteTextFile(path, Lines{"AGAIN"}); });
+    ::CloseHandle(lasting);
+    EXPECT_TRUE(code == 5 || code == 32) << code;
+    EXPECT_EQ(ReadBytes(path), "NEW\r\n");
+    EXPECT_TRUE(TemporaryFiles(folder.path()).empty());
+}
+#endif
 
 #if defined(_WIN32)
 TEST(OtherUser, RightsOfAnotherUser)
