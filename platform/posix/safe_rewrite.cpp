@@ -1,5 +1,7 @@
 #include "safe_rewrite.h"
 
+#include "rewrite_writer.h"
+
 #include "file_system.h"
 #include "io_error.h"
 #include "line_block.h"
@@ -19,18 +21,12 @@
 
 namespace platform {
 
-namespace fault {
-namespace {
-RewriteFault g_fault;
+IoError SystemError(int error, std::string_view path)
+{
+    return ErrorForErrno(error, path);
 }
-void InjectRewriteFault(const RewriteFault& fault) { g_fault = fault; }
-void ClearRewriteFault() { g_fault = RewriteFault{}; }
-const RewriteFault& Current() { return g_fault; }
-} // namespace fault
 
 namespace {
-
-constexpr size_t kWriteChunk = 1024 * 1024;
 
 mode_t CurrentUmask()
 {
@@ -39,76 +35,19 @@ mode_t CurrentUmask()
     return mask;
 }
 
-// Writes the lines to `fd`, buffered, failing as a test fault asks.
-class LineWriter {
-public:
-    LineWriter(int fd, const std::string& path) : fd_(fd), path_(path) { buffer_.reserve(kWriteChunk); }
-
-    void Put(std::string_view line)
-    {
-        if (buffer_.size() + line.size() + 2 > kWriteChunk)
-            Flush();
-        if (line.size() + 2 > kWriteChunk) {
-            WriteAll(line.data(), line.size());
-            buffer_.append("\r\n");
-            return;
-        }
-        buffer_.append(line);
-        buffer_.append("\r\n");
-    }
-
-    // Bytes as they are, no line end added.
-    void PutBytes(std::string_view bytes)
-    {
-        Flush();
-        WriteAll(bytes.data(), bytes.size());
-    }
-
-    void Flush()
-    {
-        WriteAll(buffer_.data(), buffer_.size());
-        buffer_.clear();
-    }
-
-    std::uint64_t Hash() const { return hash_.Value(); }
-
-private:
-    void WriteAll(const char* data, size_t size)
-    {
-        const auto& f = fault::Current();
-        while (size > 0) {
-            size_t chunk = size;
-            if (f.step == fault::Step::Write) {
-                if (written_ >= f.afterBytes)
-                    throw ErrorForErrno(f.error, path_);
-                chunk = std::min(chunk, f.afterBytes - written_);
-            }
-            const ssize_t put = ::write(fd_, data, chunk);
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                ThrowErrno(errno, path_);
-            }
-            hash_.Add(std::string_view(data, size_t(put)));
-            data += put;
-            size -= size_t(put);
-            written_ += size_t(put);
-        }
-    }
-
-    int fd_;
-    const std::string& path_;
-    std::string buffer_;
-    size_t written_ = 0;
-    ContentHash hash_;
-};
-
-// Puts the new content of a file.
-using ContentWriter = std::function<void(LineWriter&)>;
-
 std::uint64_t WriteContent(int fd, const std::string& path, const ContentWriter& content)
 {
-    LineWriter writer(fd, path);
+    LineWriter writer(
+        [fd, &path](const char* data, size_t size) {
+            for (;;) {
+                const ssize_t put = ::write(fd, data, size);
+                if (put >= 0)
+                    return size_t(put);
+                if (errno != EINTR)
+                    ThrowErrno(errno, path);
+            }
+        },
+        path);
     content(writer);
     writer.Flush();
     return writer.Hash();
@@ -118,7 +57,7 @@ void SyncFile(int fd, const std::string& path)
 {
     const auto& f = fault::Current();
     if (f.step == fault::Step::Flush)
-        throw ErrorForErrno(f.error, path);
+        throw SystemError(f.error, path);
     if (::fsync(fd) != 0)
         ThrowErrno(errno, path);
 }
@@ -177,6 +116,8 @@ void KeepOwnerAndGroup(int fd, const struct stat& old)
     if (::fchown(fd, old.st_uid, old.st_gid) != 0)
         (void)!::fchown(fd, uid_t(-1), old.st_gid);
 }
+
+} // namespace
 
 FileFingerprint RewriteFile(std::string_view path, std::string_view within, const ContentWriter& content)
 {
@@ -241,7 +182,6 @@ FileFingerprint RewriteFile(std::string_view path, std::string_view within, cons
     return written;  // the file is closed, and its lock let go, only now
 }
 
-} // namespace
 
 void RemoveLeftoverTemporaryFiles(std::string_view folder)
 {
@@ -284,25 +224,6 @@ void RemoveLeftoverTemporaryFiles(std::string_view folder)
     } catch (const std::exception&) {
         // Tidying only: nothing to report.
     }
-}
-
-FileFingerprint RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt, std::string_view within)
-{
-    return RewriteFile(path, within, [count, &lineAt](LineWriter& writer) {
-        for (size_t i = 0; i < count; ++i)
-            writer.Put(lineAt(i));
-    });
-}
-
-FileFingerprint RewriteFileBytes(std::string_view path, std::string_view bytes, std::string_view within)
-{
-    return RewriteFile(path, within, [bytes](LineWriter& writer) { writer.PutBytes(bytes); });
-}
-
-FileFingerprint RewriteTextFile(std::string_view path, const std::vector<std::string>& lines, std::string_view within)
-{
-    return RewriteTextFile(
-        path, lines.size(), [&lines](size_t i) { return std::string_view(lines[i]); }, within);
 }
 
 } // namespace platform

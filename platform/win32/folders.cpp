@@ -44,14 +44,6 @@ int ReadFolder(const std::string& folder, EntryKind kind, std::vector<std::strin
     return 0;
 }
 
-std::vector<std::string> ListSubfolders(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (const int err = ReadFolder(folder, EntryKind::Folder, names))
-        throw IoError::FromSystem(err); // a folder that cannot be entered
-    return names;
-}
-
 std::string CurrentFolder()
 {
     wchar_t buffer[32768];

@@ -1,5 +1,7 @@
 #include "safe_rewrite.h"
 
+#include "rewrite_writer.h"
+
 #include "file_system.h"
 #include "io_error.h"
 #include "line_block.h"
@@ -12,18 +14,12 @@
 
 namespace platform {
 
-namespace fault {
-namespace {
-RewriteFault g_fault;
+IoError SystemError(int error, std::string_view)
+{
+    return ErrorForSystemError(DWORD(error));
 }
-void InjectRewriteFault(const RewriteFault& fault) { g_fault = fault; }
-void ClearRewriteFault() { g_fault = RewriteFault{}; }
-const RewriteFault& Current() { return g_fault; }
-} // namespace fault
 
 namespace {
-
-constexpr size_t kWriteChunk = 1024 * 1024;
 
 // A handle closed when it goes, unless taken.
 class OwnedHandle {
@@ -58,78 +54,22 @@ private:
     HANDLE handle_;
 };
 
-// Writes the lines to a file, buffered, failing as a test fault asks.
-class LineWriter {
-public:
-    explicit LineWriter(HANDLE file) : file_(file) { buffer_.reserve(kWriteChunk); }
-
-    void Put(std::string_view line)
-    {
-        if (buffer_.size() + line.size() + 2 > kWriteChunk)
-            Flush();
-        if (line.size() + 2 > kWriteChunk) {
-            WriteAll(line.data(), line.size());
-            buffer_.append("\r\n");
-            return;
-        }
-        buffer_.append(line);
-        buffer_.append("\r\n");
-    }
-
-    // Bytes as they are, no line end added.
-    void PutBytes(std::string_view bytes)
-    {
-        Flush();
-        WriteAll(bytes.data(), bytes.size());
-    }
-
-    void Flush()
-    {
-        WriteAll(buffer_.data(), buffer_.size());
-        buffer_.clear();
-    }
-
-private:
-    void WriteAll(const char* data, size_t size)
-    {
-        const auto& f = fault::Current();
-        while (size > 0) {
-            size_t chunk = std::min<size_t>(size, 1u << 30);
-            if (f.step == fault::Step::Write) {
-                if (written_ >= f.afterBytes)
-                    throw ErrorForSystemError(DWORD(f.error));
-                chunk = std::min(chunk, f.afterBytes - written_);
-            }
-            DWORD put = 0;
-            if (!::WriteFile(file_, data, DWORD(chunk), &put, nullptr))
-                win32::ThrowLastError();
-            hash_.Add(std::string_view(data, put));
-            data += put;
-            size -= put;
-            written_ += put;
-        }
-    }
-
-    HANDLE file_;
-    std::string buffer_;
-    size_t written_ = 0;
-    ContentHash hash_;
-
-public:
-    std::uint64_t Hash() const { return hash_.Value(); }
-};
-
-using ContentWriter = std::function<void(LineWriter&)>;
-
 // Writes the content and makes it durable; gives the hash of its bytes.
 std::uint64_t WriteContent(HANDLE file, const ContentWriter& content)
 {
-    LineWriter writer(file);
+    LineWriter writer(
+        [file](const char* data, size_t size) {
+            DWORD put = 0;
+            if (!::WriteFile(file, data, DWORD(std::min<size_t>(size, 1u << 30)), &put, nullptr))
+                win32::ThrowLastError();
+            return size_t(put);
+        },
+        {});
     content(writer);
     writer.Flush();
     const auto& f = fault::Current();
     if (f.step == fault::Step::Flush)
-        throw ErrorForSystemError(DWORD(f.error));
+        throw SystemError(f.error, {});
     if (!::FlushFileBuffers(file))
         win32::ThrowLastError();
     return writer.Hash();
@@ -190,6 +130,8 @@ HANDLE CreateTemporary(const std::string& folder, std::wstring& name)
     return INVALID_HANDLE_VALUE;
 }
 
+} // namespace
+
 FileFingerprint RewriteFile(std::string_view path, std::string_view within, const ContentWriter& content)
 {
     CheckPathText(path);
@@ -233,7 +175,7 @@ FileFingerprint RewriteFile(std::string_view path, std::string_view within, cons
         file.Close();
         const auto& f = fault::Current();
         if (f.step == fault::Step::Rename)
-            throw ErrorForSystemError(DWORD(f.error));
+            throw SystemError(f.error, {});
         // The new content takes the old file's attributes (a new file: none,
         // not the temporary file's hidden one) and its creation time, then
         // its name, in one rename: a process killed at any moment leaves
@@ -250,7 +192,6 @@ FileFingerprint RewriteFile(std::string_view path, std::string_view within, cons
     return written;
 }
 
-} // namespace
 
 void RemoveLeftoverTemporaryFiles(std::string_view folder)
 {
@@ -284,25 +225,6 @@ void RemoveLeftoverTemporaryFiles(std::string_view folder)
     const std::string root(folder);
     sweep(root);
     sweep(JoinPath(root, "missed"));
-}
-
-FileFingerprint RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt, std::string_view within)
-{
-    return RewriteFile(path, within, [count, &lineAt](LineWriter& writer) {
-        for (size_t i = 0; i < count; ++i)
-            writer.Put(lineAt(i));
-    });
-}
-
-FileFingerprint RewriteFileBytes(std::string_view path, std::string_view bytes, std::string_view within)
-{
-    return RewriteFile(path, within, [bytes](LineWriter& writer) { writer.PutBytes(bytes); });
-}
-
-FileFingerprint RewriteTextFile(std::string_view path, const std::vector<std::string>& lines, std::string_view within)
-{
-    return RewriteTextFile(
-        path, lines.size(), [&lines](size_t i) { return std::string_view(lines[i]); }, within);
 }
 
 } // namespace platform

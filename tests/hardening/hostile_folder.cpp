@@ -1,6 +1,10 @@
 #include "hostile_folder.h"
 
 #include "support/temp_folder.h"
+#include "platform/safe_rewrite.h"
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #if !defined(_WIN32)
@@ -65,6 +69,43 @@ bool Symlink(const std::string& target, const std::string& link)
 #else
     return ::symlink(target.c_str(), link.c_str()) == 0;
 #endif
+}
+
+std::vector<std::string> TemporaryLeftovers(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const std::string sub : {"", "missed/"})
+        for (const std::string& name : testing_support::ListFolder(folder + "/" + sub))
+            if (name.rfind(platform::kTemporaryPrefix, 0) == 0)
+                found.push_back(sub + name);
+    return found;
+}
+
+BigChangeFolder::BigChangeFolder(size_t logBytes)
+{
+    contest::BigLogOptions big;
+    big.lines = logBytes / 85; // about 89 bytes a line
+    step = contest::WriteRecordStepFolder(folder.path(), big);
+    oldLog = testing_support::ReadBytes(folder / step.correspondentLog);
+    EXPECT_GE(oldLog.size(), logBytes);
+    std::vector<std::string> lines = platform::ReadAllLines(folder / step.correspondentLog);
+    match = int(step.matchLine) - 1;
+    std::string& line = lines[size_t(match)];
+    line = line.substr(0, line.find("### ")) + "###  CALL";
+    newLog = testing_support::CrLf(lines);
+    oldMissed = testing_support::ReadBytes(folder / step.missedList);
+}
+
+void BigChangeFolder::Restore() const
+{
+    folder.Write(step.correspondentLog, oldLog);
+    folder.Write(step.missedList, oldMissed);
+}
+
+std::string BigChangeFolder::Missed() const
+{
+    return testing_support::PathExists(folder / step.missedList) ? testing_support::ReadBytes(folder / step.missedList)
+                                                                : "";
 }
 
 } // namespace hardening

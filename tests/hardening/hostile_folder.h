@@ -6,6 +6,7 @@
 #include "support/folder_tree.h"
 #include "support/headless_surfaces.h"
 #include "support/temp_folder.h"
+#include "tools/contest_generator.h"
 
 #include <cctype>
 #include <map>
@@ -67,6 +68,29 @@ struct LabelName {
                 c = '_';
         return name;
     }
+};
+
+// The files a killed rewrite left: names with the temporary prefix, in
+// `folder` and in its `missed` folder.
+std::vector<std::string> TemporaryLeftovers(const std::string& folder);
+
+// A contest whose Change takes long enough to be killed midway: Q1AA's
+// record names Q2BB, whose log of about `logBytes` holds the match. Change
+// re-marks it "CALL" and erases the missed list, whose only entry is Q2BB.
+class BigChangeFolder {
+public:
+    explicit BigChangeFolder(size_t logBytes);
+
+    // Puts the log and the missed list back as they were.
+    void Restore() const;
+    // The missed list's bytes, or "" once it is erased.
+    std::string Missed() const;
+    std::vector<std::string> Leftovers() const { return TemporaryLeftovers(folder.path()); }
+
+    testing_support::TempFolder folder;
+    contest::RecordStep step;
+    int match = 0; // the log-list entry Change re-marks
+    std::string oldLog, newLog, oldMissed;
 };
 
 // Makes a symbolic link; false when the system refuses.

@@ -53,35 +53,9 @@ std::wstring Variable(const wchar_t* name)
     return std::wstring(value, n < 32768 ? n : 0);
 }
 
-class KilledWrites : public testing::Test {
+class KilledWrites : public testing::Test, protected BigChangeFolder {
 protected:
-    void SetUp() override
-    {
-        // Q1AA's record names Q2BB, whose 50 MB log holds the match.
-        contest::BigLogOptions big;
-        big.lines = kLogBytes / 85; // about 89 bytes a line
-        step = contest::WriteRecordStepFolder(folder.path(), big);
-        oldLog = ReadBytes(folder / step.correspondentLog);
-        ASSERT_GE(oldLog.size(), kLogBytes);
-        std::vector<std::string> lines = platform::ReadAllLines(folder / step.correspondentLog);
-        match = int(step.matchLine) - 1;
-        std::string& line = lines[size_t(match)];
-        line = line.substr(0, line.find("### ")) + "###  CALL";
-        newLog = CrLf(lines);
-        oldMissed = ReadBytes(folder / step.missedList); // its only entry is Q2BB: Change erases it
-    }
-
-    void Restore()
-    {
-        folder.Write(step.correspondentLog, oldLog);
-        folder.Write(step.missedList, oldMissed);
-    }
-
-    // The missed list's bytes, or "" once it is erased.
-    std::string Missed() const
-    {
-        return testing_support::PathExists(folder / step.missedList) ? ReadBytes(folder / step.missedList) : "";
-    }
+    KilledWrites() : BigChangeFolder(kLogBytes) {}
 
     // Runs the search and then Change in a child (this program again, running
     // only KilledWriteChild); kills it `delay` seconds after Change began, or
@@ -126,23 +100,6 @@ protected:
         ::CloseHandle(ready);
         return outcome;
     }
-
-
-    // Files beginning with the temporary prefix, in the folder and in `missed`.
-    std::vector<std::string> Leftovers() const
-    {
-        std::vector<std::string> found;
-        for (const std::string sub : {"", "missed/"})
-            for (const std::string& name : ListFolder(folder / sub))
-                if (name.rfind(platform::kTemporaryPrefix, 0) == 0)
-                    found.push_back(sub + name);
-        return found;
-    }
-
-    TempFolder folder;
-    contest::RecordStep step;
-    int match = 0;
-    std::string oldLog, newLog, oldMissed;
 };
 
 TEST_F(KilledWrites, LeaveTheOldOrTheNewContentAndNoLogBesideThem)
