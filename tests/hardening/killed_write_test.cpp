@@ -28,7 +28,6 @@ namespace {
 
 using namespace hardening;
 using testing_support::CrLf;
-using testing_support::ListFolder;
 using testing_support::ReadBytes;
 using testing_support::TempFolder;
 

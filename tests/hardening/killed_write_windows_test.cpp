@@ -24,10 +24,7 @@
 namespace {
 
 using namespace hardening;
-using testing_support::CrLf;
-using testing_support::ListFolder;
 using testing_support::ReadBytes;
-using testing_support::TempFolder;
 
 constexpr size_t kLogBytes = 50u << 20;
 constexpr int kTries = 20;
