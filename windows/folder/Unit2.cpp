@@ -49,7 +49,8 @@ TForm2::TForm2(TForm1* mainForm, FolderWindowSources sources, QWidget* parent)
     // without this the window would give it to the path text, made first.
     ui_->DirectoryListBox1->setFocus();
 
-    startFolder_ = platform::WithoutTrailingSeparator(sources_.startFolder.empty() ? platform::CurrentFolder() : sources_.startFolder);
+    startFolder_ = platform::WithoutTrailingSeparator(sources_.startFolder.empty() ? platform::CurrentFolder()
+                                                                                   : sources_.startFolder);
     pathText_ = std::make_unique<LineEditText>(ui_->Edit1, kPathCoding);
 
     ui_->DriveComboBox2->onChange = [this] { Run([this] { DriveComboBox2Change(); }); };
@@ -125,7 +126,8 @@ void TForm2::CreateViews()
     int start = platform::DriveIndexOf(volumes, startFolder_);
     if (start < 0) {
         // No drive list to go by: the tree holding the folder is one drive.
-        volumes.insert(volumes.begin(), platform::Drive{platform::RootOf(startFolder_), {}, {}, platform::DriveKind::Disk});
+        volumes.insert(volumes.begin(),
+                       platform::Drive{platform::RootOf(startFolder_), {}, {}, platform::DriveKind::Disk});
         start = std::max(0, platform::DriveIndexOf(volumes, startFolder_));
     }
     const std::string drive = volumes[size_t(start)].root;
