@@ -6,6 +6,8 @@ namespace platform {
 
 namespace {
 
+// The separator written between a folder and its parts; either is read on
+// Windows.
 #if defined(_WIN32)
 constexpr char kSeparator = '\\';
 #else
