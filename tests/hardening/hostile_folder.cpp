@@ -1,13 +1,19 @@
 #include "hostile_folder.h"
 
 #include "support/temp_folder.h"
+#include "platform/file_system.h"
 #include "platform/safe_rewrite.h"
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#if !defined(_WIN32)
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -107,5 +113,67 @@ std::string BigChangeFolder::Missed() const
     return testing_support::PathExists(folder / step.missedList) ? testing_support::ReadBytes(folder / step.missedList)
                                                                 : "";
 }
+
+void BigChangeFolder::KillAtRandomMoments(const std::function<Ending(double delay)>& run, int tries, unsigned seed)
+{
+    const Ending whole = run(-1);
+    ASSERT_TRUE(!whole.killed && whole.exitCode == 0) << "exit code " << whole.exitCode;
+    ASSERT_EQ(testing_support::ReadBytes(folder / step.correspondentLog), newLog);
+    ASSERT_EQ(Missed(), "");
+    std::printf("Change of a %zu MB log takes %.3f s\n", oldLog.size() >> 20, whole.changeSeconds);
+    Restore();
+
+    std::mt19937 random(seed);
+    // Some moments fall after the end, so both outcomes are seen.
+    std::uniform_real_distribution<double> moment(0, whole.changeSeconds * 1.5);
+    int oldSeen = 0, newSeen = 0, leftovers = 0;
+    for (int i = 0; i < tries; ++i) {
+        const double delay = moment(random);
+        const Ending ending = run(delay);
+        SCOPED_TRACE("try " + std::to_string(i) + ", killed after " + std::to_string(delay) + " s");
+        ASSERT_TRUE(ending.killed || ending.exitCode == 0) << "exit code " << ending.exitCode;
+
+        const std::string log = testing_support::ReadBytes(folder / step.correspondentLog);
+        const std::string missed = Missed();
+        const bool logIsNew = log == newLog;
+        EXPECT_TRUE(logIsNew || log == oldLog) << "log of " << log.size() << " bytes";
+        EXPECT_TRUE(missed == oldMissed || (logIsNew && missed.empty())) << missed;
+        EXPECT_EQ(platform::ListFiles(folder.path()), (std::vector<std::string>{"q1aa.cbr", "q2bb.cbr"}));
+        (logIsNew ? newSeen : oldSeen)++;
+
+        const std::vector<std::string> left = Leftovers();
+        leftovers += int(left.size());
+        for (const std::string& name : left)
+            std::filesystem::remove(testing_support::FsPath(folder / name));
+        Restore();
+    }
+    std::printf("%d kills: %d left the old log, %d the new; %d temporary files left behind\n", tries, oldSeen,
+                newSeen, leftovers);
+}
+
+#if defined(_WIN32)
+std::wstring EnvironmentVariable(const wchar_t* name)
+{
+    std::wstring value(32768, L'\0');
+    const DWORD n = ::GetEnvironmentVariableW(name, value.data(), DWORD(value.size()));
+    value.resize(n < value.size() ? n : 0);
+    return value;
+}
+
+void* StartThisProgram(const wchar_t* test)
+{
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=" + test + L" --gtest_also_run_disabled_tests";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    std::fflush(nullptr);
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child))
+        return nullptr;
+    ::CloseHandle(child.hThread);
+    return child.hProcess;
+}
+#endif
 
 } // namespace hardening

@@ -9,6 +9,7 @@
 #include "tools/contest_generator.h"
 
 #include <cctype>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -87,11 +88,37 @@ public:
     std::string Missed() const;
     std::vector<std::string> Leftovers() const { return TemporaryLeftovers(folder.path()); }
 
+    // How a child's Change ended.
+    struct Ending {
+        bool killed = false;
+        int exitCode = -1;        // when it ended by itself
+        double changeSeconds = 0; // from the start of Change to the child's end
+    };
+    // `run(delay)` runs the search and then Change in a child, killed
+    // `delay` seconds after Change began or let end when `delay` is
+    // negative. One Change runs to its end, then `tries` are killed at
+    // moments drawn from `seed` across one and a half times its length.
+    // After every kill the log holds its old or its new content byte for
+    // byte, the missed list is there unchanged or erased (never erased
+    // beside an old log), and the file list shows no leftover file as a log.
+    void KillAtRandomMoments(const std::function<Ending(double delay)>& run, int tries, unsigned seed);
+
     testing_support::TempFolder folder;
     contest::RecordStep step;
     int match = 0; // the log-list entry Change re-marks
     std::string oldLog, newLog, oldMissed;
 };
+
+#if defined(_WIN32)
+// The value of this process's environment variable `name`; empty when unset.
+// A child started by StartThisProgram inherits the variables set before.
+std::wstring EnvironmentVariable(const wchar_t* name);
+
+// Starts this test program again, running only the disabled test `test`
+// ("Suite.DISABLED_Name"); the child's process handle, which the caller
+// closes, or null when it could not be started.
+void* StartThisProgram(const wchar_t* test);
+#endif
 
 // Makes a symbolic link; false when the system refuses.
 bool Symlink(const std::string& target, const std::string& link);

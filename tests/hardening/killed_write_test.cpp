@@ -78,9 +78,9 @@ protected:
 
     // Runs the search and then Change in a child; kills it `delay` seconds
     // after Change began, or lets it end when `delay` is negative.
-    Outcome RunChild(double delay)
+    Ending RunChild(double delay)
     {
-        return KillDuringWrite(
+        const Outcome outcome = KillDuringWrite(
             [&](int ready) {
                 Review review(folder.path());
                 if (review.Start() != "" || review.LogList().size() <= size_t(match))
@@ -90,46 +90,17 @@ protected:
                 return review.Change(match).empty() ? 0 : 4;
             },
             delay);
+        Ending ending;
+        ending.killed = WIFSIGNALED(outcome.status);
+        ending.exitCode = WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1;
+        ending.changeSeconds = outcome.changeSeconds;
+        return ending;
     }
-
 };
 
 TEST_F(KilledWrites, LeaveTheOldOrTheNewContentAndNoLogBesideThem)
 {
-    const Outcome whole = RunChild(-1);
-    ASSERT_TRUE(WIFEXITED(whole.status) && WEXITSTATUS(whole.status) == 0) << "status " << whole.status;
-    ASSERT_EQ(ReadBytes(folder / step.correspondentLog), newLog);
-    ASSERT_EQ(Missed(), "");
-    std::printf("Change of a %zu MB log takes %.3f s\n", oldLog.size() >> 20, whole.changeSeconds);
-    Restore();
-
-    std::mt19937 random(kSeed);
-    // Some moments fall after the end, so both outcomes are seen.
-    std::uniform_real_distribution<double> moment(0, whole.changeSeconds * 1.5);
-    int oldSeen = 0, newSeen = 0, leftovers = 0;
-    for (int i = 0; i < kTries; ++i) {
-        const double delay = moment(random);
-        const Outcome outcome = RunChild(delay);
-        SCOPED_TRACE("try " + std::to_string(i) + ", killed after " + std::to_string(delay) + " s");
-        ASSERT_TRUE(WIFSIGNALED(outcome.status) || (WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0))
-            << "status " << outcome.status;
-
-        const std::string log = ReadBytes(folder / step.correspondentLog);
-        const std::string missed = Missed();
-        const bool logIsNew = log == newLog;
-        EXPECT_TRUE(logIsNew || log == oldLog) << "log of " << log.size() << " bytes";
-        EXPECT_TRUE(missed == oldMissed || (logIsNew && missed.empty())) << missed;
-        EXPECT_EQ(platform::ListFiles(folder.path()), (std::vector<std::string>{"q1aa.cbr", "q2bb.cbr"}));
-        (logIsNew ? newSeen : oldSeen)++;
-
-        const std::vector<std::string> left = Leftovers();
-        leftovers += int(left.size());
-        for (const std::string& name : left)
-            ::unlink((folder / name).c_str());
-        Restore();
-    }
-    std::printf("%d kills: %d left the old log, %d the new; %d temporary files left behind\n", kTries, oldSeen,
-                newSeen, leftovers);
+    KillAtRandomMoments([this](double delay) { return RunChild(delay); }, kTries, kSeed);
 }
 
 // --- Every kind of write --------------------------------------------------------

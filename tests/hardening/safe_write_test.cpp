@@ -242,22 +242,12 @@ constexpr const wchar_t* kInstanceLine = L"QUELLNOR_INSTANCE_LINE";
 constexpr const wchar_t* kInstanceShown = L"QUELLNOR_INSTANCE_SHOWN";
 constexpr const wchar_t* kInstanceGo = L"QUELLNOR_INSTANCE_GO";
 
-std::wstring Variable(const wchar_t* name)
-{
-    std::wstring value(32768, L'\0');
-    const DWORD n = ::GetEnvironmentVariableW(name, value.data(), DWORD(value.size()));
-    value.resize(n < value.size() ? n : 0);
-    return value;
-}
-
 // Two processes (this program again, running only SafeWriteInstance) on
 // lines 1 and 2; their exit codes.
 std::vector<int> RunTwoInstances(const std::string& contest)
 {
     const std::wstring prefix = L"quellnor-safe-write-" + std::to_wstring(::GetCurrentProcessId()) + L"-";
     const HANDLE go = ::CreateEventW(nullptr, TRUE, FALSE, (prefix + L"go").c_str());
-    wchar_t self[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::vector<HANDLE> shown, processes;
     for (int line : {1, 2}) {
         const std::wstring shownName = prefix + L"shown-" + std::to_wstring(line);
@@ -266,17 +256,8 @@ std::vector<int> RunTwoInstances(const std::string& contest)
         ::SetEnvironmentVariableW(kInstanceLine, std::to_wstring(line).c_str());
         ::SetEnvironmentVariableW(kInstanceShown, shownName.c_str());
         ::SetEnvironmentVariableW(kInstanceGo, (prefix + L"go").c_str());
-        std::wstring command = L"\"" + std::wstring(self) +
-                               L"\" --gtest_filter=SafeWriteInstance.DISABLED_ChangesWhenTold"
-                               L" --gtest_also_run_disabled_tests";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION child{};
-        std::fflush(nullptr);
-        if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
-            ::CloseHandle(child.hThread);
-            processes.push_back(child.hProcess);
-        }
+        if (const HANDLE process = StartThisProgram(L"SafeWriteInstance.DISABLED_ChangesWhenTold"))
+            processes.push_back(process);
     }
     std::vector<int> codes;
     if (processes.size() == 2) {
@@ -305,14 +286,15 @@ std::vector<int> RunTwoInstances(const std::string& contest)
 TEST(SafeWriteInstance, DISABLED_ChangesWhenTold)
 {
     auto signal = [](const wchar_t* variable) {
-        return ::OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, Variable(variable).c_str());
+        return ::OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, EnvironmentVariable(variable).c_str());
     };
     const HANDLE shown = signal(kInstanceShown), go = signal(kInstanceGo);
     if (!shown || !go)
         std::_Exit(20);
+    const std::string contest = testing_support::FromFsPath(EnvironmentVariable(kInstanceFolder));
     std::_Exit(ChangeAsAnInstance(
-        testing_support::FromFsPath(Variable(kInstanceFolder)), std::stoi(Variable(kInstanceLine)),
-        [&] { return ::SetEvent(shown) != 0; }, [&] { return ::WaitForSingleObject(go, 120000) == WAIT_OBJECT_0; }));
+        contest, std::stoi(EnvironmentVariable(kInstanceLine)), [&] { return ::SetEvent(shown) != 0; },
+        [&] { return ::WaitForSingleObject(go, 120000) == WAIT_OBJECT_0; }));
 }
 #else
 // Two forked processes on lines 1 and 2; their exit codes.
