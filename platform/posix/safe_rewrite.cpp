@@ -4,7 +4,6 @@
 
 #include "file_system.h"
 #include "io_error.h"
-#include "line_block.h"
 #include "posix/beneath.h"
 #include "posix/stat_stamp.h"
 #include "text_file.h"

@@ -4,7 +4,6 @@
 
 #include "file_system.h"
 #include "io_error.h"
-#include "line_block.h"
 #include "win32/wide_path.h"
 
 #include <algorithm>
