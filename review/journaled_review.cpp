@@ -51,6 +51,31 @@ std::optional<size_t> EntriesOf(const std::string& path, std::string_view call)
     }
 }
 
+// The entries a missed list holds, empty lines left out; nothing when the
+// list is not there or cannot be read.
+std::optional<size_t> EntriesLeft(const std::string& path)
+{
+    try {
+        if (!platform::FileExists(path))
+            return std::nullopt;
+        size_t count = 0;
+        for (const std::string& entry : platform::ReadAllLines(path))
+            count += entry.empty() ? 0 : 1;
+        return count;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The review code a re-marked line ends in: what follows its marker.
+std::string CodeOf(std::string_view line)
+{
+    const size_t marker = line.find("### ");
+    if (marker == std::string_view::npos)
+        return {};
+    return std::string(Trim(line.substr(marker + 4)));
+}
+
 std::string ErrorText(const std::exception& e)
 {
     const std::string text = e.what();
@@ -157,6 +182,7 @@ void JournaledReview::ForgetUndo()
 {
     undo_.Forget();
     undoable_.clear();
+    lastEdit_.reset();
 }
 
 void JournaledReview::Capture(const ReviewState& state, const ViewSurfaces& view)
@@ -298,6 +324,12 @@ public:
         row_.code = view_.codeChoice->EntryAt(view_.codeChoice->SelectedIndex());
         row_.missed = RelativeMissed(record.missedPath);
         row_.result = kResultBegun;
+        EditOutcome& told = review_.lastEdit_.emplace();
+        told.log = row_.correspondent;
+        told.line = row_.changedLine;
+        told.code = row_.code;
+        told.call = UpperCase(state_.ShownCall);
+        told.missed = row_.missed;
         folder_ = review_.shown_ ? review_.shown_->folder : FolderOf(state_.ShownLog);
         review_.Append(folder_, row_);
         review_.changedSinceShown_ = true;
@@ -312,6 +344,14 @@ public:
             return;
         if (review_.onChangeStep)
             review_.onChangeStep("ended");
+        if (review_.lastEdit_) {
+            EditOutcome& told = *review_.lastEdit_;
+            told.missedOutcome = record.missed;
+            told.logRewritten = record.logRewritten;
+            told.error = record.error;
+            if (record.missed == MissedListOutcome::EntryRemoved || record.missed == MissedListOutcome::NoEntry)
+                told.callsLeft = EntriesLeft(record.missedPath);
+        }
         row_.time = JournalTimeNow();
         row_.missedOutcome = OutcomeText(record.missed);
         row_.result = record.failedStep == ChangeStep::None && record.error.empty()
@@ -349,6 +389,7 @@ private:
 
 void JournaledReview::Change(ReviewState& state, const ViewSurfaces& view)
 {
+    lastEdit_.reset();
     ChangeRows rows(*this, state, view);
     const size_t depth = undo_.Depth();
     const auto keep = [&] {
@@ -371,10 +412,20 @@ void JournaledReview::Change(ReviewState& state, const ViewSurfaces& view)
 void JournaledReview::Undo(ReviewState& state, const ViewSurfaces& view)
 {
     const size_t depth = undo_.Depth();
+    lastEdit_.reset();
+    if (depth > 0)
+        lastEdit_.emplace().undo = true;
     const auto journal = [&](std::string result) {
         if (undoable_.size() != depth || depth == 0)
             return;
         JournalRow row = undoable_.back();
+        EditOutcome& told = *lastEdit_;
+        told.log = row.correspondent;
+        told.line = row.changedLine;
+        told.code = CodeOf(row.before);
+        told.missed = row.missed;
+        if (result != kResultDone)
+            told.error = result;
         row.time = JournalTimeNow();
         row.operatorName = OperatorName();
         row.host = HostName();
@@ -390,6 +441,8 @@ void JournaledReview::Undo(ReviewState& state, const ViewSurfaces& view)
         undo_.Undo(state, view);
     } catch (const std::exception& e) {
         journal(ErrorText(e));
+        if (lastEdit_ && lastEdit_->error.empty())
+            lastEdit_->error = ErrorText(e);
         ReportUnwritable(view);
         throw;
     }
@@ -397,6 +450,12 @@ void JournaledReview::Undo(ReviewState& state, const ViewSurfaces& view)
         journal(std::string(kResultDone));
     else if (undo_.Depth() < undoable_.size())
         undoable_.resize(undo_.Depth());
+    if (undo_.Depth() + 1 != depth)
+        lastEdit_.reset(); // nothing was taken back
+    // With every Change since the record was shown taken back, the record
+    // is open again: the next walk step journals it as passed.
+    if (depth > 0 && undo_.Depth() == 0)
+        changedSinceShown_ = false;
     ReportUnwritable(view);
 }
 

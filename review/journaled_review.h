@@ -59,6 +59,22 @@ public:
 
     const JournalBook& Book() const { return book_; }
 
+    // What the last Change or undo did, for the window to tell; none once a
+    // walk step has run since.
+    struct EditOutcome {
+        bool undo = false;
+        std::string log;    // the changed log's file name
+        size_t line = 0;    // the changed line, from 1; 0 when not known
+        std::string code;   // the code the line was given (for undo: given back)
+        std::string call;   // the shown log's call, as the missed list holds it
+        std::string missed; // "missed/q1ab.err"
+        MissedListOutcome missedOutcome = MissedListOutcome::NotReached;
+        std::optional<size_t> callsLeft; // entries the missed list still holds
+        bool logRewritten = false;
+        std::string error;  // empty when it ended well
+    };
+    const std::optional<EditOutcome>& LastEdit() const { return lastEdit_; }
+
     // Test seam: called with "begun" once a Change's begun row is on disk,
     // and with "ended" once the Change has ended, before its end row.
     std::function<void(std::string_view step)> onChangeStep;
@@ -92,6 +108,7 @@ private:
 
     std::optional<ShownRecord> shown_;
     bool changedSinceShown_ = false;
+    std::optional<EditOutcome> lastEdit_;
 
     // The journaled Changes that undo can still take back, oldest first,
     // in step with the undo history.

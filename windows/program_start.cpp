@@ -3,7 +3,10 @@
 #include "windows/main/Unit1.h"
 #include "windows/folder/Unit2.h"
 
+#include "windows/contrast_style.h"
+
 #include <QApplication>
+#include <QStyleFactory>
 
 namespace windows {
 
@@ -16,6 +19,9 @@ void PrepareApplication(QApplication& application)
     // Closing the main window ends the program, even with the folder window
     // open (see TForm1::closeEvent); the folder window alone never does.
     application.setQuitOnLastWindowClosed(false);
+    // The desktop's style, with a focus ring that every palette shows.
+    if (!qobject_cast<ContrastStyle*>(QApplication::style()))
+        application.setStyle(new ContrastStyle(QStyleFactory::create(QApplication::style()->name())));
 }
 
 ProgramWindows::ProgramWindows() = default;

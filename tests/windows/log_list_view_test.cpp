@@ -229,7 +229,7 @@ private slots:
         int signInk = 0, blankInk = 0;
         const int x0 = f.view.visualRect(f.Row(0)).left();
         const QFontMetrics metrics(f.view.font());
-        const int at = 3 + metrics.horizontalAdvance(shown.left(shown.indexOf(sign)));
+        const int at = windows::FixedRowListView::TextLeft() + metrics.horizontalAdvance(shown.left(shown.indexOf(sign)));
         for (int y = 0; y < kRowHeight; ++y)
             for (int x = at; x < at + metrics.horizontalAdvance(sign); ++x) {
                 signInk += qGray(grabbed.pixel(x0 + x, y)) < 160 ? 1 : 0;
@@ -263,7 +263,7 @@ private slots:
             painter.setFont(f.view.font());
             painter.setPen(f.view.palette().color(QPalette::Active, QPalette::Text));
             const QFontMetrics metrics(f.view.font());
-            painter.drawText(QPointF(3, (kRowHeight - metrics.height()) / 2 + metrics.ascent()),
+            painter.drawText(QPointF(windows::FixedRowListView::TextLeft(), (kRowHeight - metrics.height()) / 2 + metrics.ascent()),
                              f.Row(row).data().toString());
             painter.end();
             // Glyph positions may fall into a neighbouring subpixel step:

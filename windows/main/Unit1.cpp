@@ -2,6 +2,7 @@
 
 #include "windows/folder/Unit2.h"
 #include "windows/main/combo_box_codes.h"
+#include "windows/contrast.h"
 #include "windows/fixed_row_delegate.h"
 #include "platform/io_error.h"
 #include "windows/cp1250_text.h"
@@ -39,7 +40,7 @@ constexpr int kLogListRowHeight = 15;
 constexpr int kCodeChoiceRowHeight = 13;
 // Widths of the status bar's two panels.
 constexpr int kStatusPanelWidths[] = {226, 50};
-// The window colour: the classic active-border grey.
+// The window colour: the classic active-border grey, in a light palette.
 const QColor kWindowColour(212, 208, 200);
 
 // The key that takes back a Change.
@@ -108,8 +109,11 @@ TForm1::TForm1(QWidget* parent)
 {
     ui_->setupUi(this);
     setFixedSize(size());
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, kWindowColour);
+    // The palette's own colours in a dark palette, the classic grey in a
+    // light one; a selection that its text can be read on.
+    QPalette colours = WithReadableHighlight(palette());
+    if (!IsDark(colours.color(QPalette::Window)))
+        colours.setColor(QPalette::Window, kWindowColour);
     setPalette(colours);
     setAutoFillBackground(true);
     ApplyFonts();
@@ -360,8 +364,11 @@ void TForm1::ShowDecision()
     QLineEdit* topLine = ui_->Edit1;
     if (topLine->toolTip() != said) {
         QPalette colours = topLinePalette_;
-        if (decision)
-            colours.setColor(QPalette::Base, LogListModel::SettledTint());
+        if (decision) {
+            const QColor tint = TintOn(colours.color(QPalette::Base), LogListModel::SettledTint());
+            colours.setColor(QPalette::Base, tint);
+            colours.setColor(QPalette::Text, WithContrast(colours.color(QPalette::Text), tint, kTextContrast));
+        }
         topLine->setPalette(colours);
         topLine->setToolTip(said);
         topLine->setAccessibleDescription(said);

@@ -1,5 +1,8 @@
 #include "windows/main/fixed_row_list_view.h"
 
+#include "windows/contrast.h"
+#include "windows/main/log_list_model.h"
+
 #include <QAccessible>
 #include <QGlyphRun>
 #include <QMouseEvent>
@@ -16,8 +19,10 @@ namespace windows {
 
 namespace {
 
-// Room between the viewport's left edge and the text, as item views leave.
-constexpr int kTextMargin = 3;
+// The bar of a marked row at the viewport's left edge, and the room between
+// it and the text.
+constexpr int kMarkBarWidth = 6;
+constexpr int kTextMargin = kMarkBarWidth + 3;
 
 } // namespace
 
@@ -44,6 +49,11 @@ void FixedRowListView::SetRowHeight(int pixels)
 {
     rowHeight_ = std::max(1, pixels);
     RowsChanged();
+}
+
+int FixedRowListView::TextLeft()
+{
+    return kTextMargin;
 }
 
 int FixedRowListView::TopRow() const
@@ -204,6 +214,7 @@ void FixedRowListView::PaintRow(QPainter& painter, int row, const QRect& rect, Q
     const bool selected = selectionModel() && selectionModel()->isSelected(index);
 
     QColor text;
+    QColor background;
     if (selected) {
         // The style's own highlight, as item views draw it.
         QStyleOptionViewItem item;
@@ -216,14 +227,26 @@ void FixedRowListView::PaintRow(QPainter& painter, int row, const QRect& rect, Q
         item.showDecorationSelected = true;
         item.viewItemPosition = QStyleOptionViewItem::OnlyOne;
         style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, &painter, this);
-        text = colours.color(group, QPalette::HighlightedText);
+        background = colours.color(group, QPalette::Highlight);
+        text = WithContrast(colours.color(group, QPalette::HighlightedText), background, kTextContrast);
     } else {
-        const QVariant background = index.data(Qt::BackgroundRole);
-        painter.fillRect(rect, background.isValid() ? qvariant_cast<QBrush>(background)
-                                                    : colours.brush(group, viewport()->backgroundRole()));
+        // A row's tint follows the palette's base, and its text the tint.
+        const QBrush base = colours.brush(group, viewport()->backgroundRole());
+        const QVariant tint = index.data(Qt::BackgroundRole);
+        background = tint.isValid() ? TintOn(base.color(), qvariant_cast<QBrush>(tint).color()) : base.color();
+        if (tint.isValid())
+            painter.fillRect(rect, background);
+        else
+            painter.fillRect(rect, base);
         const QVariant foreground = index.data(Qt::ForegroundRole);
         text = foreground.isValid() ? qvariant_cast<QBrush>(foreground).color() : colours.color(group, QPalette::Text);
+        text = WithContrast(text, background, kTextContrast);
     }
+    // The mark's bar, selected or not.
+    const QVariant mark = index.data(LogListModel::MarkRole);
+    if (mark.isValid())
+        painter.fillRect(QRect(rect.left(), rect.top(), kMarkBarWidth, rect.height()),
+                         WithContrast(qvariant_cast<QColor>(mark), background, kMarkContrast));
 
     const QVariant itemFont = index.data(Qt::FontRole);
     const QFont rowFont = itemFont.isValid() ? qvariant_cast<QFont>(itemFont).resolve(font()) : font();

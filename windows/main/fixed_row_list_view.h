@@ -22,6 +22,8 @@ public:
     explicit FixedRowListView(QWidget* parent = nullptr);
 
     void SetRowHeight(int pixels);
+    // Where a row's text begins, right of the bar of a marked row.
+    static int TextLeft();
     // The first row in view, and how many rows fit wholly in the viewport
     // (at least 1).
     int TopRow() const;

@@ -88,6 +88,12 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const
         if (!likely_[row])
             return {};
         return IsBestLikelyMatch(index.row()) ? BestLikelyMatchTint() : LikelyMatchTint();
+    case MarkRole:
+        if (IsSettled(index.row()))
+            return QColor(0, 128, 0);
+        if (!likely_[row])
+            return {};
+        return IsBestLikelyMatch(index.row()) ? QColor(204, 85, 0) : QColor(176, 120, 0);
     case Qt::ToolTipRole:
         return likely_[row] ? QVariant(LikelyMatchReason(index.row())) : QVariant();
     case Qt::AccessibleDescriptionRole: {
@@ -186,7 +192,7 @@ void LogListModel::SetLikelyMatches(const review::LikelyMatches& marks)
     std::vector<bool> flags = marks.Flags(lines_.size());
     if (!same && !lines_.empty() && flags == likely_)
         emit dataChanged(index(0), index(int(lines_.size()) - 1),
-                         {Qt::BackgroundRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+                         {Qt::BackgroundRole, MarkRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
     SetFlags(std::move(flags));
 }
 
@@ -232,7 +238,7 @@ void LogListModel::SetFlags(std::vector<bool> flags)
     likely_ = std::move(flags);
     if (!lines_.empty())
         emit dataChanged(index(0), index(int(lines_.size()) - 1),
-                         {Qt::FontRole, Qt::BackgroundRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+                         {Qt::FontRole, Qt::BackgroundRole, MarkRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 bool LogListModel::IsLikelyMatch(int row) const
@@ -251,7 +257,7 @@ void LogListModel::SetSettledRows(std::vector<int> rows)
     // The rows that were settled and those that are now.
     for (const std::vector<int>* changed : {&rows, &settled_})
         for (const int row : *changed)
-            emit dataChanged(index(row), index(row), {Qt::FontRole, Qt::BackgroundRole, Qt::AccessibleDescriptionRole});
+            emit dataChanged(index(row), index(row), {Qt::FontRole, Qt::BackgroundRole, MarkRole, Qt::AccessibleDescriptionRole});
 }
 
 bool LogListModel::IsSettled(int row) const

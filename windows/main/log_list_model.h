@@ -31,10 +31,15 @@ namespace windows {
 // Apart from those, a few rows may be marked settled: the rows the journal
 // says were re-marked for the record shown. A settled row is drawn in italics
 // on a pale green row (a likely match stays bold) and described as "settled".
+// Marked and settled rows also show a bar at their left edge (MarkRole).
 class LogListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
+
+    // The colour of the bar a marked or settled row shows at its left edge,
+    // also when it is selected: a QColor, to be shaded against the row.
+    static constexpr int MarkRole = Qt::UserRole + 1;
 
     // What a screen reader says of a marked line.
     static const QString& LikelyMatchDescription();
