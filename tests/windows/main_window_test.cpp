@@ -128,12 +128,16 @@ private slots:
         QVERIFY2((form.frameGeometry().center() - screenCentre).manhattanLength() <= 2,
                  qPrintable(QStringLiteral("frame centre %1,%2").arg(form.frameGeometry().center().x())
                                 .arg(form.frameGeometry().center().y())));
+        // Two panels: the record's, 226 wide at least, and the operation's,
+        // as wide as the rest of the bar.
         auto* status = program.control<QStatusBar>("StatusBar1");
         QList<int> panels;
         for (const QWidget* panel : status->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (qobject_cast<const QLabel*>(panel))
                 panels << panel->width();
-        QCOMPARE(panels, (QList<int>{226, 50}));
+        QCOMPARE(panels.size(), 2);
+        QVERIFY2(panels[0] >= 226, qPrintable(QString::number(panels[0])));
+        QVERIFY2(panels[0] + panels[1] >= status->width() - 20, qPrintable(QString::number(panels[1])));
         QVERIFY(!status->isSizeGripEnabled());
     }
 
@@ -467,10 +471,12 @@ private slots:
         QCOMPARE(topLine->text(), QString::fromLatin1(kRecord));
     }
 
-    void typedCodeIsNeverAddedNorUsed()
+    // A text typed into the code box that is no code is never added to the
+    // choice, and Change refuses it, writing nothing.
+    void typedCodeIsNeverAddedAndANonCodeRefused()
     {
         testing_support::TempFolder folder;
-        std::vector<std::string> correspondent = WriteReviewFolder(folder);
+        WriteReviewFolder(folder);
         testing_support::HeadlessView folderWindow;
         folderWindow.ShowFolder(folder.path());
         ProgramDriver program;
@@ -483,10 +489,13 @@ private slots:
         QTest::keyClicks(codes->lineEdit(), QStringLiteral("XYZW"));
         QTest::keyClick(codes->lineEdit(), Qt::Key_Return);
         QCOMPARE(codes->count(), 9);
+        const std::string before = testing_support::ReadBytes(folder / "q2bb.cbr");
         program.click("Button5");
-        QCOMPARE(catcher.boxes.size(), 0);
-        correspondent[3] = "QSO:  3510 CW 2007-08-05 0705 Q2BB 599 010 Q1AB 599 001 ###  CALL";
-        QCOMPARE(testing_support::ReadBytes(folder / "q2bb.cbr"), testing_support::CrLf(correspondent));
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(catcher.boxes[0].caption, QStringLiteral("Error"));
+        QCOMPARE(catcher.boxes[0].text, QStringLiteral("Unknown review code XYZW."));
+        QCOMPARE(testing_support::ReadBytes(folder / "q2bb.cbr"), before);
+        QVERIFY(testing_support::PathExists(folder / "missed/q1ab.err"));
     }
 
     void selectShowsOrRaisesTheFolderWindow()

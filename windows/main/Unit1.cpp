@@ -4,6 +4,7 @@
 #include "windows/main/combo_box_codes.h"
 #include "windows/contrast.h"
 #include "windows/fixed_row_delegate.h"
+#include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "windows/cp1250_text.h"
 #include "windows/default_error_handler.h"
@@ -14,6 +15,8 @@
 #include "windows/message_boxes.h"
 #include "windows/window_font.h"
 #include "windows/main/progress_bar_range.h"
+#include "windows/main/status_panels.h"
+#include "windows/window_keys.h"
 #include "review/likely_match.h"
 #include "review/log_line.h"
 #include "review/review.h"
@@ -27,6 +30,8 @@
 #include <QShortcut>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QToolTip>
 
 #include <limits>
@@ -38,8 +43,8 @@ namespace {
 // Entry heights of the lists, in pixels.
 constexpr int kLogListRowHeight = 15;
 constexpr int kCodeChoiceRowHeight = 13;
-// Widths of the status bar's two panels.
-constexpr int kStatusPanelWidths[] = {226, 50};
+// The width of the status bar's first panel; the second takes the rest.
+constexpr int kRecordPanelWidth = 226;
 // The window colour: the classic active-border grey, in a light palette.
 const QColor kWindowColour(212, 208, 200);
 
@@ -120,15 +125,14 @@ TForm1::TForm1(QWidget* parent)
     topLinePalette_ = ui_->Edit1->palette();
 
     // Start only ever runs through its click; the scratch list is never seen.
-    ui_->Button1->hide();
-    ui_->ListBox2->hide();
-
-    for (const int width : kStatusPanelWidths) {
-        auto* panel = new QLabel(ui_->StatusBar1);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setFixedWidth(width);
-        ui_->StatusBar1->addWidget(panel);
+    // As windows of their own that are never shown they stay out of the
+    // window's accessible tree too.
+    for (QWidget* hidden : {static_cast<QWidget*>(ui_->Button1), static_cast<QWidget*>(ui_->ListBox2)}) {
+        hidden->setWindowFlag(Qt::Window);
+        hidden->hide();
     }
+
+    status_ = std::make_unique<StatusPanels>(ui_->StatusBar1, kRecordPanelWidth);
 
     // Log lines may be longer than a line edit takes by default.
     ui_->Edit1->setMaxLength(std::numeric_limits<int>::max());
@@ -143,6 +147,11 @@ TForm1::TForm1(QWidget* parent)
     messages_->SetBeforeBox([this] { progress_->Settle(); });
 
     ui_->ComboBox1->setItemDelegate(new FixedRowDelegate(kCodeChoiceRowHeight, ui_->ComboBox1));
+    // The code box's field is the code choice to a screen reader, not its value.
+    ui_->ComboBox1->lineEdit()->setAccessibleName(ui_->ComboBox1->accessibleName());
+    connect(ui_->ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TForm1::SelectTypedCode);
+    PressFocusedButtonOnEnter(this);
+    HideToolTipOnEscape(this);
 
     connect(ui_->ListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { ShowLikelyMatchKeys(); });
@@ -273,7 +282,9 @@ void TForm1::FormCreate()
 void TForm1::MarkLikelyMatches()
 {
     LogListModel& model = *logList_->Model();
-    model.SetLikelyMatches(review::MarkShownLikelyMatches(state_, model.Lines(), checkedLog_));
+    const review::LikelyMatches marks = review::MarkShownLikelyMatches(state_, model.Lines(), checkedLog_);
+    clock_ = marks.offset;
+    model.SetLikelyMatches(marks);
     ShowLikelyMatchKeys();
 }
 
@@ -284,6 +295,11 @@ void TForm1::SelectLikelyMatch(int step)
     const int row = model.IsLikelyMatch(selected) ? model.NextLikelyMatch(selected, step) : model.BestLikelyMatch();
     if (row >= 0)
         RunGuarded(this, [this, row] { logList_->SetSelectedIndex(row); });
+    else if (model.BestLikelyMatch() < 0) {
+        const QString open = OpenLogStatus(state_.ShownLog);
+        status_->SetOperation(open.isEmpty() ? QString::fromLatin1(kNoLikelyMatch)
+                                             : open + QStringLiteral("; ") + QLatin1String(kNoLikelyMatch));
+    }
 }
 
 void TForm1::ShowLikelyMatchReason()
@@ -316,6 +332,7 @@ void TForm1::ShowLikelyMatchKeys()
 
 void TForm1::RunWalkStep(ReviewStep step)
 {
+    const WalkStart start = BeforeWalkStep(step);
     // The bar follows the walk at the screen's rate and shows where it
     // ended once the step is over (before an error of the step is shown).
     progress_->BeginWalk();
@@ -335,6 +352,7 @@ void TForm1::RunWalkStep(ReviewStep step)
         ShowDecision();
     });
     progress_->EndWalk();
+    AfterWalkStep(start);
     // The record is settled in the list: the arrow keys work there at once.
     // Start comes from the folder window's Select, which has just hidden
     // that window; the main window takes the keys from it.
@@ -346,15 +364,107 @@ void TForm1::RunWalkStep(ReviewStep step)
 
 void TForm1::RunEdit(ReviewStep edit)
 {
-    RunGuarded(this, [this, edit] {
+    const bool undo = edit == &review::JournaledReview::Undo;
+    RunGuarded(this, [this, edit, undo] {
         try {
             (review_.*edit)(state_, Surfaces());
         } catch (...) {
             ShowDecision();
+            std::string error;
+            try {
+                throw;
+            } catch (const std::exception& e) {
+                error = e.what();
+            } catch (...) {
+            }
+            ShowEditStatus(undo, error.empty() ? std::string("error") : error);
             throw;
         }
         ShowDecision();
+        ShowEditStatus(undo, {});
     });
+}
+
+TForm1::WalkStart TForm1::BeforeWalkStep(ReviewStep step)
+{
+    WalkStart start;
+    start.shown = review_.Shown();
+    start.decided = review_.ShownDecision().has_value();
+    if (step == &review::JournaledReview::Start) {
+        // The first entry of the list that names a log.
+        RunGuarded(this, [this, &start] {
+            const review::FileListSurface& files = *Surfaces().fileList;
+            for (int entry = 0; entry < files.Count() && start.reading.empty(); ++entry)
+                if (review::NamesLog(files.At(entry)))
+                    start.reading = files.At(entry);
+        });
+    } else if (state_.CheckedLog.IsOpen()) {
+        start.reading = std::string(platform::NameOf(state_.CheckedLog.Path()));
+    }
+    return start;
+}
+
+void TForm1::AfterWalkStep(const WalkStart& start)
+{
+    QToolTip::hideText();
+    const std::optional<review::JournaledReview::ShownRecord>& shown = review_.Shown();
+    if (!shown) {
+        status_->SetRecord({});
+        const bool nothingShown = topLine_->IsEmpty() && !state_.Completed;
+        status_->SetOperation(nothingShown && !start.reading.empty() ? NoRecordStatus(start.reading) : QString());
+        return;
+    }
+    // The code chosen was for the record before.
+    codeChoice_->SetSelectedIndex(review::kDefaultCodeIndex);
+    // The landing row in the middle, the rows before and after its time in view.
+    QListView* list = ui_->ListBox1;
+    if (list->currentIndex().isValid())
+        list->scrollTo(list->currentIndex(), QAbstractItemView::PositionAtCenter);
+    ShowRecordStatus();
+    QStringList said{OpenLogStatus(state_.ShownLog)};
+    if (start.shown && !start.decided) {
+        const std::optional<review::Decision> before =
+            review_.Book().Find(start.shown->log, start.shown->line, start.shown->record);
+        if (before && !before->changed)
+            said << PassedStatus(*start.shown);
+    }
+    const QString clock = ClockStatus(state_.ShownLog, clock_);
+    if (!clock.isEmpty())
+        said << clock;
+    said.removeAll(QString());
+    status_->SetOperation(said.join(QStringLiteral("; ")));
+}
+
+void TForm1::ShowRecordStatus()
+{
+    const std::optional<review::JournaledReview::ShownRecord>& shown = review_.Shown();
+    if (!shown) {
+        status_->SetRecord({});
+        return;
+    }
+    const review::RecordPlace place = places_.Of(state_.CheckedLog.Path(), checkedLog_.Of(state_), shown->line);
+    status_->SetRecord(RecordStatus(*shown, place, review_.ShownDecision()));
+}
+
+void TForm1::ShowEditStatus(bool undo, const std::string& error)
+{
+    ShowRecordStatus();
+    if (const std::optional<review::JournaledReview::EditOutcome>& edit = review_.LastEdit())
+        status_->SetOperation(EditStatus(*edit));
+    else if (!error.empty())
+        status_->SetOperation((undo ? QStringLiteral("Undo failed: ") : QStringLiteral("Change failed: "))
+                              + DecodeCp1250(error));
+}
+
+void TForm1::SelectTypedCode(const QString& typed)
+{
+    QComboBox* codes = ui_->ComboBox1;
+    const int code = codes->findText(typed.trimmed(), Qt::MatchFixedString);
+    if (code >= 0 && code != codes->currentIndex()) {
+        const int cursor = codes->lineEdit()->cursorPosition();
+        codes->setCurrentIndex(code);
+        codes->lineEdit()->setCursorPosition(cursor);
+    }
 }
 
 void TForm1::ShowDecision()
@@ -404,6 +514,19 @@ void TForm1::Button4Click()
 
 void TForm1::Button5Click()
 {
+    // The code box shows the code Change writes: a text that is no code is
+    // refused before anything is written.
+    QComboBox* codes = ui_->ComboBox1;
+    const QString typed = codes->currentText();
+    const int code = codes->findText(typed.trimmed(), Qt::MatchFixedString);
+    if (code < 0) {
+        const QString refused = QStringLiteral("Unknown review code %1.").arg(typed);
+        status_->SetOperation(refused);
+        RunGuarded(this, [this, &refused] { messages_->Error(EncodeCp1250(refused)); });
+        return;
+    }
+    if (code != codes->currentIndex())
+        codes->setCurrentIndex(code);
     RunEdit(&review::JournaledReview::Change);
 }
 

@@ -18,6 +18,7 @@
 
 #include "review/journaled_review.h"
 #include "review/likely_match.h"
+#include "review/record_place.h"
 #include "review/review_state.h"
 
 #include <QPointer>
@@ -37,6 +38,7 @@ class LineEditText;
 class ListViewLines;
 class MessageBoxes;
 class ProgressBarRange;
+class StatusPanels;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -95,11 +97,31 @@ private:
     // Runs Change or undo: the marks follow what it did.
     void RunEdit(ReviewStep edit);
 
+    // What a walk step starts from, for the status bar to tell what it did.
+    struct WalkStart {
+        std::optional<review::JournaledReview::ShownRecord> shown;
+        bool decided = false; // the shown record, by the journal
+        std::string reading;  // the log the step reads first
+    };
+    WalkStart BeforeWalkStep(ReviewStep step);
+    // Once a walk step is over: the code back to CALL for a record shown,
+    // the landing row in the middle of the list, the tooltip hidden, the
+    // status bar told.
+    void AfterWalkStep(const WalkStart& start);
+    // The status bar's record panel, for the record shown.
+    void ShowRecordStatus();
+    // The status bar after Change or undo; `error` when it failed.
+    void ShowEditStatus(bool undo, const std::string& error);
+    // Selects the code typed into the code box, when it is one.
+    void SelectTypedCode(const QString& typed);
+
     std::unique_ptr<Ui::TForm1> ui_;
     review::ReviewState state_;
     review::JournaledReview review_;
     review::CheckedLogLines checkedLog_; // for the clock offset of the marks
     QPalette topLinePalette_; // the top line's own, without the tint
+    review::RecordPlaces places_;  // of the records of the log scanned
+    review::ClockOffset clock_;    // of the log shown, against the scanned one
 
     std::unique_ptr<LineEditText> topLine_;
     std::unique_ptr<ListViewLines> logList_;
@@ -109,6 +131,7 @@ private:
     std::unique_ptr<MessageBoxes> messages_;
     std::unique_ptr<WindowRepaint> repaint_;
     std::unique_ptr<NoFolderWindow> noFolderWindow_;
+    std::unique_ptr<StatusPanels> status_;
 
     QPointer<TForm2> folderWindow_;
     review::TextLineSurface* pathText_ = nullptr;
