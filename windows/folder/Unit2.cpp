@@ -10,6 +10,7 @@
 #include "windows/default_error_handler.h"
 #include "windows/line_edit_text.h"
 #include "windows/window_font.h"
+#include "windows/window_keys.h"
 #include "platform/drives.h"
 #include "platform/folders.h"
 
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QShortcut>
 
 namespace windows {
 
@@ -60,6 +62,12 @@ TForm2::TForm2(TForm1* mainForm, FolderWindowSources sources, QWidget* parent)
     };
     connect(ui_->Button1, &QPushButton::clicked, this, [this] { Run([this] { Button1Click(); }); });
     connect(ui_->Button2, &QPushButton::clicked, this, [this] { Run([this] { Button2Click(); }); });
+    // Enter presses the focused button; Escape closes the window as its Exit
+    // does (a drive choice's open list takes Escape first).
+    PressFocusedButtonOnEnter(this);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { Run([this] { Button2Click(); }); });
 
     FormCreate();
 }

@@ -16,6 +16,8 @@
 #include "windows/window_font.h"
 #include "windows/main/progress_bar_range.h"
 #include "windows/main/status_panels.h"
+#include "windows/main/window_zoom.h"
+#include "windows/main/fixed_row_list_view.h"
 #include "windows/window_keys.h"
 #include "review/likely_match.h"
 #include "review/log_line.h"
@@ -163,6 +165,17 @@ TForm1::TForm1(QWidget* parent)
     connect(ui_->Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
     CreateShortcuts();
 
+    // The form's geometry and fonts are 100 %.
+    zoom_ = std::make_unique<WindowZoom>(this);
+    zoom_->onScale = [this](double scale) {
+        const auto scaled = [scale](int pixels) { return std::max(1, int(pixels * scale + 0.5)); };
+        ui_->ListBox1->SetRowHeight(scaled(kLogListRowHeight));
+        QAbstractItemDelegate* before = ui_->ComboBox1->itemDelegate();
+        ui_->ComboBox1->setItemDelegate(new FixedRowDelegate(scaled(kCodeChoiceRowHeight), ui_->ComboBox1));
+        delete before;
+        status_->SetRecordWidth(scaled(kRecordPanelWidth));
+    };
+
     FormCreate();
 }
 
@@ -197,6 +210,10 @@ void TForm1::CreateShortcuts()
     shortcut(kNextMatchKey, [this] { SelectLikelyMatch(1); });
     shortcut(kPreviousMatchKey, [this] { SelectLikelyMatch(-1); });
     shortcut(kWhyMatchKey, &TForm1::ShowLikelyMatchReason);
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+        shortcut(keys, [this] { ZoomShortcutActivated(1); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { ZoomShortcutActivated(-1); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { ZoomShortcutActivated(0); });
 
     auto* passage = new UndoKeyPassage(this);
     // The code choice hands the key on to its field itself.
@@ -258,10 +275,37 @@ void TForm1::showEvent(QShowEvent* event)
         return;
     shownBefore_ = true;
     if (const QScreen* shownOn = screen()) {
+        // Centred, at 100 % where that fits the screen.
         QRect frame = frameGeometry();
         frame.moveCenter(shownOn->availableGeometry().center());
         move(frame.topLeft());
+        ZoomTo(100);
     }
+}
+
+void TForm1::ZoomShortcutActivated(int step)
+{
+    ZoomTo(step == 0 ? 100 : zoom_->Percent() + step * WindowZoom::kStep);
+}
+
+void TForm1::ZoomTo(int percent)
+{
+    const QScreen* shownOn = screen();
+    if (!shownOn)
+        return;
+    const QRect area = shownOn->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const int fitting = zoom_->Fitting(percent, area.size(), frame);
+    const QPoint centre = frameGeometry().center();
+    if (fitting != zoom_->Percent())
+        zoom_->SetPercent(fitting);
+    // Kept wholly on the available area, about the same centre.
+    QRect placed(QPoint(0, 0), size() + frame);
+    placed.moveCenter(centre);
+    placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - placed.width())));
+    placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - placed.height())));
+    if (placed.topLeft() != frameGeometry().topLeft())
+        move(placed.topLeft());
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

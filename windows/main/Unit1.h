@@ -11,7 +11,8 @@
 // shown the log list has the focus, its likely matches marked; Ctrl+Down and
 // Ctrl+Up select the next and previous marked row (from a row that is not
 // marked, the best one), Ctrl+I tells why the selected row is marked, and
-// the list's tooltip names these keys and the selected row's reason. A record the
+// the list's tooltip names these keys and the selected row's reason. Ctrl+Plus,
+// Ctrl+Minus and Ctrl+0 zoom the window in steps of 25 %. A record the
 // journal has settled shows it on a tinted top line (tooltip and accessible
 // description say how and by whom), and the rows re-marked for it are
 // marked settled in the log list.
@@ -39,6 +40,7 @@ class ListViewLines;
 class MessageBoxes;
 class ProgressBarRange;
 class StatusPanels;
+class WindowZoom;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -114,6 +116,11 @@ private:
     void ShowEditStatus(bool undo, const std::string& error);
     // Selects the code typed into the code box, when it is one.
     void SelectTypedCode(const QString& typed);
+    // Ctrl+Plus 1, Ctrl+Minus -1, Ctrl+0 0 (back to 100 %).
+    void ZoomShortcutActivated(int step);
+    // The zoom at `percent`, or the largest step below it that fits the
+    // screen, the window kept wholly on the screen's available area.
+    void ZoomTo(int percent);
 
     std::unique_ptr<Ui::TForm1> ui_;
     review::ReviewState state_;
@@ -132,6 +139,7 @@ private:
     std::unique_ptr<WindowRepaint> repaint_;
     std::unique_ptr<NoFolderWindow> noFolderWindow_;
     std::unique_ptr<StatusPanels> status_;
+    std::unique_ptr<WindowZoom> zoom_;
 
     QPointer<TForm2> folderWindow_;
     review::TextLineSurface* pathText_ = nullptr;

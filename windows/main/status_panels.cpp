@@ -53,6 +53,11 @@ void StatusPanels::Set(QLabel* panel, const QString& text)
     QAccessible::updateAccessibility(&changed);
 }
 
+void StatusPanels::SetRecordWidth(int pixels)
+{
+    record_->setMinimumWidth(pixels);
+}
+
 void StatusPanels::SetRecord(const QString& text)
 {
     Set(record_, text);

@@ -25,6 +25,7 @@ public:
     // the second taking the rest.
     StatusPanels(QStatusBar* bar, int recordWidth);
 
+    void SetRecordWidth(int pixels);
     void SetRecord(const QString& text);
     void SetOperation(const QString& text);
     QString Record() const;
