@@ -93,6 +93,7 @@ void MessageBoxes::Information(std::string_view text, std::string_view caption)
 
 void MessageBoxes::Error(std::string_view text)
 {
+    lastError_ = text;
     if (beforeBox_)
         beforeBox_();
     ShowErrorDialog(owner_, DecodeCp1250(text));

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -32,10 +33,15 @@ public:
 
     // Runs before each box is shown: brings the window up to date beneath it.
     void SetBeforeBox(std::function<void()> beforeBox) { beforeBox_ = std::move(beforeBox); }
+    // The text of the last error dialog shown, for the window to tell;
+    // ForgetError empties it.
+    const std::string& LastError() const { return lastError_; }
+    void ForgetError() { lastError_.clear(); }
 
 private:
     QWidget* owner_;
     std::function<void()> beforeBox_;
+    std::string lastError_;
 };
 
 } // namespace windows

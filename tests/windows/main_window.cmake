@@ -12,6 +12,7 @@ endforeach()
 # Colours in a light and a dark palette, the status bar and the code box,
 # zoom, and the accessible names of both windows.
 quellnor_window_test(main_window_colours_test main_window_colours_test.cpp)
-foreach(test main_window_colours_test)
+quellnor_window_test(main_window_status_test main_window_status_test.cpp)
+foreach(test main_window_colours_test main_window_status_test)
   quellnor_window_test_under_xvfb(${test})
 endforeach()

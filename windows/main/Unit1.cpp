@@ -409,6 +409,7 @@ void TForm1::RunWalkStep(ReviewStep step)
 void TForm1::RunEdit(ReviewStep edit)
 {
     const bool undo = edit == &review::JournaledReview::Undo;
+    messages_->ForgetError();
     RunGuarded(this, [this, edit, undo] {
         try {
             (review_.*edit)(state_, Surfaces());
@@ -425,7 +426,8 @@ void TForm1::RunEdit(ReviewStep edit)
             throw;
         }
         ShowDecision();
-        ShowEditStatus(undo, {});
+        // An edit that ends with an error dialog, not an error.
+        ShowEditStatus(undo, messages_->LastError());
     });
 }
 
