@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
@@ -174,13 +175,18 @@ void ReviewEndToEndTest::selectWithEmptiedPathText()
 void ReviewEndToEndTest::wholeReviewOfTheExamples_data()
 {
     QTest::addColumn<bool>("keyboard");
-    QTest::newRow("mouse") << false;
-    QTest::newRow("keyboard") << true;
+    // Whether a record whose code is CALL gets it chosen, or relies on the
+    // code going back to CALL with every record shown.
+    QTest::addColumn<bool>("chooseCall");
+    QTest::newRow("mouse") << false << true;
+    QTest::newRow("keyboard") << true << true;
+    QTest::newRow("keyboard, only codes other than CALL chosen") << true << false;
 }
 
 void ReviewEndToEndTest::wholeReviewOfTheExamples()
 {
     QFETCH(bool, keyboard);
+    QFETCH(bool, chooseCall);
     const std::string examples = ExamplesFolder();
     if (!fs::exists(examples + "/review.txt"))
         QFAIL("examples/review.txt is missing");
@@ -211,6 +217,12 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
     QVERIFY(folderWindow->isHidden());
     // The busted-call matches the log list did not mark as likely matches.
     QStringList unmarked;
+    // Each record's place among the records of its log, as the status bar
+    // tells it.
+    std::map<std::string, int> recordsOfLog;
+    for (const Step& s : steps)
+        ++recordsOfLog[s.log];
+    std::map<std::string, int> recordsSeen;
 
     for (const Step& s : steps) {
         const QByteArray where = QByteArray("step ") + QByteArray::number(s.number) + " in " + s.log.c_str();
@@ -220,6 +232,17 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
         const std::vector<std::string> correspondent = Lines(expected.at(s.correspondent));
         QCOMPARE(program.main<QListView>("ListBox1")->model()->rowCount(), int(correspondent.size()));
         QVERIFY2(program.selectedRow() == s.highlight - 1, where.constData());
+        QCOMPARE(program.control<QLabel>("StatusPanel1")->text(),
+                 QStringLiteral("%1 line %2 \u00B7 record %3 of %4 in this log")
+                     .arg(QString::fromStdString(s.log))
+                     .arg(s.line)
+                     .arg(++recordsSeen[s.log])
+                     .arg(recordsOfLog[s.log]));
+        QVERIFY2(program.control<QLabel>("StatusPanel2")->text().startsWith(QString::fromStdString(s.correspondent)
+                                                                             + QStringLiteral(" open")),
+                 qPrintable(program.control<QLabel>("StatusPanel2")->text()));
+        // Each record starts at CALL, whatever the record before was given.
+        QCOMPARE(program.main<QComboBox>("ComboBox1")->currentText(), QStringLiteral("CALL"));
 
         if (s.select > 0) {
             // The busted-call matches (code CALL) must be marked; a match
@@ -245,7 +268,8 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
                 while (program.selectedRow() > s.select - 1)
                     program.key(Qt::Key_Up);
                 QCOMPARE(program.selectedRow(), s.select - 1);
-                program.key(Qt::Key(Qt::Key_1 + code), Qt::ControlModifier);
+                if (chooseCall || s.code != "CALL")
+                    program.key(Qt::Key(Qt::Key_1 + code), Qt::ControlModifier);
                 QCOMPARE(codes->currentIndex(), code);
                 program.key(Qt::Key_Return, Qt::ControlModifier);
             } else {

@@ -36,6 +36,10 @@ StatusPanels::StatusPanels(QStatusBar* bar, int recordWidth)
         panel->setFocusPolicy(Qt::NoFocus);
     }
     record_->setMinimumWidth(recordWidth);
+    // The record's panel as wide as its text; the operation's takes the rest
+    // and shows what fits (the whole text is its tooltip and its name).
+    record_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    operation_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     record_->setObjectName(QStringLiteral("StatusPanel1"));
     operation_->setObjectName(QStringLiteral("StatusPanel2"));
     bar->addWidget(record_);
@@ -47,6 +51,7 @@ void StatusPanels::Set(QLabel* panel, const QString& text)
     if (panel->text() == text)
         return;
     panel->setText(text);
+    panel->setToolTip(text);
     panel->setAccessibleName(text);
     // Told to the screen reader as the name of a status-bar panel.
     QAccessibleEvent changed(panel, QAccessible::NameChanged);
