@@ -86,14 +86,14 @@ TEST_F(JournaledRun, ChangeUndoAndPassWriteTheirRows)
     Select(kMatch[0]);
     Change();
     Undo();
-    NextNil(); // a Change was made since the record was shown: no pass
+    NextNil(); // its one Change taken back: left open, so passed
     ASSERT_EQ(TopLine(), kRec[1]);
     NextNil(); // left without a Change
     ASSERT_EQ(TopLine(), kRec[2]);
     EXPECT_TRUE(Shown().empty());
 
     const std::vector<JournalRow> rows = Rows();
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     const auto expectRow = [](const JournalRow& row, std::string_view event, std::string_view before,
                               std::string_view after, std::string_view outcome, std::string_view result) {
         EXPECT_EQ(row.event, event);
@@ -121,9 +121,86 @@ TEST_F(JournaledRun, ChangeUndoAndPassWriteTheirRows)
         EXPECT_EQ(rows[size_t(i)].change, rows[0].change);
     }
     EXPECT_FALSE(rows[0].change.empty());
-    EXPECT_EQ(rows[3].line, 4u);
-    EXPECT_EQ(rows[3].record, kRec[1]);
+    expectRow(rows[4], "passed", "", "", "", "");
+    EXPECT_EQ(rows[3].line, 3u);
+    EXPECT_EQ(rows[3].record, kRec[0]);
     EXPECT_EQ(rows[3].change, "");
+    EXPECT_EQ(rows[4].line, 4u);
+    EXPECT_EQ(rows[4].record, kRec[1]);
+    EXPECT_EQ(rows[4].change, "");
+}
+
+// Whether Next NIL_ journals the record left as passed, after its Changes
+// and undos: only when no Change of it stands.
+TEST_F(JournaledRun, PassedOnlyWhenNoChangeStands)
+{
+    struct Case {
+        const char* steps; // c: Change of the first match, C: of the second, u: undo
+        bool passed;
+    };
+    for (const Case& c : {Case{"", true}, Case{"c", false}, Case{"cu", true}, Case{"cuc", false},
+                          Case{"cCu", false}, Case{"cCuu", true}}) {
+        SCOPED_TRACE(c.steps);
+        SetUp();
+        folder.Write("missed/q1ab.err", "Q2BB\r\nQ2BB\r\nQ2BB\r\nQ3CC\r\n");
+        if (PathExists(folder / review::kJournalName))
+            std::remove((folder / review::kJournalName).c_str());
+        NewSitting();
+        ShowFolder();
+        Start();
+        for (const char* step = c.steps; *step; ++step) {
+            if (*step == 'u') {
+                Undo();
+                continue;
+            }
+            Select(kMatch[*step == 'c' ? 0 : 1]);
+            Change();
+        }
+        NextNil();
+        const std::vector<JournalRow> rows = Rows();
+        const bool passed = !rows.empty() && rows.back().event == review::kEventPassed && rows.back().line == 3u;
+        EXPECT_EQ(passed, c.passed);
+    }
+}
+
+// What the last Change or undo did, as the window tells it.
+TEST_F(JournaledRun, LastEditTellsWhatTheChangeDid)
+{
+    Start();
+    Select(kMatch[0]);
+    Change();
+    ASSERT_TRUE(journaled.LastEdit());
+    review::JournaledReview::EditOutcome edit = *journaled.LastEdit();
+    EXPECT_FALSE(edit.undo);
+    EXPECT_EQ(edit.log, "q2bb.cbr");
+    EXPECT_EQ(edit.line, 3u);
+    EXPECT_EQ(edit.code, "CALL");
+    EXPECT_EQ(edit.call, "Q2BB");
+    EXPECT_EQ(edit.missed, "missed/q1ab.err");
+    EXPECT_EQ(edit.missedOutcome, review::MissedListOutcome::EntryRemoved);
+    EXPECT_EQ(edit.callsLeft, std::optional<size_t>(1));
+    EXPECT_TRUE(edit.logRewritten);
+    EXPECT_EQ(edit.error, "");
+
+    Undo();
+    ASSERT_TRUE(journaled.LastEdit());
+    edit = *journaled.LastEdit();
+    EXPECT_TRUE(edit.undo);
+    EXPECT_EQ(edit.line, 3u);
+    EXPECT_EQ(edit.code, "????");
+    EXPECT_EQ(edit.error, "");
+
+    // The list gone: the log is rewritten, the list not found.
+    std::remove((folder / "missed/q1ab.err").c_str());
+    EXPECT_THROW(Change(), platform::IoError);
+    ASSERT_TRUE(journaled.LastEdit());
+    EXPECT_EQ(journaled.LastEdit()->missedOutcome, review::MissedListOutcome::NotFound);
+    EXPECT_TRUE(journaled.LastEdit()->logRewritten);
+    EXPECT_EQ(journaled.LastEdit()->error, "File not found");
+
+    // A walk step forgets it.
+    NextNil();
+    EXPECT_FALSE(journaled.LastEdit());
 }
 
 TEST_F(JournaledRun, MissedListOutcomes)
@@ -309,19 +386,18 @@ TEST_F(JournaledRun, ACutChangeNamingFilesOutsideTheFolderIsNotFinished)
 
 TEST_F(JournaledRun, ResumeGoesStraightToTheFirstOpenRecord)
 {
-    // First sitting: record 1 changed, record 2 changed and undone, record 3
-    // passed; record 4 is open.
+    // First sitting: record 1 changed, record 2 passed, record 3 changed and
+    // undone as the sitting ends (no Next NIL_ after it); record 4 is open.
     Start();
     Select(kMatch[0]);
     Change();
     NextNil();
-    Select(kMatch[1]);
-    Change();
-    Undo();
+    ASSERT_EQ(TopLine(), kRec[1]);
     NextNil();
     ASSERT_EQ(TopLine(), kRec[2]);
-    NextNil();
-    ASSERT_EQ(TopLine(), kRec[3]);
+    Select(kMatch[2]);
+    Change();
+    Undo();
 
     NewSitting();
     Start();
@@ -329,11 +405,11 @@ TEST_F(JournaledRun, ResumeGoesStraightToTheFirstOpenRecord)
     ASSERT_TRUE(journaled.ShownDecision());
     EXPECT_EQ(review::DescribeDecision(*journaled.ShownDecision()).substr(0, 19), "changed to CALL by ");
     EXPECT_EQ(journaled.SettledRows(state), (std::vector<int>{2}));
-    Resume();
-    EXPECT_EQ(TopLine(), kRec[1]); // undone: open again
+    Resume(); // over the passed record 2
+    EXPECT_EQ(TopLine(), kRec[2]); // undone: open again
     EXPECT_FALSE(journaled.ShownDecision());
     EXPECT_TRUE(journaled.SettledRows(state).empty());
-    Resume(); // passes record 2, then over record 3
+    Resume(); // passes record 3
     EXPECT_EQ(TopLine(), kRec[3]);
     Resume();
     EXPECT_EQ(Shown(), (std::vector<ShownMessage>{kAllFilesCheckedBox}));
@@ -345,7 +421,7 @@ TEST_F(JournaledRun, ResumeGoesStraightToTheFirstOpenRecord)
         NextNil();
         EXPECT_EQ(TopLine(), kRec[i]);
     }
-    // Resume left records 2 and 4 without a Change: passed.
+    // Resume left records 3 and 4 without a Change: passed.
     const std::optional<review::Decision> passed = journaled.ShownDecision();
     ASSERT_TRUE(passed);
     EXPECT_FALSE(passed->changed);
