@@ -708,10 +708,10 @@ std::string ReadmeText(const SampleContest& sample)
     t += "# The sample contest\n\n";
     t += "A folder of annotated logs from the fictional **Q-LAND CUP 2024** (3.5 and 7 MHz, CW and SSB,\n"
          "2024-08-03 1200 UTC to 2024-08-04 1159 UTC) to show the program at work. All calls, names and\n"
-         "addresses are fictional: Q is no country's prefix. Run `./run` to review a fresh copy of it;\n"
-         "the files here stay as they are.\n\n";
-    t += "The folder is made by `tools/generate_examples` (deterministic; `generate_examples examples`\n"
-         "writes it again byte for byte) and checked by `tests/tools`. Edit the generator, not the files.\n\n";
+         "addresses are fictional: Q is no country's prefix. A review rewrites the logs: review a copy of\n"
+         "this folder (`cp -r` it first), so that the files here stay as they are.\n\n";
+    t += "The folder is made by a generator of Quellnor's sources (deterministic: it writes the folder\n"
+         "again byte for byte) and checked by their tests. Edit the generator, not the files.\n\n";
     t += "## What is in it\n\n";
     t += "| file | station | QSOs | written by | note |\n|---|---|---|---|---|\n";
     for (const LogFile& log : sample.logs) {
