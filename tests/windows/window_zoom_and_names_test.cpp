@@ -121,8 +121,17 @@ private slots:
         // The hidden Start button and scratch list are not there at all.
         for (const char* unwanted : {"Start", "Scratch list"})
             QVERIFY2(!names.count(QString::fromLatin1(unwanted)), unwanted);
-        // The code box's field is named by its role, not its value.
+        // The code box and its field are named by their role, the code is
+        // the box's value, its entries its list's.
         auto* codes = program.control<QComboBox>("ComboBox1");
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(codes);
+        QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Review code"));
+        QCOMPARE(box->role(), QAccessible::ComboBox);
+        QCOMPARE(box->text(QAccessible::Value), QStringLiteral("CALL"));
+        QCOMPARE(box->childCount(), 2);
+        QCOMPARE(box->child(1)->role(), QAccessible::List);
+        QCOMPARE(box->child(1)->childCount(), 9);
+        QCOMPARE(box->indexOfChild(box->child(0)), 0);
         QCOMPARE(QAccessible::queryAccessibleInterface(codes->lineEdit())->text(QAccessible::Name),
                  QStringLiteral("Review code"));
     }

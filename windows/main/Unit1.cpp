@@ -1,6 +1,7 @@
 #include "windows/main/Unit1.h"
 
 #include "windows/folder/Unit2.h"
+#include "windows/main/code_box_accessible.h"
 #include "windows/main/combo_box_codes.h"
 #include "windows/contrast.h"
 #include "windows/fixed_row_delegate.h"
@@ -149,8 +150,8 @@ TForm1::TForm1(QWidget* parent)
     messages_->SetBeforeBox([this] { progress_->Settle(); });
 
     ui_->ComboBox1->setItemDelegate(new FixedRowDelegate(kCodeChoiceRowHeight, ui_->ComboBox1));
-    // The code box's field is the code choice to a screen reader, not its value.
-    ui_->ComboBox1->lineEdit()->setAccessibleName(ui_->ComboBox1->accessibleName());
+    // The code box is the code choice to a screen reader, not its value.
+    NameComboBoxByRole(ui_->ComboBox1);
     connect(ui_->ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TForm1::SelectTypedCode);
     PressFocusedButtonOnEnter(this);
     HideToolTipOnEscape(this);
