@@ -437,7 +437,8 @@ TForm1::WalkStart TForm1::BeforeWalkStep(ReviewStep step)
     WalkStart start;
     start.shown = review_.Shown();
     start.decided = review_.ShownDecision().has_value();
-    if (step == &review::JournaledReview::Start) {
+    start.start = step == &review::JournaledReview::Start;
+    if (start.start) {
         // The first entry of the list that names a log.
         RunGuarded(this, [this, &start] {
             const review::FileListSurface& files = *Surfaces().fileList;
@@ -461,12 +462,16 @@ void TForm1::AfterWalkStep(const WalkStart& start)
         status_->SetOperation(nothingShown && !start.reading.empty() ? NoRecordStatus(start.reading) : QString());
         return;
     }
-    // The code chosen was for the record before.
-    codeChoice_->SetSelectedIndex(review::kDefaultCodeIndex);
-    // The landing row in the middle, the rows before and after its time in view.
-    QListView* list = ui_->ListBox1;
-    if (list->currentIndex().isValid())
-        list->scrollTo(list->currentIndex(), QAbstractItemView::PositionAtCenter);
+    const bool sameRecord = start.shown && start.shown->folder == shown->folder && start.shown->log == shown->log
+                         && start.shown->line == shown->line && start.shown->record == shown->record;
+    if (start.start || !sameRecord) {
+        // The code chosen was for the record before.
+        codeChoice_->SetSelectedIndex(review::kDefaultCodeIndex);
+        // The landing row in the middle, the rows before and after its time in view.
+        QListView* list = ui_->ListBox1;
+        if (list->currentIndex().isValid())
+            list->scrollTo(list->currentIndex(), QAbstractItemView::PositionAtCenter);
+    }
     ShowRecordStatus();
     QStringList said{OpenLogStatus(state_.ShownLog)};
     if (start.shown && !start.decided) {

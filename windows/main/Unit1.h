@@ -104,6 +104,7 @@ private:
         std::optional<review::JournaledReview::ShownRecord> shown;
         bool decided = false; // the shown record, by the journal
         std::string reading;  // the log the step reads first
+        bool start = false;   // Start shows its first record anew
     };
     WalkStart BeforeWalkStep(ReviewStep step);
     // Once a walk step is over: the code back to CALL for a record shown,
