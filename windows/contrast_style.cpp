@@ -9,18 +9,20 @@ namespace windows {
 
 namespace {
 
+// A control's ring; a row's is thinner, so that it covers no part of the
+// row's text (the underscores of "_OK_" lie on the row's last pixels).
 constexpr int kRingWidth = 2;
+constexpr int kRowRingWidth = 1;
 
-void DrawRing(const QStyleOption& option, QPainter& painter)
+void DrawRing(const QStyleOption& option, QPainter& painter, int width = kRingWidth)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(ContrastStyle::RingColour(option.palette), kRingWidth);
+    QPen pen(ContrastStyle::RingColour(option.palette), width);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(option.rect).adjusted(kRingWidth / 2.0, kRingWidth / 2.0, -kRingWidth / 2.0,
-                                                  -kRingWidth / 2.0));
+    painter.drawRect(QRectF(option.rect).adjusted(width / 2.0, width / 2.0, -width / 2.0, -width / 2.0));
     painter.restore();
 }
 
@@ -45,7 +47,7 @@ void ContrastStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
             QStyleOptionFocusRect against = *frame;
             if (frame->backgroundColor.isValid())
                 against.palette.setColor(QPalette::Window, frame->backgroundColor);
-            DrawRing(against, *painter);
+            DrawRing(against, *painter, kRowRingWidth);
             return;
         }
     }

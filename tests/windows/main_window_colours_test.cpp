@@ -188,6 +188,7 @@ private slots:
         program.selectRow(7);
         shot = list->viewport()->grab().toImage();
         shot.save(PicturePath(dark ? "colours_dark.png" : "colours_light.png"));
+        program.form().grab().save(PicturePath(dark ? "main_window_dark.png" : "main_window_light.png"));
         rows["settled"] = MeasureRow(shot, rect(best));
 
         for (const auto& [kind, colours] : rows)

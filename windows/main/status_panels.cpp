@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QLayout>
 #include <QStatusBar>
 
 namespace windows {
@@ -53,6 +54,10 @@ void StatusPanels::Set(QLabel* panel, const QString& text)
     panel->setText(text);
     panel->setToolTip(text);
     panel->setAccessibleName(text);
+    // The panels take their widths at once, not at the next turn of the
+    // event loop.
+    if (QLayout* layout = panel->parentWidget() ? panel->parentWidget()->layout() : nullptr)
+        layout->activate();
     // Told to the screen reader as the name of a status-bar panel.
     QAccessibleEvent changed(panel, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
