@@ -281,6 +281,24 @@ private slots:
         QCOMPARE(testing_support::PathExists(review.folder / "missed/k9zz.err"), written.isEmpty());
     }
 
+    // With no code chosen at all (no entry selected, an empty box) Change
+    // writes the marker alone, as always.
+    void noCodeChosenWritesTheMarkerAlone()
+    {
+        ReviewFolder review;
+        ProgramDriver program({.folderView = &review.view, .active = true});
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        auto* codes = program.control<QComboBox>("ComboBox1");
+        codes->setCurrentIndex(-1);
+        QCOMPARE(codes->currentText(), QString());
+        program.click("Button5");
+        QCOMPARE(catcher.boxes.size(), 0);
+        std::vector<std::string> expected = kQ2bb;
+        expected[4] = Marked(kQ2bb[4], "");
+        QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(expected));
+    }
+
     // The landing row stands in the middle of the list, the rows before and
     // after the record's time in view, at the top and bottom of a long log
     // as far as the log allows.

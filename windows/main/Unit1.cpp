@@ -571,13 +571,15 @@ void TForm1::Button5Click()
     QComboBox* codes = ui_->ComboBox1;
     const QString typed = codes->currentText();
     const int code = codes->findText(typed.trimmed(), Qt::MatchFixedString);
-    if (code < 0) {
+    // No code chosen and none shown: the line gets the marker alone.
+    const bool noneChosen = typed.isEmpty() && codes->currentIndex() < 0;
+    if (code < 0 && !noneChosen) {
         const QString refused = QStringLiteral("Unknown review code %1.").arg(typed);
         status_->SetOperation(refused);
         RunGuarded(this, [this, &refused] { messages_->Error(EncodeCp1250(refused)); });
         return;
     }
-    if (code != codes->currentIndex())
+    if (code >= 0 && code != codes->currentIndex())
         codes->setCurrentIndex(code);
     RunEdit(&review::JournaledReview::Change);
 }
