@@ -88,9 +88,10 @@ protected:
 TEST_F(ChangeUndoRun, TakesBackOneChangeByteForByte)
 {
     ChangeLine(kLineB, kCall);
-    // The Change itself is the plain Change.
+    // The Change itself is the plain Change, which keeps the bytes from the
+    // Ctrl-Z on.
     ASSERT_EQ(LogList()[2], Remarked(kLineB, "CALL"));
-    EXPECT_EQ(Bytes("q2bb.cbr"), CrLf(LogList()));
+    EXPECT_EQ(Bytes("q2bb.cbr"), CrLf(LogList()) + "\x1A junk after the end");
     EXPECT_EQ(Bytes("missed/q1ab.err"), "Q3CC\r\n");
     ASSERT_TRUE(undo.CanUndo());
 
@@ -199,11 +200,11 @@ TEST_F(ChangeUndoRun, TakesBackTheLogOfAChangeStoppedByAReadOnlyMissedList)
 }
 
 // The shown log is the log being scanned (a record naming its own station):
-// Change fails before any file is written, with the line already changed in
-// the list. Undo puts the line back and writes nothing.
+// Change fails before any file is written. The list is put back at once, so
+// there is nothing to undo, and the Changes before it can still be undone.
 class ChangeUndoOfScannedLog : public ReviewRun {};
 
-TEST_F(ChangeUndoOfScannedLog, PutsBackTheLineOfAChangeThatWroteNoFile)
+TEST_F(ChangeUndoOfScannedLog, AChangeThatWroteNoFileLeavesNothingToUndo)
 {
     const std::string own = Qso("05", "0701", "Q1AA", "Q1AA", "NIL_");
     const std::string line = Qso("05", "0705", "Q1AA", "Q1AB", "????");
@@ -217,15 +218,14 @@ TEST_F(ChangeUndoOfScannedLog, PutsBackTheLineOfAChangeThatWroteNoFile)
     review::ChangeUndo undo;
     view.logList.SetSelectedIndex(2);
     ExpectIoError([&] { undo.ChangeWithUndo(state, view.view); }, platform::kSharingViolation, "I/O error 32");
-    ASSERT_NE(LogList()[2], line);
-    ASSERT_TRUE(undo.CanUndo());
+    EXPECT_EQ(LogList(), scanned);
+    EXPECT_EQ(Selected(), 2);
+    EXPECT_FALSE(undo.CanUndo());
 
     undo.Undo(state, view.view);
     EXPECT_EQ(LogList(), scanned);
-    EXPECT_EQ(Selected(), 2);
     EXPECT_EQ(Bytes("q1aa.cbr"), CrLf(scanned));
     EXPECT_EQ(Bytes("missed/q1ab.err"), "Q1AA\r\n");
-    EXPECT_FALSE(undo.CanUndo());
     EXPECT_TRUE(Shown().empty());
 }
 

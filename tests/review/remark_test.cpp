@@ -189,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
     LabelName());
 
 // The same code chosen again: the file then differs only in its line ends
-// (every line ends in CR LF) and in what stood after a Ctrl-Z.
-TEST_F(Remark, SameCodeAgainChangesOnlyLineEndsAndTheTailAfterCtrlZ)
+// (every line ends in CR LF); what stands from a Ctrl-Z on is kept.
+TEST_F(Remark, SameCodeAgainChangesOnlyLineEnds)
 {
     Prepare();
     const std::string done = Qso("05", "0705", "Q2BB", "Q1AB", "CALL", "010", "001");
@@ -203,7 +203,7 @@ TEST_F(Remark, SameCodeAgainChangesOnlyLineEndsAndTheTailAfterCtrlZ)
     view.logList.SetSelectedIndex(2);
     Change();
     EXPECT_EQ(Bytes("q2bb.log"), std::string("START-OF-LOG: 3.0\r\nCALLSIGN: Q2BB\n  \r\n") + done + "\r\n" +
-                                     "END-OF-LOG: \t\x80\xFF\r\n");
+                                     "END-OF-LOG: \t\x80\xFF\r\n" + "\x1A" + "QSO: junk after Ctrl-Z\r\n");
     EXPECT_FALSE(MissedExists("q1ab"));
 }
 
@@ -313,13 +313,13 @@ TEST_F(Remark, LineWithoutMarkerChangesNothing)
 }
 
 // A read-only log (no write bit, which holds for root too): "File access
-// denied" once the list has changed; the log and the missed lists stay.
+// denied"; the list, the log and the missed lists stay as they were.
 TEST_F(Remark, ReadOnlyLogIsLeftAsItWas)
 {
     Prepare();
     ASSERT_EQ(::chmod((folder / "q2bb.log").c_str(), 0444), 0);
     ExpectIoError([&] { Change(); }, platform::kAccessDenied, "File access denied");
-    EXPECT_EQ(LogList()[2], kExampleDone);
+    EXPECT_EQ(LogList(), corrLines);
     EXPECT_EQ(Selected(), 2);
     EXPECT_EQ(Bytes("q2bb.log"), corrBytes);
     struct stat st {};
@@ -381,7 +381,7 @@ TEST_P(FailedRewrite, LeavesTheOldLogAndNoTemporaryFile)
     ExpectIoError([&] { Change(); }, GetParam().code, GetParam().text);
     platform::fault::ClearRewriteFault();
 
-    EXPECT_EQ(LogList()[2], kExampleDone);
+    EXPECT_EQ(LogList(), corrLines);
     EXPECT_EQ(Bytes("q2bb.log"), corrBytes);
     EXPECT_EQ(Missed("q1ab"), "Q2BB\r\n");
     ExpectNoTemporaryFiles();
@@ -419,8 +419,8 @@ INSTANTIATE_TEST_SUITE_P(
     LabelName());
 
 // The shown log is the log being scanned (a record naming its own station):
-// it is held open for reading, so Change fails with the sharing violation
-// after the list has changed, and the file and the scan position stay.
+// it is held open for reading, so Change fails with the sharing violation,
+// and the list, the file and the scan position stay.
 TEST_F(Remark, ShownLogBeingScannedFailsWithSharingViolation)
 {
     const std::string own = Qso("05", "0701", "Q1AA", "Q1AA", "NIL_");
@@ -438,7 +438,7 @@ TEST_F(Remark, ShownLogBeingScannedFailsWithSharingViolation)
 
     view.logList.SetSelectedIndex(2);
     ExpectIoError([&] { Change(); }, platform::kSharingViolation, "I/O error 32");
-    EXPECT_EQ(LogList()[2], Qso("05", "0705", "Q1AA", "Q1AB", "CALL"));
+    EXPECT_EQ(LogList(), scanned);
     EXPECT_EQ(view.window.repaints, 1);
     EXPECT_EQ(Bytes("q1aa.cbr"), CrLf(scanned));
     EXPECT_EQ(Missed("q1ab"), "Q1AA\r\nQ2BB\r\n");
@@ -602,7 +602,8 @@ TEST_P(ChangeRecordOf, SaysWhatTheChangeDid)
     const std::string worked = c.line == 2 ? "q1ab" : "q5ee";
     EXPECT_EQ(record.index, c.line);
     EXPECT_EQ(record.oldLine, oldLine);
-    EXPECT_EQ(record.newLine, LogList()[size_t(c.line)]);
+    // The list shows the new line once the log holds it, else the old one.
+    EXPECT_EQ(LogList()[size_t(c.line)], c.logRewritten ? record.newLine : oldLine);
     EXPECT_EQ(record.logPath, folder / "q2bb.log");
     EXPECT_EQ(record.missedPath, folder / ("missed/" + worked + ".err"));
     EXPECT_EQ(record.logRewritten, c.logRewritten);
