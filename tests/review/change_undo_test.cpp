@@ -103,6 +103,25 @@ TEST_F(ChangeUndoRun, TakesBackOneChangeByteForByte)
     EXPECT_TRUE(Shown().empty());
 }
 
+// The bytes from the Ctrl-Z on stay through Changes and their undo, byte for
+// byte; the lines before it are written with CR LF.
+TEST_F(ChangeUndoRun, KeepsTheBytesFromACtrlZOnThroughChangesAndUndo)
+{
+    const std::string tail = "\x1A junk after the end";
+    ChangeLine(kLineB, kCall);
+    const Disk afterFirst = DiskNow();
+    EXPECT_EQ(afterFirst.log, CrLf(LogList()) + tail);
+    ChangeLine(kLineC, kDupe);
+    EXPECT_EQ(Bytes("q2bb.cbr"), CrLf(LogList()) + tail);
+    EXPECT_EQ(LogList()[2], Remarked(kLineB, "CALL"));
+    EXPECT_EQ(LogList()[3], Remarked(kLineC, "DUPE"));
+    Undo();
+    EXPECT_EQ(DiskNow(), afterFirst);
+    Undo();
+    EXPECT_EQ(DiskNow(), original);
+    EXPECT_EQ(Bytes("q2bb.cbr"), kQ2bbLog);
+}
+
 TEST_F(ChangeUndoRun, TakesBackTwoChangesNewestFirst)
 {
     ChangeLine(kLineB, kCall);
