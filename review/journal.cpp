@@ -353,19 +353,28 @@ size_t JournalBook::FileLineOf(size_t index) const
 
 size_t JournalBook::RecordHash::operator()(const RecordKey& key) const
 {
-    const size_t hash = (CaselessHash(key.log) ^ key.line) * 1099511628211u;
+    const size_t name = ignoreCase ? CaselessHash(key.log) : std::hash<std::string_view>{}(key.log);
+    const size_t hash = (name ^ key.line) * 1099511628211u;
     return hash ^ (std::hash<std::string_view>{}(key.record) + 0x9E3779B97F4A7C15u + (hash << 6) + (hash >> 2));
 }
 
 bool JournalBook::RecordEqual::operator()(const RecordKey& a, const RecordKey& b) const
 {
-    return a.line == b.line && a.record == b.record && platform::EqualsIgnoringAsciiCase(a.log, b.log);
+    return a.line == b.line && a.record == b.record
+        && (ignoreCase ? platform::EqualsIgnoringAsciiCase(a.log, b.log) : a.log == b.log);
 }
 
 size_t JournalBook::ChangeHash::operator()(const ChangeKey& key) const
 {
     const size_t hash = std::hash<std::string_view>{}(key.host);
     return hash ^ (std::hash<std::string_view>{}(key.change) + 0x9E3779B97F4A7C15u + (hash << 6) + (hash >> 2));
+}
+
+void JournalBook::SetNamesIgnoreCase(bool ignore)
+{
+    Clear();
+    namesIgnoreCase_ = ignore;
+    records_ = decltype(records_)(0, RecordHash(ignore), RecordEqual(ignore));
 }
 
 void JournalBook::Clear()
@@ -564,7 +573,8 @@ std::vector<size_t> JournalBook::ChangedLines(std::string_view log, size_t line,
     if (it == records_.end())
         return lines;
     for (const size_t live : it->second.live)
-        if (platform::EqualsIgnoringAsciiCase(rows_[live].fields[kCorrespondent], correspondent))
+        if (namesIgnoreCase_ ? platform::EqualsIgnoringAsciiCase(rows_[live].fields[kCorrespondent], correspondent)
+                             : rows_[live].fields[kCorrespondent] == correspondent)
             lines.push_back(rows_[live].changedLine);
     return lines;
 }

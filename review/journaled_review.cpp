@@ -113,7 +113,8 @@ JournalRow JournaledReview::NewRow(std::string_view event) const
 
 JournalBook::Loaded JournaledReview::Load(const std::string& folder)
 {
-    book_.Clear();
+    // The logs' names are told apart as the folder tells them apart.
+    book_.SetNamesIgnoreCase(!platform::FolderTellsCaseApart(folder));
     folder_ = folder;
     loaded_ = true;
     writable_ = true;

@@ -91,6 +91,7 @@ ReviewReport MakeReviewReport(const std::string& folder)
 {
     ReviewReport report;
     JournalBook book;
+    book.SetNamesIgnoreCase(!platform::FolderTellsCaseApart(folder));
     if (const std::optional<std::string> path = platform::FindFile(JournalPath(folder))) {
         const JournalBook::Loaded loaded = book.Load(platform::ReadFileBytes(*path));
         if (!loaded.ours)

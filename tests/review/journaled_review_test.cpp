@@ -9,6 +9,10 @@
 #include "support/child_process.h"
 #endif
 #include "review_fixture.h"
+#include "support/systems.h"
+
+#include "platform/file_system.h"
+#include "review/review_report.h"
 
 #include <sys/stat.h>
 
@@ -469,6 +473,45 @@ TEST_F(JournaledRun, ResumeGoesStraightToTheFirstOpenRecord)
     const std::optional<review::Decision> passed = journaled.ShownDecision();
     ASSERT_TRUE(passed);
     EXPECT_FALSE(passed->changed);
+}
+
+// Two logs whose names differ only in letter case are two logs where the
+// folder holds both: deciding one decides nothing of the other, in a later
+// sitting and in the report.
+TEST_F(JournaledRun, CaseTwinsKeepTheirOwnDecisionsOverTwoSittings)
+{
+    SKIP_ON_WINDOWS(kNoCaseTwins);
+    folder.Write("Q1AA.CBR", Bytes("q1aa.cbr"));
+    ShowFolder();
+    if (view.fileList.names.size() != 3 || !platform::FolderTellsCaseApart(folder.path()))
+        GTEST_SKIP() << "the file system of " << folder.path() << " takes q1aa.cbr and Q1AA.CBR for one name";
+    ASSERT_EQ(view.fileList.names, (std::vector<std::string>{"Q1AA.CBR", "q1aa.cbr", "q2bb.cbr"}));
+
+    // First sitting: the four records of Q1AA.CBR passed.
+    Start();
+    for (int i = 0; i < 4; ++i)
+        NextNil();
+    ASSERT_EQ(TopLine(), kRec[0]);
+    ASSERT_EQ(state.CheckedLog.Path(), folder / "q1aa.cbr");
+
+    NewSitting();
+    Start();
+    ASSERT_EQ(state.CheckedLog.Path(), folder / "Q1AA.CBR");
+    ASSERT_TRUE(journaled.ShownDecision());
+    Resume();
+    EXPECT_EQ(TopLine(), kRec[0]);
+    EXPECT_EQ(state.CheckedLog.Path(), folder / "q1aa.cbr");
+    EXPECT_FALSE(journaled.ShownDecision());
+    EXPECT_TRUE(Shown().empty());
+
+    const review::ReviewReport report = review::MakeReviewReport(folder.path());
+    ASSERT_EQ(report.logs.size(), 3u);
+    EXPECT_EQ(report.logs[0].log, "Q1AA.CBR");
+    EXPECT_EQ(report.logs[0].passed, 4u);
+    EXPECT_EQ(report.logs[0].open, 0u);
+    EXPECT_EQ(report.logs[1].log, "q1aa.cbr");
+    EXPECT_EQ(report.logs[1].passed, 0u);
+    EXPECT_EQ(report.logs[1].open, 4u);
 }
 
 // --- Journals that are damaged, foreign or cannot be written -----------------
