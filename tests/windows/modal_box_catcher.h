@@ -31,6 +31,9 @@ public:
     ~ModalBoxCatcher() override;
 
     QList<CaughtBox> boxes;
+    // When set, the button of this caption is clicked in place of the answer
+    // wherever a box has one.
+    QString clickButton;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
