@@ -4,6 +4,9 @@
 #include "review/change_undo.h"
 
 #include "review_fixture.h"
+#include "support/systems.h"
+
+#include "platform/safe_rewrite.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -366,6 +369,32 @@ TEST_F(ChangeUndoRun, NotesNothingForAChangeThatChangedNothing)
 }
 
 // --- A restore that fails part way ----------------------------------------------
+
+// An undo whose log cannot be written changes neither the list nor a file;
+// a Change after it writes only its own row, and both undo in turn.
+TEST_F(ChangeUndoRun, AnUndoThatCannotWriteTheLogLeavesTheListAsOnDisk)
+{
+    ChangeLine(kLineB, kCall);
+    const Disk afterChange = DiskNow();
+    const std::vector<std::string> listAfterChange = LogList();
+    platform::fault::InjectRewriteFault({platform::fault::Step::Write, 10, system_errors::kDiskFull});
+    EXPECT_THROW(Undo(), platform::IoError);
+    platform::fault::ClearRewriteFault();
+    EXPECT_EQ(DiskNow(), afterChange);
+    EXPECT_EQ(LogList(), listAfterChange);
+    ASSERT_TRUE(undo.CanUndo());
+
+    ChangeLine(kLineC, kDupe);
+    std::vector<std::string> expected = listAfterChange;
+    expected[3] = Remarked(kLineC, "DUPE");
+    EXPECT_EQ(LogList(), expected);
+    EXPECT_EQ(Bytes("q2bb.cbr"), CrLf(expected) + "\x1A junk after the end");
+    Undo();
+    EXPECT_EQ(DiskNow(), afterChange);
+    Undo();
+    EXPECT_EQ(DiskNow(), original);
+    EXPECT_FALSE(undo.CanUndo());
+}
 
 TEST_F(ChangeUndoRun, FinishesAnUndoStoppedByAFileThatCannotBeWritten)
 {
