@@ -379,6 +379,8 @@ struct ManyCase {
     bool finished;
 };
 
+void PrintTo(const ManyCase& c, std::ostream* os) { *os << c.label; }
+
 class ManyCutChanges : public JournaledRun, public testing::WithParamInterface<ManyCase> {};
 
 TEST_P(ManyCutChanges, AreAnsweredInOneBox)
