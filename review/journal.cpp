@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <unordered_set>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -495,6 +496,8 @@ void JournalBook::Take(const Row& row)
         return; // finishing failed: the Change is still to be finished
     if (event == kEventChange || event == kEventFinished) {
         change.ended = true;
+        if (event == kEventFinished)
+            change.finishedRow = at;
         if (result == kResultDone) {
             RecordState& record = records_[recordKey];
             if (record.firstRow == kNone)
@@ -581,9 +584,17 @@ std::vector<size_t> JournalBook::ChangedLines(std::string_view log, size_t line,
 
 std::vector<OpenChange> JournalBook::OpenChanges() const
 {
+    // A Change cut short on one machine of a shared folder and finished on
+    // another has its finished row under the other host's name: its id
+    // alone ends it.
+    std::unordered_set<std::string_view> finishedElsewhere;
+    for (const ChangeState& change : changes_)
+        if (change.begunRow == kNone && change.finishedRow != kNone)
+            finishedElsewhere.insert(rows_[change.finishedRow].fields[kChange]);
     std::vector<OpenChange> open;
     for (const ChangeState& change : changes_)
-        if (change.begunRow != kNone && !change.ended)
+        if (change.begunRow != kNone && !change.ended
+            && !finishedElsewhere.contains(rows_[change.begunRow].fields[kChange]))
             open.push_back({RowAt(change.begunRow), rows_[change.begunRow].fileLine});
     return open;
 }

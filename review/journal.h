@@ -215,6 +215,7 @@ private:
     };
     struct ChangeState {
         size_t begunRow = kNone;
+        size_t finishedRow = kNone; // the finished row that ended it
         bool ended = false;
     };
 

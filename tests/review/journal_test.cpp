@@ -354,6 +354,24 @@ TEST(JournalBook, DecidesRecordsAsTheRowsSay)
     }
 }
 
+// A Change cut short on one machine of a shared folder, finished or left on
+// another: its finished row ends it; one whose finishing failed stays open.
+TEST(JournalBook, AChangeFinishedOnAnotherHostIsNoLongerOpen)
+{
+    for (const std::string result : {"done", "left as it was", "File access denied"}) {
+        SCOPED_TRACE(result);
+        review::JournalBook book;
+        JournalRow begun = Row("change", "a", "begun");
+        begun.host = "desk1";
+        JournalRow finished = Row("finished", "a", result);
+        finished.host = "desk2";
+        book.Apply(begun);
+        ASSERT_EQ(book.OpenChanges().size(), 1u);
+        book.Apply(finished);
+        EXPECT_EQ(book.OpenChanges().size(), result == "File access denied" ? 1u : 0u);
+    }
+}
+
 TEST(JournalBook, ChangedLinesFollowTheLiveChanges)
 {
     for (const bool ignoreCase : {false, true}) {

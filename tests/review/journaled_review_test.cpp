@@ -276,7 +276,7 @@ JournalRow Begun(const std::string& id, const std::string& log, const std::strin
     JournalRow begun;
     begun.time = "2024-08-03T15:08:00Z";
     begun.operatorName = "mallory";
-    begun.host = review::HostName();
+    begun.host = "desk9"; // begun on another machine of a shared folder
     begun.event = "change";
     begun.change = id;
     begun.log = "q1aa.cbr";
