@@ -84,6 +84,8 @@ void ModalBoxCatcher::Catch(QWidget* box)
             named = button;
     }
     boxes << caught;
+    if (onBox)
+        onBox(box);
 
     QWidget* keyTarget = box->focusWidget() ? box->focusWidget() : box;
     if (named)

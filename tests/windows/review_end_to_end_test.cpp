@@ -517,6 +517,7 @@ void ReviewEndToEndTest::manyChangesCutShortInOneBox()
     ProgramDriver program({.currentFolder = temp.path()});
     ModalBoxCatcher catcher(ModalBoxCatcher::Answer::Escape);
     catcher.clickButton = button;
+    catcher.onBox = [](QWidget* box) { SavePicture(box, "many_changes_cut_short.png"); };
     program.click(program.main<QPushButton>("Button4"));
     program.click(program.folder<QPushButton>("Button1"));
     QCOMPARE(catcher.boxes.size(), 1);
