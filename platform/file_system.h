@@ -68,6 +68,12 @@ void EraseFile(std::string_view path, std::string_view within = {});
 // that cannot be read.
 std::vector<std::string> ListFiles(std::string_view folder);
 
+// False when the folder's file system takes two names that differ only in
+// ASCII letter case for one name (Windows; a FAT or exFAT medium, a
+// case-folding folder elsewhere); true when it tells them apart, and when it
+// cannot be told (no entry with a letter, a folder that cannot be read).
+bool FolderTellsCaseApart(std::string_view folder);
+
 // Orders names ignoring ASCII letter case; byte order breaks ties.
 bool LessIgnoringAsciiCase(std::string_view a, std::string_view b);
 

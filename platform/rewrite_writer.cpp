@@ -73,6 +73,17 @@ FileFingerprint RewriteTextFile(std::string_view path, size_t count, const LineA
     });
 }
 
+FileFingerprint RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt, std::string_view tail,
+                                std::string_view within)
+{
+    return RewriteFile(path, within, [count, &lineAt, tail](LineWriter& writer) {
+        for (size_t i = 0; i < count; ++i)
+            writer.Put(lineAt(i));
+        if (!tail.empty())
+            writer.PutBytes(tail);
+    });
+}
+
 FileFingerprint RewriteFileBytes(std::string_view path, std::string_view bytes, std::string_view within)
 {
     return RewriteFile(path, within, [bytes](LineWriter& writer) { writer.PutBytes(bytes); });

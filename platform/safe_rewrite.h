@@ -29,6 +29,10 @@ FileFingerprint RewriteTextFile(std::string_view path, size_t count, const LineA
                                 std::string_view within = {});
 FileFingerprint RewriteTextFile(std::string_view path, const std::vector<std::string>& lines,
                                 std::string_view within = {});
+// The same, the lines followed by `tail` as it is: the bytes from a Ctrl-Z
+// on, which no line shows and which are kept.
+FileFingerprint RewriteTextFile(std::string_view path, size_t count, const LineAt& lineAt, std::string_view tail,
+                                std::string_view within);
 // The same for a file whose content is given as bytes, written as they are:
 // no line end is added or converted.
 FileFingerprint RewriteFileBytes(std::string_view path, std::string_view bytes, std::string_view within = {});

@@ -21,14 +21,16 @@ namespace {
 
 using platform::HashOf;
 
-// The hash of the lines, each followed by CR LF, as a rewrite writes them.
-std::uint64_t HashOfLines(const LineSequence& lines)
+// The hash of the lines, each followed by CR LF, then the tail, as a
+// rewrite writes them.
+std::uint64_t HashOfLines(const LineSequence& lines, std::string_view tail)
 {
     platform::ContentHash hash;
     for (size_t i = 0; i < lines.size(); ++i) {
         hash.Add(lines[i]);
         hash.Add("\r\n");
     }
+    hash.Add(tail);
     return hash.Value();
 }
 
@@ -63,8 +65,12 @@ ChangeUndo::FileVersion ChangeUndo::ReadLogBefore(const std::string& path, const
         file.block = block;
         return file;
     }
-    if (HashOfLines(listBefore) == hash) {
+    // A Change writes back the bytes from the Ctrl-Z on that the list's
+    // block was read with.
+    const std::string_view tail = CtrlZTail(block.get());
+    if (HashOfLines(listBefore, tail) == hash) {
         file.lines = listBefore;
+        file.bytes = tail;
         return file;
     }
     file.bytes = platform::ReadFileBytes(file.path);
@@ -76,7 +82,7 @@ std::uint64_t ChangeUndo::HashBefore(const FileVersion& file)
     if (file.block)
         return file.block->Hash();
     if (file.lines)
-        return HashOfLines(*file.lines);
+        return HashOfLines(*file.lines, file.bytes);
     return HashOf(file.bytes);
 }
 
@@ -144,12 +150,14 @@ public:
         try {
             Entry& e = *entry_;
             const MissedListOutcome m = record.missed;
-            NoteLeft(e.log, record.logRewritten);
-            NoteLeft(e.missed, m == MissedListOutcome::EntryRemoved || m == MissedListOutcome::NoEntry ||
-                                   m == MissedListOutcome::Erased);
-            // The list's line changed before any file step: there is always
-            // that to take back.
-            undo_.history_.push_back(std::move(e));
+            // A Change that stopped before the log was replaced has put the
+            // list back as it was and touched no file: nothing to take back.
+            if (record.logRewritten) {
+                NoteLeft(e.log, true);
+                NoteLeft(e.missed, m == MissedListOutcome::EntryRemoved || m == MissedListOutcome::NoEntry ||
+                                       m == MissedListOutcome::Erased);
+                undo_.history_.push_back(std::move(e));
+            }
         } catch (const std::exception&) {
             undo_.Forget();
         }
@@ -201,7 +209,7 @@ platform::FileFingerprint ChangeUndo::Restore(FileVersion& file, size_t entry, c
         } else if (file.lines) {
             const LineSequence& lines = *file.lines;
             restored = platform::RewriteTextFile(
-                file.path, lines.size(), [&lines](size_t i) { return lines[i]; }, folder);
+                file.path, lines.size(), [&lines](size_t i) { return lines[i]; }, file.bytes, folder);
         } else {
             restored = platform::RewriteFileBytes(file.path, file.bytes, folder);
         }

@@ -53,12 +53,13 @@ private:
     // content before is kept in one of three forms: the bytes read then; or,
     // for the shown log, the block the log list was read from, when the
     // file still held it; or the log list's lines, each followed by CR LF,
-    // when the file held those (as an earlier Change wrote it). The last two
-    // share what the log list holds instead of a second copy of the log.
+    // when the file held those (as an earlier Change wrote it), `bytes` then
+    // holding what followed them from a Ctrl-Z on. The last two share what
+    // the log list holds instead of a second copy of the log.
     struct FileVersion {
         std::string path;          // as found on disk when the Change began
         platform::FileStamp before; // when the Change began
-        std::string bytes;         // content before the Change
+        std::string bytes;         // content before the Change (with `lines`: the tail)
         std::shared_ptr<const platform::LineBlock> block;
         std::optional<LineSequence> lines;
         platform::FileStamp left;  // as the Change left it (or as undo restored it)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <unordered_set>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -353,19 +354,28 @@ size_t JournalBook::FileLineOf(size_t index) const
 
 size_t JournalBook::RecordHash::operator()(const RecordKey& key) const
 {
-    const size_t hash = (CaselessHash(key.log) ^ key.line) * 1099511628211u;
+    const size_t name = ignoreCase ? CaselessHash(key.log) : std::hash<std::string_view>{}(key.log);
+    const size_t hash = (name ^ key.line) * 1099511628211u;
     return hash ^ (std::hash<std::string_view>{}(key.record) + 0x9E3779B97F4A7C15u + (hash << 6) + (hash >> 2));
 }
 
 bool JournalBook::RecordEqual::operator()(const RecordKey& a, const RecordKey& b) const
 {
-    return a.line == b.line && a.record == b.record && platform::EqualsIgnoringAsciiCase(a.log, b.log);
+    return a.line == b.line && a.record == b.record
+        && (ignoreCase ? platform::EqualsIgnoringAsciiCase(a.log, b.log) : a.log == b.log);
 }
 
 size_t JournalBook::ChangeHash::operator()(const ChangeKey& key) const
 {
     const size_t hash = std::hash<std::string_view>{}(key.host);
     return hash ^ (std::hash<std::string_view>{}(key.change) + 0x9E3779B97F4A7C15u + (hash << 6) + (hash >> 2));
+}
+
+void JournalBook::SetNamesIgnoreCase(bool ignore)
+{
+    Clear();
+    namesIgnoreCase_ = ignore;
+    records_ = decltype(records_)(0, RecordHash(ignore), RecordEqual(ignore));
 }
 
 void JournalBook::Clear()
@@ -486,6 +496,8 @@ void JournalBook::Take(const Row& row)
         return; // finishing failed: the Change is still to be finished
     if (event == kEventChange || event == kEventFinished) {
         change.ended = true;
+        if (event == kEventFinished)
+            change.finishedRow = at;
         if (result == kResultDone) {
             RecordState& record = records_[recordKey];
             if (record.firstRow == kNone)
@@ -564,16 +576,25 @@ std::vector<size_t> JournalBook::ChangedLines(std::string_view log, size_t line,
     if (it == records_.end())
         return lines;
     for (const size_t live : it->second.live)
-        if (platform::EqualsIgnoringAsciiCase(rows_[live].fields[kCorrespondent], correspondent))
+        if (namesIgnoreCase_ ? platform::EqualsIgnoringAsciiCase(rows_[live].fields[kCorrespondent], correspondent)
+                             : rows_[live].fields[kCorrespondent] == correspondent)
             lines.push_back(rows_[live].changedLine);
     return lines;
 }
 
 std::vector<OpenChange> JournalBook::OpenChanges() const
 {
+    // A Change cut short on one machine of a shared folder and finished on
+    // another has its finished row under the other host's name: its id
+    // alone ends it.
+    std::unordered_set<std::string_view> finishedElsewhere;
+    for (const ChangeState& change : changes_)
+        if (change.begunRow == kNone && change.finishedRow != kNone)
+            finishedElsewhere.insert(rows_[change.finishedRow].fields[kChange]);
     std::vector<OpenChange> open;
     for (const ChangeState& change : changes_)
-        if (change.begunRow != kNone && !change.ended)
+        if (change.begunRow != kNone && !change.ended
+            && !finishedElsewhere.contains(rows_[change.begunRow].fields[kChange]))
             open.push_back({RowAt(change.begunRow), rows_[change.begunRow].fileLine});
     return open;
 }

@@ -144,6 +144,10 @@ public:
     JournalBook& operator=(JournalBook&&) = default;
 
     void Clear();
+    // How the logs' names are compared: exactly (the default), or ignoring
+    // ASCII letter case for a folder whose file system takes two such
+    // names for one (platform::FolderTellsCaseApart). Clears the book.
+    void SetNamesIgnoreCase(bool ignore);
 
     // Takes the rows of a journal file's bytes, after what the book holds.
     struct Loaded {
@@ -154,11 +158,12 @@ public:
     Loaded Load(std::string bytes);
     void Apply(const JournalRow& row, size_t fileLine = 0);
 
-    // The decision on a record: its log's file name (letter case ignored),
-    // its line and its text must all agree. None while it is open.
+    // The decision on a record: its log's file name (compared as
+    // SetNamesIgnoreCase says), its line and its text must all agree. None
+    // while it is open.
     std::optional<Decision> Find(std::string_view log, size_t line, std::string_view record) const;
-    // The rows of `correspondent` (file name, letter case ignored) that the
-    // record's live Changes re-marked, from 1.
+    // The rows of `correspondent` (file name, compared as the log's) that
+    // the record's live Changes re-marked, from 1.
     std::vector<size_t> ChangedLines(std::string_view log, size_t line, std::string_view record,
                                      std::string_view correspondent) const;
     // Changes begun and not ended, in the journal's order.
@@ -184,9 +189,15 @@ private:
         std::string_view record;
     };
     struct RecordHash {
+        RecordHash() noexcept : ignoreCase(false) {}
+        explicit RecordHash(bool ignore) noexcept : ignoreCase(ignore) {}
+        bool ignoreCase;
         size_t operator()(const RecordKey& key) const;
     };
     struct RecordEqual {
+        RecordEqual() noexcept : ignoreCase(false) {}
+        explicit RecordEqual(bool ignore) noexcept : ignoreCase(ignore) {}
+        bool ignoreCase;
         bool operator()(const RecordKey& a, const RecordKey& b) const;
     };
     struct ChangeKey {
@@ -204,6 +215,7 @@ private:
     };
     struct ChangeState {
         size_t begunRow = kNone;
+        size_t finishedRow = kNone; // the finished row that ended it
         bool ended = false;
     };
 
@@ -217,6 +229,7 @@ private:
     std::unordered_map<RecordKey, RecordState, RecordHash, RecordEqual> records_;
     std::unordered_map<ChangeKey, size_t, ChangeHash> changeIndex_;
     std::vector<ChangeState> changes_; // in the journal's order
+    bool namesIgnoreCase_ = false;
 };
 
 } // namespace review

@@ -8,6 +8,7 @@
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "platform/line_block.h"
 #include "platform/safe_rewrite.h"
 #include "platform/text_file.h"
 #include "review/change_record.h"
@@ -137,7 +138,8 @@ JournalRow JournaledReview::NewRow(std::string_view event) const
 
 JournalBook::Loaded JournaledReview::Load(const std::string& folder)
 {
-    book_.Clear();
+    // The logs' names are told apart as the folder tells them apart.
+    book_.SetNamesIgnoreCase(!platform::FolderTellsCaseApart(folder));
     folder_ = folder;
     loaded_ = true;
     writable_ = true;
@@ -254,8 +256,7 @@ void JournaledReview::Start(ReviewState& state, const ViewSurfaces& view)
             } else if (!parsed.damagedLines.empty()) {
                 view.messages->Information(JournalDamagedText(parsed.damagedLines), kJournalCaption);
             }
-            for (const OpenChange& open : book_.OpenChanges())
-                Finish(open, view);
+            FinishOpenChanges(view);
         }
     }
     Walk(state, view, &review::Start);
@@ -463,20 +464,138 @@ namespace {
 
 // What a Change cut short left of its two files.
 struct LeftFiles {
-    std::vector<std::string> lines; // the log's
+    std::shared_ptr<const platform::LineBlock> log; // as read
     std::string logState;
     bool logRemarked = false;
     bool logAsBefore = false;
     std::optional<size_t> entries; // of the missed list equal to the call
 };
 
+// A name as a box shows it: a control byte (a NUL, say) as \xNN, so that
+// nothing of it is cut off or hidden.
+std::string Visible(std::string_view name)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+// A log line as a box shows it: a NUL, which would end the box's text, as
+// \x00; the rest as the list shows it.
+std::string VisibleLine(std::string_view line)
+{
+    std::string shown;
+    for (const char c : line) {
+        if (c == '\0')
+            shown += "\\x00";
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 // A file name of the folder as the journal gives it: no folder part, no
 // way out. The journal is outside input: its names are taken only so.
 bool BareName(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos
-        && name.find('\0') == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
+
+// True when both paths name one existing file, links followed.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    try {
+        const platform::FileStamp x = platform::StampOf(a);
+        const platform::FileStamp y = platform::StampOf(b);
+        return x.exists && y.exists && x.device == y.device && x.inode == y.inode;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string LinesOf(const std::vector<std::string>& items)
+{
+    // A box of some lines, however many the journal holds.
+    constexpr size_t kShown = 20;
+    std::string text;
+    for (size_t i = 0; i < items.size() && i < kShown; ++i)
+        text += items[i] + "\n";
+    if (items.size() > kShown)
+        text += "... and " + std::to_string(items.size() - kShown) + " more\n";
+    return text;
+}
+
+} // namespace
+
+std::string OpenChangesNotActedOnText(const std::vector<std::string>& rows)
+{
+    return "The journal " + std::string(kJournalName)
+         + " holds Changes cut short that name files the review does not touch. They were not acted on and stay "
+           "open in the journal:\n\n"
+         + LinesOf(rows);
+}
+
+std::string ManyOpenChangesText(size_t count)
+{
+    return std::to_string(count) + " Changes were cut short and are still open in the journal "
+         + std::string(kJournalName)
+         + ".\n\nFinish all of them, leave the files of all of them as they are, or answer for each one by one?";
+}
+
+std::string OpenChangesNotFinishedText(const std::vector<std::string>& rows)
+{
+    return std::to_string(rows.size()) + (rows.size() == 1 ? " Change" : " Changes")
+         + " cut short could not be finished; the journal keeps them open:\n\n" + LinesOf(rows);
+}
+
+// The files a Change cut short names, taken only as what the walk itself
+// touches: a log of this folder (".cbr" or ".log" in its lower-cased name),
+// never the journal, and a missed list missed/<name>.err.
+struct JournaledReview::FinishPlan {
+    std::string logPath;
+    std::string missedPath;
+    std::string call;     // the record's station, file-name form
+    std::string refusal;  // why the Change is not acted on; empty when it is
+};
+
+JournaledReview::FinishPlan JournaledReview::PlanFinish(const JournalRow& begun) const
+{
+    FinishPlan plan;
+    const std::string& log = begun.correspondent;
+    const std::string_view missed = begun.missed;
+    const std::string_view missedName = missed.starts_with("missed/") ? missed.substr(7) : std::string_view();
+    const std::string logName = "the log \"" + Visible(log) + "\"";
+    const std::string missedListName = "the missed list \"" + Visible(missed) + "\"";
+    if (platform::EqualsIgnoringAsciiCase(log, kJournalName)) {
+        plan.refusal = logName + " is the journal";
+    } else if (!BareName(log) || !NamesLog(log)) {
+        plan.refusal = logName + " is not a log of this folder";
+    } else if (!BareName(missedName) || !LowerCase(missedName).ends_with(".err")) {
+        plan.refusal = missedListName + " is not a missed list of this folder (missed/<name>.err)";
+    } else {
+        plan.logPath = platform::JoinPath(folder_, log);
+        plan.missedPath = platform::JoinPath(platform::JoinPath(folder_, "missed"), missedName);
+        const std::string journal = JournalPath(folder_);
+        if (SameFile(plan.logPath, journal))
+            plan.refusal = logName + " is the journal";
+        else if (SameFile(plan.missedPath, journal))
+            plan.refusal = missedListName + " is the journal";
+    }
+    plan.call = CallToFileName(ExtractWorkedCall(begun.record));
+    return plan;
+}
+
+namespace {
 
 LeftFiles Examine(const JournalRow& begun, const std::string& logPath, const std::string& missedPath,
                   const std::string& call)
@@ -486,14 +605,14 @@ LeftFiles Examine(const JournalRow& begun, const std::string& logPath, const std
         if (!platform::FileExists(logPath)) {
             left.logState = "not found";
         } else {
-            left.lines = platform::ReadAllLines(logPath);
+            left.log = platform::LineBlock::Read(logPath);
             const size_t n = begun.changedLine;
-            if (n == 0 || n > left.lines.size()) {
+            if (n == 0 || n > left.log->Count()) {
                 left.logState = "has no line " + std::to_string(n);
-            } else if (left.lines[n - 1] == begun.after) {
+            } else if (left.log->Line(n - 1) == begun.after) {
                 left.logState = "re-marked";
                 left.logRemarked = true;
-            } else if (left.lines[n - 1] == begun.before) {
+            } else if (left.log->Line(n - 1) == begun.before) {
                 left.logState = "not re-marked";
                 left.logAsBefore = true;
             } else {
@@ -507,23 +626,10 @@ LeftFiles Examine(const JournalRow& begun, const std::string& logPath, const std
     return left;
 }
 
-} // namespace
-
-void JournaledReview::Finish(const OpenChange& open, const ViewSurfaces& view)
+// The question for one Change cut short.
+std::string OpenChangeQuestion(const JournalRow& begun, const LeftFiles& left, const std::string& call)
 {
-    const JournalRow& begun = open.begun;
-    const std::string_view missedName = std::string_view(begun.missed).substr(std::min<size_t>(7, begun.missed.size()));
-    const bool inFolder = BareName(begun.correspondent) && begun.missed.starts_with("missed/") && BareName(missedName);
-    const std::string logPath = platform::JoinPath(folder_, begun.correspondent);
-    const std::string missedPath = platform::JoinPath(platform::JoinPath(folder_, "missed"), missedName);
-    const std::string call = CallToFileName(ExtractWorkedCall(begun.record));
     const std::string shownCall = UpperCase(call);
-
-    LeftFiles left;
-    if (inFolder)
-        left = Examine(begun, logPath, missedPath, call);
-    else
-        left.logState = "not a file of this folder";
     std::string missedState;
     if (!left.entries)
         missedState = "not found";
@@ -534,65 +640,121 @@ void JournaledReview::Finish(const OpenChange& open, const ViewSurfaces& view)
 
     std::string text = "A Change was cut short: " + begun.operatorName + " on " + begun.host + ", "
                      + ShownTime(begun.time) + ".\n\n";
-    text += "Record: " + begun.log + ", line " + std::to_string(begun.line) + "\n" + begun.record + "\n\n";
-    text += "Log " + begun.correspondent + ", line " + std::to_string(begun.changedLine) + ": " + left.logState + "\n";
-    text += begun.after + "\n\n";
-    text += "Missed list " + begun.missed + ": " + missedState + "\n\n";
+    text += "Record: " + Visible(begun.log) + ", line " + std::to_string(begun.line) + "\n" + VisibleLine(begun.record)
+          + "\n\n";
+    text += "Log " + Visible(begun.correspondent) + ", line " + std::to_string(begun.changedLine) + ": " + left.logState
+          + "\n";
+    text += VisibleLine(begun.after) + "\n\n";
+    text += "Missed list " + Visible(begun.missed) + ": " + missedState + "\n\n";
     text += "Finish the Change (Yes) or leave the files as they are (No)?";
+    return text;
+}
 
-    JournalRow row = begun;
+// Finishes the Change under the locks a Change takes, looking at the files
+// again there: another instance may have been at them since. Gives the
+// missed list's outcome; raises what stops it.
+std::string FinishFiles(const JournalRow& begun, const std::string& logPath, const std::string& missedPath,
+                        const std::string& call, const std::string& folder)
+{
+    const platform::FileLock logLock = platform::FileLock::Take(logPath, folder);
+    const platform::FileLock missedLock = platform::FileLock::Take(missedPath, folder);
+    const LeftFiles left = Examine(begun, logPath, missedPath, call);
+    if (!left.logRemarked && !left.logAsBefore)
+        throw std::runtime_error("the log " + Visible(begun.correspondent) + " " + left.logState);
+    if (left.logAsBefore) {
+        // Only the one line changes; the bytes from a Ctrl-Z on stay.
+        const platform::LineBlock& lines = *left.log;
+        const size_t k = begun.changedLine - 1;
+        platform::RewriteTextFile(
+            logPath, lines.Count(),
+            [&](size_t i) { return i == k ? std::string_view(begun.after) : lines.Line(i); },
+            CtrlZTail(left.log.get()), folder);
+    }
+    if (!left.entries)
+        return std::string(kMissedNotFound);
+    if (*left.entries == 0)
+        return std::string(kMissedNoEntry);
+    std::vector<std::string> kept;
+    for (std::string& entry : platform::ReadAllLines(missedPath)) {
+        UpperCaseInPlace(entry);
+        if (!platform::EqualsIgnoringAsciiCase(entry, call))
+            kept.push_back(std::move(entry));
+    }
+    if (kept.empty()) {
+        platform::EraseFile(missedPath, folder);
+        return std::string(kMissedListErased);
+    }
+    platform::RewriteTextFile(missedPath, kept, folder);
+    return std::string(kMissedEntryRemoved);
+}
+
+} // namespace
+
+std::string JournaledReview::FinishOne(const OpenChange& open, const FinishPlan& plan, bool finish)
+{
+    JournalRow row = open.begun;
     row.time = JournalTimeNow();
     row.operatorName = OperatorName();
     row.host = HostName();
     row.event = kEventFinished;
     row.missedOutcome.clear();
-
-    if (!view.messages->Question(text, kOpenChangeCaption)) {
+    if (!finish) {
         row.result = kResultLeft;
         Append(folder_, row);
-        return;
+        return {};
     }
     try {
-        if (!inFolder)
-            throw std::runtime_error("the log " + begun.correspondent + " is " + left.logState);
-        // Under the locks a Change takes, looked at again: another instance
-        // may have been at the files while the question was open.
-        const platform::FileLock logLock = platform::FileLock::Take(logPath, folder_);
-        const platform::FileLock missedLock = platform::FileLock::Take(missedPath, folder_);
-        left = Examine(begun, logPath, missedPath, call);
-        if (!left.logRemarked && !left.logAsBefore)
-            throw std::runtime_error("the log " + begun.correspondent + " " + left.logState);
-        if (left.logAsBefore) {
-            left.lines[begun.changedLine - 1] = begun.after;
-            platform::RewriteTextFile(logPath, left.lines, folder_);
-        }
-        if (!left.entries) {
-            row.missedOutcome = kMissedNotFound;
-        } else if (*left.entries == 0) {
-            row.missedOutcome = kMissedNoEntry;
-        } else {
-            std::vector<std::string> kept;
-            for (std::string& entry : platform::ReadAllLines(missedPath)) {
-                UpperCaseInPlace(entry);
-                if (!platform::EqualsIgnoringAsciiCase(entry, call))
-                    kept.push_back(std::move(entry));
-            }
-            if (kept.empty()) {
-                platform::EraseFile(missedPath, folder_);
-                row.missedOutcome = kMissedListErased;
-            } else {
-                platform::RewriteTextFile(missedPath, kept, folder_);
-                row.missedOutcome = kMissedEntryRemoved;
-            }
-        }
+        row.missedOutcome = FinishFiles(open.begun, plan.logPath, plan.missedPath, plan.call, folder_);
         row.result = kResultDone;
     } catch (const std::exception& e) {
         row.result = ErrorText(e);
-        Append(folder_, row);
-        view.messages->Error(row.result);
-        return;
     }
     Append(folder_, row);
+    return row.result == kResultDone ? std::string() : row.result;
+}
+
+void JournaledReview::FinishOpenChanges(const ViewSurfaces& view)
+{
+    std::vector<std::pair<OpenChange, FinishPlan>> accepted;
+    std::vector<std::string> refused;
+    for (OpenChange& open : book_.OpenChanges()) {
+        FinishPlan plan = PlanFinish(open.begun);
+        if (plan.refusal.empty())
+            accepted.emplace_back(std::move(open), std::move(plan));
+        else
+            refused.push_back("line " + std::to_string(open.fileLine) + ": " + plan.refusal);
+    }
+    if (!refused.empty())
+        view.messages->Information(OpenChangesNotActedOnText(refused), kOpenChangeCaption);
+    if (accepted.empty())
+        return;
+
+    enum How { kAll, kNone, kEach };
+    How how = kEach;
+    if (accepted.size() > 1) {
+        const std::vector<std::string> buttons{std::string(kFinishAllButton), std::string(kLeaveAllButton),
+                                               std::string(kOneByOneButton)};
+        const int chosen = view.messages->Choose(ManyOpenChangesText(accepted.size()), kOpenChangeCaption, buttons,
+                                                 kNone);
+        how = chosen == kAll ? kAll : chosen == kEach ? kEach : kNone;
+    }
+    std::vector<std::string> failed;
+    for (const auto& [open, plan] : accepted) {
+        bool finish = how == kAll;
+        if (how == kEach) {
+            const LeftFiles left = Examine(open.begun, plan.logPath, plan.missedPath, plan.call);
+            finish = view.messages->Question(OpenChangeQuestion(open.begun, left, plan.call), kOpenChangeCaption);
+        }
+        const std::string error = FinishOne(open, plan, finish);
+        if (error.empty())
+            continue;
+        if (how == kEach)
+            view.messages->Error(error);
+        else
+            failed.push_back("line " + std::to_string(open.fileLine) + ": " + error);
+    }
+    if (!failed.empty())
+        view.messages->Error(OpenChangesNotFinishedText(failed));
 }
 
 } // namespace review

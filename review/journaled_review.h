@@ -30,6 +30,10 @@ namespace review {
 
 inline constexpr std::string_view kJournalCaption = "Quellnor";
 inline constexpr std::string_view kOpenChangeCaption = "Change cut short";
+// The buttons of the box for several Changes cut short, in its order.
+inline constexpr std::string_view kFinishAllButton = "Finish all";
+inline constexpr std::string_view kLeaveAllButton = "Leave all";
+inline constexpr std::string_view kOneByOneButton = "One by one";
 
 class JournaledReview {
 public:
@@ -88,7 +92,15 @@ private:
     // Runs a step of the walk; the shown record follows it, also when it fails.
     void Walk(ReviewState& state, const ViewSurfaces& view, void (*step)(ReviewState&, const ViewSurfaces&));
     void JournalPassed();
-    void Finish(const OpenChange& open, const ViewSurfaces& view);
+    struct FinishPlan;
+    // The Changes cut short of the journal: those naming files the walk
+    // would not touch listed in one box and not acted on, the others
+    // finished or left as the operator says, one by one or all at once.
+    void FinishOpenChanges(const ViewSurfaces& view);
+    FinishPlan PlanFinish(const JournalRow& begun) const;
+    // Finishes or leaves one and journals it; the error that stopped it,
+    // empty when none did.
+    std::string FinishOne(const OpenChange& open, const FinishPlan& plan, bool finish);
     // Appends a row to the shown record's folder journal and takes it into
     // the book; a journal that cannot be written is noted for the box.
     void Append(const std::string& folder, const JournalRow& row);
@@ -121,5 +133,10 @@ std::string JournalUnwritableText(std::string_view error);
 std::string JournalNotOursText();
 std::string JournalUnreadableText(std::string_view error);
 std::string JournalDamagedText(const std::vector<size_t>& lines);
+// Changes cut short not acted on, each "line N: why"; the box for several
+// of them; those "Finish all" could not finish, each "line N: error".
+std::string OpenChangesNotActedOnText(const std::vector<std::string>& rows);
+std::string ManyOpenChangesText(size_t count);
+std::string OpenChangesNotFinishedText(const std::vector<std::string>& rows);
 
 } // namespace review

@@ -116,4 +116,17 @@ std::vector<std::string> LineSequence::ToStrings() const
     return lines;
 }
 
+std::string_view CtrlZTail(const platform::LineBlock* block)
+{
+    if (!block || block->Count() == 0)
+        return {};
+    // The text ends at the first Ctrl-Z, which comes after the last line,
+    // at most its line end between them.
+    const std::string_view bytes = block->Bytes();
+    const size_t last = block->Count() - 1;
+    const size_t from = size_t(block->LineData(last) - bytes.data()) + block->Line(last).size();
+    const size_t at = bytes.find('\x1A', from);
+    return at == std::string_view::npos ? std::string_view() : bytes.substr(at);
+}
+
 } // namespace review

@@ -78,4 +78,9 @@ private:
     size_t size_ = 0;
 };
 
+// The bytes of the block's file from its Ctrl-Z on, none when it holds no
+// Ctrl-Z: what its lines do not show, and what a rewrite of its lines
+// writes back after them. Nothing for no block.
+std::string_view CtrlZTail(const platform::LineBlock* block);
+
 } // namespace review

@@ -24,14 +24,27 @@ platform::FileFingerprint RewriteFromList(const std::string& path, const LineLis
         path, size_t(list.Count()), [&list](size_t i) { return std::string_view(list.At(int(i))); }, folder);
 }
 
+// The shown log's new content: its lines as the list showed them before the
+// Change, only the re-marked one replaced, each followed by CR LF, then the
+// bytes from its Ctrl-Z on as they were read.
+platform::FileFingerprint RewriteLog(const ChangeRecord& record, const LineSequence& shown, const std::string& folder)
+{
+    const size_t k = size_t(record.index);
+    return platform::RewriteTextFile(
+        record.logPath, shown.size(),
+        [&](size_t i) { return i == k ? std::string_view(record.newLine) : shown[i]; }, CtrlZTail(shown.Block().get()),
+        folder);
+}
+
 // The file steps of Change, each noted in the record before it runs. Every
 // file is reached from the log folder without leaving it.
-void WriteFiles(ReviewState& state, const ViewSurfaces& view, ChangeRecord& record, const std::string& folder)
+void WriteFiles(ReviewState& state, const ViewSurfaces& view, ChangeRecord& record, const LineSequence& shown,
+                const std::string& folder)
 {
     // The list is written back to the file it was read from, whatever the
     // last search found.
     record.failedStep = ChangeStep::WriteLog;
-    state.ShownFile = RewriteFromList(record.logPath, *view.logList, folder);
+    state.ShownFile = RewriteLog(record, shown, folder);
     record.logRewritten = true;
 
     record.failedStep = ChangeStep::ReadMissedList;
@@ -82,16 +95,16 @@ int RowAgain(const platform::LineBlock& lines, std::string_view line, int index)
 }
 
 // The shown log is not the file the list was read from: another program has
-// written, replaced or removed it. Nothing is written; a log that is still
-// there is read again, so the operator sees what another program has done.
+// written, replaced or removed it. Nothing is written; the list, already put
+// back as it was shown, is read again from a log that is still there, so the
+// operator sees what another program has done.
 void RefuseOverwrite(ReviewState& state, const ViewSurfaces& view, ChangeRecord& record)
 {
     record.failedStep = ChangeStep::CheckLog;
     LineListSurface& list = *view.logList;
     const std::string name(platform::NameOf(state.ShownLog));
     if (!platform::StampOf(state.ShownLog).exists) {
-        list.Insert(record.index, record.oldLine);
-        list.Delete(record.index + 1);
+        // The list, put back as it was shown, stays.
         list.SetSelectedIndex(record.index);
         record.error = FillIn(kShownLogGone, "%s", name);
     } else {
@@ -170,37 +183,57 @@ void ChangeDescription(ReviewState& state, const ViewSurfaces& view, ChangeRecor
     record.logPath = state.ShownLog;
     record.missedPath = ShownMissedListPath(state, ExtractWorkedCall(record.newLine));
 
+    // The list shows the line re-marked at once; it is written from the
+    // lines as they were shown, so that nothing but this line can reach the
+    // file, and until the log has been replaced the list is put back as it
+    // was on any failure: it shows what is on disk.
+    const LineSequence shown = list.Lines();
     list.Insert(k, record.newLine);
     list.Delete(k + 1);
     list.SetSelectedIndex(k);
-    view.window->RepaintNow();
-
-    // Held to the end, so that another instance changing the same files
-    // waits; the missed list's own errors come with the step that reads it.
-    const std::string folder = platform::FolderOf(record.logPath);
-    const platform::FileLock logLock = platform::FileLock::Take(record.logPath, folder);
-    platform::FileLock missedLock;
+    bool putBackDone = false;
+    const auto putBack = [&] {
+        if (record.logRewritten || putBackDone)
+            return;
+        putBackDone = true;
+        list.Insert(k, record.oldLine);
+        list.Delete(k + 1);
+        list.SetSelectedIndex(k);
+    };
     try {
-        missedLock = platform::FileLock::Take(record.missedPath, folder);
-    } catch (const platform::IoError&) {
-    }
-    if (!logLock.Holds() || logLock.Look() != state.ShownFile) {
-        RefuseOverwrite(state, view, record);
-        return;
-    }
+        view.window->RepaintNow();
 
-    if (observer)
-        observer->ChangeBegun(record);
-    try {
-        WriteFiles(state, view, record, folder);
-    } catch (const std::exception& e) {
-        record.error = e.what();
+        // Held to the end, so that another instance changing the same files
+        // waits; the missed list's own errors come with the step that reads it.
+        const std::string folder = platform::FolderOf(record.logPath);
+        const platform::FileLock logLock = platform::FileLock::Take(record.logPath, folder);
+        platform::FileLock missedLock;
+        try {
+            missedLock = platform::FileLock::Take(record.missedPath, folder);
+        } catch (const platform::IoError&) {
+        }
+        if (!logLock.Holds() || logLock.Look() != state.ShownFile) {
+            putBack();
+            RefuseOverwrite(state, view, record);
+            return;
+        }
+
+        if (observer)
+            observer->ChangeBegun(record);
+        try {
+            WriteFiles(state, view, record, shown, folder);
+        } catch (const std::exception& e) {
+            record.error = e.what();
+            if (observer)
+                observer->ChangeEnded(record);
+            throw;
+        }
         if (observer)
             observer->ChangeEnded(record);
+    } catch (...) {
+        putBack();
         throw;
     }
-    if (observer)
-        observer->ChangeEnded(record);
 }
 
 } // namespace review

@@ -36,13 +36,19 @@ void Add(LogTally& total, const LogTally& log)
         total.changedByCode[code] += n;
 }
 
+// Bytes of the logs or the journal (code page 1250) as the report prints them.
+std::string Shown(std::string_view bytes)
+{
+    return TerminalSafe(platform::Cp1250ToUtf8(bytes));
+}
+
 std::string ByCode(const LogTally& tally)
 {
     std::string text;
     for (const auto& [code, n] : tally.changedByCode) {
         if (!text.empty())
             text += ", ";
-        text += code.empty() ? std::string_view("(no code)") : std::string_view(code);
+        text += code.empty() ? std::string("(no code)") : Shown(code);
         text += ' ';
         text += std::to_string(n);
     }
@@ -63,10 +69,29 @@ std::string Padded(std::string text, size_t width, bool right)
 
 } // namespace
 
+std::string TerminalSafe(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string safe;
+    safe.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+            safe += "\\x";
+            safe += kHex[byte >> 4];
+            safe += kHex[byte & 15];
+        } else {
+            safe += c;
+        }
+    }
+    return safe;
+}
+
 ReviewReport MakeReviewReport(const std::string& folder)
 {
     ReviewReport report;
     JournalBook book;
+    book.SetNamesIgnoreCase(!platform::FolderTellsCaseApart(folder));
     if (const std::optional<std::string> path = platform::FindFile(JournalPath(folder))) {
         const JournalBook::Loaded loaded = book.Load(platform::ReadFileBytes(*path));
         if (!loaded.ours)
@@ -106,9 +131,9 @@ ReviewReport MakeReviewReport(const std::string& folder)
 
 std::string FormatReviewReport(const ReviewReport& report, std::string_view folder)
 {
-    const auto utf8 = [](std::string_view bytes) { return platform::Cp1250ToUtf8(bytes); };
+    const auto utf8 = [](std::string_view bytes) { return Shown(bytes); };
     std::string out = "Review of ";
-    out += folder;
+    out += TerminalSafe(folder);
     out += '\n';
     if (report.hasJournal)
         out += "Journal: " + std::string(kJournalName) + ", " + std::to_string(report.journalRows) + " rows\n";
@@ -172,7 +197,7 @@ std::string FormatReviewReportCsv(const ReviewReport& report)
     }
     out += ",changed other\r\n";
     const auto row = [&](const LogTally& t) {
-        std::string text = CsvField(platform::Cp1250ToUtf8(t.log)) + "," + std::to_string(t.records) + ","
+        std::string text = CsvField(Shown(t.log)) + "," + std::to_string(t.records) + ","
                          + std::to_string(t.changed) + "," + std::to_string(t.passed) + "," + std::to_string(t.open);
         size_t other = t.changed;
         for (const std::string_view code : kReviewCodes) {

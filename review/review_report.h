@@ -52,7 +52,14 @@ ReviewReport MakeReviewReport(const std::string& folder);
 
 // The report as a table for people (UTF-8) and as CSV (one row per log and
 // a total row; a column per review code of the choice list).
+// Every text taken from the logs, the journal or the folder's name goes
+// through TerminalSafe.
 std::string FormatReviewReport(const ReviewReport& report, std::string_view folder);
 std::string FormatReviewReportCsv(const ReviewReport& report);
+
+// Text as a terminal may show it: every control byte (0x00 to 0x1F but the
+// tab, and 0x7F) as \xNN, so that no byte of an entrant's log or of the
+// journal can move the cursor, change colours or send the terminal a command.
+std::string TerminalSafe(std::string_view text);
 
 } // namespace review

@@ -85,6 +85,11 @@ public:
     virtual void Error(std::string_view text) = 0;
     // Question icon, Yes and No buttons, the given caption; true for Yes.
     virtual bool Question(std::string_view text, std::string_view caption) = 0;
+    // Question icon, one button per caption of `buttons` in their order (the
+    // first the default), the given caption; gives the index of the button
+    // pressed, `escape` when the box is closed with Esc or its title bar.
+    virtual int Choose(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons,
+                       int escape) = 0;
 };
 
 // The main window as a whole.

@@ -40,7 +40,7 @@ constexpr const char* kUsage =
 
 int Fail(const std::string& text)
 {
-    std::fprintf(stderr, "quellnor-report: %s\n", text.c_str());
+    std::fprintf(stderr, "quellnor-report: %s\n", review::TerminalSafe(text).c_str());
     return 1;
 }
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
         } else if (options && arg == "--") {
             options = false;
         } else if (options && arg.starts_with("-") && arg.size() > 1) {
-            std::fprintf(stderr, "quellnor-report: unknown option %s\n%s", argv[i], kUsage);
+            std::fprintf(stderr, "quellnor-report: unknown option %s\n%s", review::TerminalSafe(arg).c_str(), kUsage);
             return 2;
         } else if (haveFolder) {
             std::fprintf(stderr, "quellnor-report: one folder only\n%s", kUsage);
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
         const review::ReviewReport report = review::MakeReviewReport(folder);
         for (const size_t line : report.damagedLines)
             std::fprintf(stderr, "quellnor-report: %s/%s, line %zu: a row that cannot be read, passed over\n",
-                         folder.c_str(), std::string(review::kJournalName).c_str(), line);
+                         review::TerminalSafe(folder).c_str(), std::string(review::kJournalName).c_str(), line);
         const std::string text =
             csv ? review::FormatReviewReportCsv(report) : review::FormatReviewReport(report, folder);
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 namespace windows {
@@ -84,6 +85,24 @@ bool ShowQuestionBox(QWidget* owner, const QString& text, const QString& caption
     return RunModal(box) == QMessageBox::Yes;
 }
 
+int ShowChoiceBox(QWidget* owner, const QString& text, const QString& caption, const QStringList& buttons,
+                  int escape)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, OwnerFor(owner));
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    QList<QPushButton*> pushButtons;
+    for (const QString& name : buttons)
+        pushButtons << box.addButton(name, QMessageBox::ActionRole);
+    if (!pushButtons.isEmpty())
+        box.setDefaultButton(pushButtons.front());
+    if (escape >= 0 && escape < pushButtons.size())
+        box.setEscapeButton(pushButtons[escape]);
+    RunModal(box);
+    const int pressed = int(pushButtons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+    return pressed < 0 ? escape : pressed;
+}
+
 void MessageBoxes::Information(std::string_view text, std::string_view caption)
 {
     if (beforeBox_)
@@ -102,6 +121,15 @@ void MessageBoxes::Error(std::string_view text)
 bool MessageBoxes::Question(std::string_view text, std::string_view caption)
 {
     return ShowQuestionBox(owner_, DecodeCp1250(text), DecodeCp1250(caption));
+}
+
+int MessageBoxes::Choose(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons,
+                         int escape)
+{
+    QStringList names;
+    for (const std::string& name : buttons)
+        names << DecodeCp1250(name);
+    return ShowChoiceBox(owner_, DecodeCp1250(text), DecodeCp1250(caption), names, escape);
 }
 
 } // namespace windows

@@ -3,6 +3,7 @@
 #include "review/review_state.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -22,6 +23,10 @@ void ShowErrorBox(QWidget* owner, const QString& text);
 // Question box: the given caption, the question icon, Yes and No (No is
 // what Esc gives); true for Yes.
 bool ShowQuestionBox(QWidget* owner, const QString& text, const QString& caption);
+// Question box with a button per caption, the first the default; gives the
+// index of the button pressed, `escape` for Esc or the title bar's close.
+int ShowChoiceBox(QWidget* owner, const QString& text, const QString& caption, const QStringList& buttons,
+                  int escape);
 
 // The boxes as the engine sees them; texts are Central European bytes.
 class MessageBoxes : public review::MessageSurface {
@@ -30,6 +35,8 @@ public:
     void Information(std::string_view text, std::string_view caption) override;
     void Error(std::string_view text) override;
     bool Question(std::string_view text, std::string_view caption) override;
+    int Choose(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons,
+               int escape) override;
 
     // Runs before each box is shown: brings the window up to date beneath it.
     void SetBeforeBox(std::function<void()> beforeBox) { beforeBox_ = std::move(beforeBox); }

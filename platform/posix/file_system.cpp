@@ -32,6 +32,36 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name)
 
 } // namespace
 
+bool FolderTellsCaseApart(std::string_view folder)
+{
+    const std::string path(folder.empty() ? std::string_view(".") : folder);
+    if (path.find('\0') != std::string::npos)
+        return true;
+    const posix::Descriptor dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
+        return true;
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(::dup(dir.get())), &::closedir);
+    if (!listing)
+        return true;
+    // The first entry with a letter, looked up with every letter's case
+    // turned: the same file under the turned name means the folder folds.
+    while (const dirent* entry = ::readdir(listing.get())) {
+        std::string name = entry->d_name;
+        std::string turned = name;
+        for (char& c : turned)
+            c = c >= 'a' && c <= 'z' ? UpperAscii(c) : LowerAscii(c);
+        if (turned == name)
+            continue;
+        struct stat asListed {}, asTurned {};
+        if (::fstatat(dir.get(), name.c_str(), &asListed, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (::fstatat(dir.get(), turned.c_str(), &asTurned, AT_SYMLINK_NOFOLLOW) != 0)
+            return true;
+        return !(asListed.st_dev == asTurned.st_dev && asListed.st_ino == asTurned.st_ino);
+    }
+    return true;
+}
+
 std::string ResolvePath(std::string_view path)
 {
     return ResolvePath(path, nullptr);

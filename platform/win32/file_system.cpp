@@ -35,6 +35,12 @@ size_t RootLength(std::string_view path)
 
 } // namespace
 
+bool FolderTellsCaseApart(std::string_view)
+{
+    // The system ignores letter case in every name it is given.
+    return false;
+}
+
 std::string ResolvePath(std::string_view path)
 {
     // Windows itself finds names ignoring letter case; each part is looked

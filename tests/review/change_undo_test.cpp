@@ -4,6 +4,9 @@
 #include "review/change_undo.h"
 
 #include "review_fixture.h"
+#include "support/systems.h"
+
+#include "platform/safe_rewrite.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,9 +91,10 @@ protected:
 TEST_F(ChangeUndoRun, TakesBackOneChangeByteForByte)
 {
     ChangeLine(kLineB, kCall);
-    // The Change itself is the plain Change.
+    // The Change itself is the plain Change, which keeps the bytes from the
+    // Ctrl-Z on.
     ASSERT_EQ(LogList()[2], Remarked(kLineB, "CALL"));
-    EXPECT_EQ(Bytes("q2bb.cbr"), CrLf(LogList()));
+    EXPECT_EQ(Bytes("q2bb.cbr"), CrLf(LogList()) + "\x1A junk after the end");
     EXPECT_EQ(Bytes("missed/q1ab.err"), "Q3CC\r\n");
     ASSERT_TRUE(undo.CanUndo());
 
@@ -100,6 +104,25 @@ TEST_F(ChangeUndoRun, TakesBackOneChangeByteForByte)
     EXPECT_EQ(Selected(), 2);
     EXPECT_FALSE(undo.CanUndo());
     EXPECT_TRUE(Shown().empty());
+}
+
+// The bytes from the Ctrl-Z on stay through Changes and their undo, byte for
+// byte; the lines before it are written with CR LF.
+TEST_F(ChangeUndoRun, KeepsTheBytesFromACtrlZOnThroughChangesAndUndo)
+{
+    const std::string tail = "\x1A junk after the end";
+    ChangeLine(kLineB, kCall);
+    const Disk afterFirst = DiskNow();
+    EXPECT_EQ(afterFirst.log, CrLf(LogList()) + tail);
+    ChangeLine(kLineC, kDupe);
+    EXPECT_EQ(Bytes("q2bb.cbr"), CrLf(LogList()) + tail);
+    EXPECT_EQ(LogList()[2], Remarked(kLineB, "CALL"));
+    EXPECT_EQ(LogList()[3], Remarked(kLineC, "DUPE"));
+    Undo();
+    EXPECT_EQ(DiskNow(), afterFirst);
+    Undo();
+    EXPECT_EQ(DiskNow(), original);
+    EXPECT_EQ(Bytes("q2bb.cbr"), kQ2bbLog);
 }
 
 TEST_F(ChangeUndoRun, TakesBackTwoChangesNewestFirst)
@@ -199,11 +222,11 @@ TEST_F(ChangeUndoRun, TakesBackTheLogOfAChangeStoppedByAReadOnlyMissedList)
 }
 
 // The shown log is the log being scanned (a record naming its own station):
-// Change fails before any file is written, with the line already changed in
-// the list. Undo puts the line back and writes nothing.
+// Change fails before any file is written. The list is put back at once, so
+// there is nothing to undo, and the Changes before it can still be undone.
 class ChangeUndoOfScannedLog : public ReviewRun {};
 
-TEST_F(ChangeUndoOfScannedLog, PutsBackTheLineOfAChangeThatWroteNoFile)
+TEST_F(ChangeUndoOfScannedLog, AChangeThatWroteNoFileLeavesNothingToUndo)
 {
     const std::string own = Qso("05", "0701", "Q1AA", "Q1AA", "NIL_");
     const std::string line = Qso("05", "0705", "Q1AA", "Q1AB", "????");
@@ -217,15 +240,14 @@ TEST_F(ChangeUndoOfScannedLog, PutsBackTheLineOfAChangeThatWroteNoFile)
     review::ChangeUndo undo;
     view.logList.SetSelectedIndex(2);
     ExpectIoError([&] { undo.ChangeWithUndo(state, view.view); }, platform::kSharingViolation, "I/O error 32");
-    ASSERT_NE(LogList()[2], line);
-    ASSERT_TRUE(undo.CanUndo());
+    EXPECT_EQ(LogList(), scanned);
+    EXPECT_EQ(Selected(), 2);
+    EXPECT_FALSE(undo.CanUndo());
 
     undo.Undo(state, view.view);
     EXPECT_EQ(LogList(), scanned);
-    EXPECT_EQ(Selected(), 2);
     EXPECT_EQ(Bytes("q1aa.cbr"), CrLf(scanned));
     EXPECT_EQ(Bytes("missed/q1ab.err"), "Q1AA\r\n");
-    EXPECT_FALSE(undo.CanUndo());
     EXPECT_TRUE(Shown().empty());
 }
 
@@ -347,6 +369,32 @@ TEST_F(ChangeUndoRun, NotesNothingForAChangeThatChangedNothing)
 }
 
 // --- A restore that fails part way ----------------------------------------------
+
+// An undo whose log cannot be written changes neither the list nor a file;
+// a Change after it writes only its own row, and both undo in turn.
+TEST_F(ChangeUndoRun, AnUndoThatCannotWriteTheLogLeavesTheListAsOnDisk)
+{
+    ChangeLine(kLineB, kCall);
+    const Disk afterChange = DiskNow();
+    const std::vector<std::string> listAfterChange = LogList();
+    platform::fault::InjectRewriteFault({platform::fault::Step::Write, 10, system_errors::kDiskFull});
+    EXPECT_THROW(Undo(), platform::IoError);
+    platform::fault::ClearRewriteFault();
+    EXPECT_EQ(DiskNow(), afterChange);
+    EXPECT_EQ(LogList(), listAfterChange);
+    ASSERT_TRUE(undo.CanUndo());
+
+    ChangeLine(kLineC, kDupe);
+    std::vector<std::string> expected = listAfterChange;
+    expected[3] = Remarked(kLineC, "DUPE");
+    EXPECT_EQ(LogList(), expected);
+    EXPECT_EQ(Bytes("q2bb.cbr"), CrLf(expected) + "\x1A junk after the end");
+    Undo();
+    EXPECT_EQ(DiskNow(), afterChange);
+    Undo();
+    EXPECT_EQ(DiskNow(), original);
+    EXPECT_FALSE(undo.CanUndo());
+}
 
 TEST_F(ChangeUndoRun, FinishesAnUndoStoppedByAFileThatCannotBeWritten)
 {

@@ -332,34 +332,65 @@ const BookCase kBookCases[] = {
     {"another record", {Row("change", "a", "begun", "CALL", 67), Row("change", "a", "done", "CALL", 67)}, "", 0},
 };
 
+// Each case in a book that tells the logs' names apart by letter case (a
+// POSIX folder) and in one that does not (a Windows folder).
 TEST(JournalBook, DecidesRecordsAsTheRowsSay)
 {
     for (const BookCase& c : kBookCases) {
-        SCOPED_TRACE(c.label);
+        for (const bool ignoreCase : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (ignoreCase ? ", names ignoring case" : ", exact names"));
+            review::JournalBook book;
+            book.SetNamesIgnoreCase(ignoreCase);
+            for (const JournalRow& row : c.rows)
+                book.Apply(row);
+            const JournalRow key = ChangeRow("", "");
+            const std::optional<review::Decision> d = book.Find("q1aa.cbr", 66, key.record);
+            EXPECT_EQ(d ? review::DescribeDecision(*d) : "", c.decision);
+            const std::optional<review::Decision> twin = book.Find("Q1AA.CBR", 66, key.record);
+            EXPECT_EQ(twin ? review::DescribeDecision(*twin) : "", ignoreCase ? c.decision : "");
+            EXPECT_FALSE(book.Find("q1aa.cbr", 66, key.record + " "));
+            EXPECT_EQ(book.OpenChanges().size(), c.openChanges);
+        }
+    }
+}
+
+// A Change cut short on one machine of a shared folder, finished or left on
+// another: its finished row ends it; one whose finishing failed stays open.
+TEST(JournalBook, AChangeFinishedOnAnotherHostIsNoLongerOpen)
+{
+    for (const std::string result : {"done", "left as it was", "File access denied"}) {
+        SCOPED_TRACE(result);
         review::JournalBook book;
-        for (const JournalRow& row : c.rows)
-            book.Apply(row);
-        const JournalRow key = ChangeRow("", "");
-        const std::optional<review::Decision> d = book.Find("Q1AA.CBR", 66, key.record);
-        EXPECT_EQ(d ? review::DescribeDecision(*d) : "", c.decision);
-        EXPECT_FALSE(book.Find("q1aa.cbr", 66, key.record + " "));
-        EXPECT_EQ(book.OpenChanges().size(), c.openChanges);
+        JournalRow begun = Row("change", "a", "begun");
+        begun.host = "desk1";
+        JournalRow finished = Row("finished", "a", result);
+        finished.host = "desk2";
+        book.Apply(begun);
+        ASSERT_EQ(book.OpenChanges().size(), 1u);
+        book.Apply(finished);
+        EXPECT_EQ(book.OpenChanges().size(), result == "File access denied" ? 1u : 0u);
     }
 }
 
 TEST(JournalBook, ChangedLinesFollowTheLiveChanges)
 {
-    review::JournalBook book;
-    JournalRow a = Row("change", "a", "done");
-    JournalRow b = Row("change", "b", "done");
-    b.changedLine = 70;
-    book.Apply(a);
-    book.Apply(b);
-    const std::string record = a.record;
-    EXPECT_EQ(book.ChangedLines("q1aa.cbr", 66, record, "Q6FF.LOG"), (std::vector<size_t>{64, 70}));
-    book.Apply(Row("undo", "a", "done"));
-    EXPECT_EQ(book.ChangedLines("q1aa.cbr", 66, record, "q6ff.log"), (std::vector<size_t>{70}));
-    EXPECT_TRUE(book.ChangedLines("q1aa.cbr", 66, record, "q2bb.cbr").empty());
+    for (const bool ignoreCase : {false, true}) {
+        SCOPED_TRACE(ignoreCase ? "names ignoring case" : "exact names");
+        review::JournalBook book;
+        book.SetNamesIgnoreCase(ignoreCase);
+        JournalRow a = Row("change", "a", "done");
+        JournalRow b = Row("change", "b", "done");
+        b.changedLine = 70;
+        book.Apply(a);
+        book.Apply(b);
+        const std::string record = a.record;
+        EXPECT_EQ(book.ChangedLines("q1aa.cbr", 66, record, "q6ff.log"), (std::vector<size_t>{64, 70}));
+        EXPECT_EQ(book.ChangedLines("q1aa.cbr", 66, record, "Q6FF.LOG"),
+                  ignoreCase ? (std::vector<size_t>{64, 70}) : std::vector<size_t>{});
+        book.Apply(Row("undo", "a", "done"));
+        EXPECT_EQ(book.ChangedLines("q1aa.cbr", 66, record, "q6ff.log"), (std::vector<size_t>{70}));
+        EXPECT_TRUE(book.ChangedLines("q1aa.cbr", 66, record, "q2bb.cbr").empty());
+    }
 }
 
 } // namespace

@@ -9,6 +9,10 @@
 #include "support/child_process.h"
 #endif
 #include "review_fixture.h"
+#include "support/systems.h"
+
+#include "platform/file_system.h"
+#include "review/review_report.h"
 
 #include <sys/stat.h>
 
@@ -341,46 +345,168 @@ TEST_P(KilledChange, IsFoundAtTheNextStartAndFinishedOrLeft)
 INSTANTIATE_TEST_SUITE_P(EachStep, KilledChange, testing::ValuesIn(kKillCases), LabelName{});
 #endif
 
-TEST_F(JournaledRun, ACutChangeNamingFilesOutsideTheFolderIsNotFinished)
+// A begun row of a Change of `log` line `changedLine` from `before` to
+// `after`, with missed list `missed`, for the record kRec[0].
+JournalRow Begun(const std::string& id, const std::string& log, const std::string& missed, size_t changedLine,
+                 const std::string& before, const std::string& after)
 {
-    // The journal is outside input: a begun row naming a way out of the
-    // folder is shown, and Yes writes nothing there.
+    JournalRow begun;
+    begun.time = "2024-08-03T15:08:00Z";
+    begun.operatorName = "mallory";
+    begun.host = "desk9"; // begun on another machine of a shared folder
+    begun.event = "change";
+    begun.change = id;
+    begun.log = "q1aa.cbr";
+    begun.line = 3;
+    begun.record = kRec[0];
+    begun.correspondent = log;
+    begun.changedLine = changedLine;
+    begun.before = before;
+    begun.after = after;
+    begun.code = "CALL";
+    begun.missed = missed;
+    begun.result = "begun";
+    return begun;
+}
+
+// The journal is outside input: a Change cut short is finished only where it
+// names what the walk itself touches. The others get no question; one box
+// lists them, naming the wrong file, and nothing is written for them.
+struct NotActedOnCase {
+    const char* label;
+    std::string log;
+    std::string missed;
+    std::string why; // as the box gives it, after "line N: "
+};
+
+TEST_F(JournaledRun, CutChangesNamingFilesTheWalkDoesNotTouchAreListedAndNotActedOn)
+{
+    using namespace std::string_literals;
     testing_support::TempFolder outside;
     outside.Write("victim.cbr", Header("Q2BB") + CrLf({kMatch[0]}));
-    outside.Write("missed/victim.err", "Q2BB\r\n");
     const std::string way = "../" + outside.path().substr(outside.path().rfind('/') + 1);
-    for (const auto& [log, missed] : {std::pair(way + "/victim.cbr", std::string("missed/q1ab.err")),
-                                      std::pair(std::string("q2bb.cbr"), "missed/../" + way + "/missed/victim.err")}) {
-        JournalRow begun;
-        begun.time = "2024-08-03T15:08:00Z";
-        begun.operatorName = "mallory";
-        begun.host = "desk9";
-        begun.event = "change";
-        begun.change = "x-" + log + missed;
-        begun.log = "q1aa.cbr";
-        begun.line = 3;
-        begun.record = kRec[0];
-        begun.correspondent = log;
-        begun.changedLine = 3;
-        begun.before = kMatch[0];
-        begun.after = Remarked(kMatch[0]);
-        begun.code = "CALL";
-        begun.missed = missed;
-        begun.result = "begun";
-        review::AppendJournalRow(folder.path(), begun);
-    }
-    const std::string victim = ReadBytes(outside / "victim.cbr");
-    view.messages.answers = {true, true};
+    folder.Write("notes.txt", CrLf({kMatch[0]}));
+    folder.Write("x.err", "Q2BB\r\n");
+    std::vector<NotActedOnCase> cases{
+        {"the journal", "quellnor-journal.csv", "missed/q1ab.err", "the log \"quellnor-journal.csv\" is the journal"},
+        {"a .txt file", "notes.txt", "missed/q1ab.err", "the log \"notes.txt\" is not a log of this folder"},
+        {"a way out of missed", "q2bb.cbr", "missed/../x.err",
+         "the missed list \"missed/../x.err\" is not a missed list of this folder (missed/<name>.err)"},
+        {"a missed list that is no .err", "q2bb.cbr", "missed/q1ab.txt",
+         "the missed list \"missed/q1ab.txt\" is not a missed list of this folder (missed/<name>.err)"},
+        {"a NUL in the name", "q2bb.cbr\0.txt"s, "missed/q1ab.err",
+         "the log \"q2bb.cbr\\x00.txt\" is not a log of this folder"},
+        {"a way out of the folder", way + "/victim.cbr", "missed/q1ab.err",
+         "the log \"" + way + "/victim.cbr\" is not a log of this folder"},
+    };
+#if !defined(_WIN32)
+    // A log's name that is a link to the journal.
+    ASSERT_EQ(::symlink("quellnor-journal.csv", (folder / "q9zz.cbr").c_str()), 0);
+    cases.push_back({"a link to the journal", "q9zz.cbr", "missed/q1ab.err", "the log \"q9zz.cbr\" is the journal"});
+#endif
+    for (size_t i = 0; i < cases.size(); ++i)
+        review::AppendJournalRow(folder.path(), Begun("x-" + std::to_string(i), cases[i].log, cases[i].missed, 3,
+                                                      kMatch[0], Remarked(kMatch[0])));
+    // And one Change cut short that is finished as always.
+    review::AppendJournalRow(folder.path(), Begun("good", "q2bb.cbr", "missed/q1ab.err", 3, kMatch[0],
+                                                  Remarked(kMatch[0])));
+    const std::string journal = Bytes("quellnor-journal.csv");
+    const std::string q2bb = Bytes("q2bb.cbr");
+
+    view.messages.answers = {true};
     Start();
-    ASSERT_EQ(Shown().size(), 4u); // each question, then its refusal
-    EXPECT_NE(Shown()[0].text.find(": not a file of this folder"), std::string::npos) << Shown()[0].text;
-    EXPECT_EQ(Shown()[1].kind, "error");
-    EXPECT_EQ(Shown()[3].kind, "error");
-    EXPECT_EQ(ReadBytes(outside / "victim.cbr"), victim);
-    EXPECT_EQ(ReadBytes(outside / "missed/victim.err"), "Q2BB\r\n");
-    EXPECT_EQ(Bytes("missed/q1ab.err"), kQ1ab);
-    EXPECT_EQ(Q2bbLine(2), kMatch[0]);
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[0].kind, "information");
+    EXPECT_EQ(Shown()[0].caption, "Change cut short");
+    std::string list;
+    for (size_t i = 0; i < cases.size(); ++i)
+        list += "line " + std::to_string(i + 2) + ": " + cases[i].why + "\n";
+    EXPECT_EQ(Shown()[0].text, review::OpenChangesNotActedOnText({})+ list);
+    EXPECT_EQ(Shown()[1].kind, "question");
+    EXPECT_NE(Shown()[1].text.find("Log q2bb.cbr, line 3: not re-marked"), std::string::npos) << Shown()[1].text;
+
+    // Only the good one is finished and journaled.
+    const std::vector<JournalRow> rows = Rows();
+    ASSERT_EQ(rows.size(), cases.size() + 2);
+    EXPECT_EQ(rows.back().event, "finished");
+    EXPECT_EQ(rows.back().change, "good");
+    EXPECT_EQ(rows.back().result, "done");
+    EXPECT_EQ(Bytes("quellnor-journal.csv").substr(0, journal.size()), journal);
+    EXPECT_EQ(Q2bbLine(2), Remarked(kMatch[0]));
+    std::string q2bbAfter = q2bb;
+    q2bbAfter.replace(q2bb.find(kMatch[0]), kMatch[0].size(), Remarked(kMatch[0]));
+    EXPECT_EQ(Bytes("q2bb.cbr"), q2bbAfter);
+    EXPECT_EQ(Bytes("notes.txt"), CrLf({kMatch[0]}));
+    EXPECT_EQ(Bytes("x.err"), "Q2BB\r\n");
+    EXPECT_EQ(ReadBytes(outside / "victim.cbr"), Header("Q2BB") + CrLf({kMatch[0]}));
+    EXPECT_EQ(Bytes("missed/q1ab.err"), "Q3CC\r\n");
+
+    // Not acted on, they stay open: the box comes again, the question not.
+    NewSitting();
+    Start();
+    ASSERT_EQ(Shown().size(), 1u) << Shown()[1].kind << ": " << Shown()[1].text;
+    EXPECT_EQ(Shown()[0].kind, "information");
 }
+
+// Many Changes cut short: one box says how many and offers Finish all, Leave
+// all and One by one.
+struct ManyCase {
+    const char* label;
+    int choice; // 0 Finish all, 1 Leave all, 2 One by one
+    bool finished;
+};
+
+void PrintTo(const ManyCase& c, std::ostream* os) { *os << c.label; }
+
+class ManyCutChanges : public JournaledRun, public testing::WithParamInterface<ManyCase> {};
+
+TEST_P(ManyCutChanges, AreAnsweredInOneBox)
+{
+    constexpr size_t kCount = 200;
+    std::vector<std::string> lines{"START-OF-LOG: 3.0", "CALLSIGN: Q2BB"};
+    for (size_t i = 0; i < kCount; ++i)
+        lines.push_back(Qso("05", "0705", "Q2BB", "Q1AB", "????", "010", std::to_string(100 + i)));
+    lines.push_back("END-OF-LOG:");
+    folder.Write("q2bb.cbr", CrLf(lines) + "\x1A tail");
+    for (size_t i = 0; i < kCount; ++i)
+        review::AppendJournalRow(folder.path(), Begun("c-" + std::to_string(i), "q2bb.cbr", "missed/q1ab.err", i + 3,
+                                                      lines[i + 2], Remarked(lines[i + 2])));
+    const std::string before = Bytes("q2bb.cbr");
+
+    view.messages.choices = {GetParam().choice};
+    view.messages.answers = std::vector<bool>(kCount, false);
+    Start();
+    ASSERT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown()[0], (ShownMessage{"choice", review::ManyOpenChangesText(kCount), "Change cut short"}));
+    EXPECT_EQ(Shown()[0].text.substr(0, 45), "200 Changes were cut short and are still open");
+    EXPECT_EQ(view.messages.buttons, (std::vector<std::string>{"Finish all|Leave all|One by one"}));
+    const size_t questions = GetParam().choice == 2 ? kCount : 0;
+    EXPECT_EQ(Shown().size(), 1 + questions);
+
+    std::vector<std::string> after = lines;
+    if (GetParam().finished)
+        for (size_t i = 0; i < kCount; ++i)
+            after[i + 2] = Remarked(lines[i + 2]);
+    EXPECT_EQ(Bytes("q2bb.cbr"), GetParam().finished ? CrLf(after) + "\x1A tail" : before);
+    EXPECT_EQ(Bytes("missed/q1ab.err"), GetParam().finished ? "Q3CC\r\n" : kQ1ab);
+    const std::vector<JournalRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 2 * kCount);
+    for (size_t i = kCount; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].event, "finished");
+        EXPECT_EQ(rows[i].result, GetParam().finished ? "done" : "left as it was");
+    }
+
+    // Each answered: the next Start asks nothing.
+    NewSitting();
+    Start();
+    for (const ShownMessage& m : Shown())
+        ADD_FAILURE() << m.kind << ": " << m.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ManyCutChanges,
+                         testing::Values(ManyCase{"finish all", 0, true}, ManyCase{"leave all", 1, false},
+                                         ManyCase{"one by one, each No", 2, false}),
+                         LabelName{});
 
 // --- Resume -------------------------------------------------------------------
 
@@ -425,6 +551,45 @@ TEST_F(JournaledRun, ResumeGoesStraightToTheFirstOpenRecord)
     const std::optional<review::Decision> passed = journaled.ShownDecision();
     ASSERT_TRUE(passed);
     EXPECT_FALSE(passed->changed);
+}
+
+// Two logs whose names differ only in letter case are two logs where the
+// folder holds both: deciding one decides nothing of the other, in a later
+// sitting and in the report.
+TEST_F(JournaledRun, CaseTwinsKeepTheirOwnDecisionsOverTwoSittings)
+{
+    SKIP_ON_WINDOWS(kNoCaseTwins);
+    folder.Write("Q1AA.CBR", Bytes("q1aa.cbr"));
+    ShowFolder();
+    if (view.fileList.names.size() != 3 || !platform::FolderTellsCaseApart(folder.path()))
+        GTEST_SKIP() << "the file system of " << folder.path() << " takes q1aa.cbr and Q1AA.CBR for one name";
+    ASSERT_EQ(view.fileList.names, (std::vector<std::string>{"Q1AA.CBR", "q1aa.cbr", "q2bb.cbr"}));
+
+    // First sitting: the four records of Q1AA.CBR passed.
+    Start();
+    for (int i = 0; i < 4; ++i)
+        NextNil();
+    ASSERT_EQ(TopLine(), kRec[0]);
+    ASSERT_EQ(state.CheckedLog.Path(), folder / "q1aa.cbr");
+
+    NewSitting();
+    Start();
+    ASSERT_EQ(state.CheckedLog.Path(), folder / "Q1AA.CBR");
+    ASSERT_TRUE(journaled.ShownDecision());
+    Resume();
+    EXPECT_EQ(TopLine(), kRec[0]);
+    EXPECT_EQ(state.CheckedLog.Path(), folder / "q1aa.cbr");
+    EXPECT_FALSE(journaled.ShownDecision());
+    EXPECT_TRUE(Shown().empty());
+
+    const review::ReviewReport report = review::MakeReviewReport(folder.path());
+    ASSERT_EQ(report.logs.size(), 3u);
+    EXPECT_EQ(report.logs[0].log, "Q1AA.CBR");
+    EXPECT_EQ(report.logs[0].passed, 4u);
+    EXPECT_EQ(report.logs[0].open, 0u);
+    EXPECT_EQ(report.logs[1].log, "q1aa.cbr");
+    EXPECT_EQ(report.logs[1].passed, 0u);
+    EXPECT_EQ(report.logs[1].open, 4u);
 }
 
 // --- Journals that are damaged, foreign or cannot be written -----------------

@@ -189,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
     LabelName());
 
 // The same code chosen again: the file then differs only in its line ends
-// (every line ends in CR LF) and in what stood after a Ctrl-Z.
-TEST_F(Remark, SameCodeAgainChangesOnlyLineEndsAndTheTailAfterCtrlZ)
+// (every line ends in CR LF); what stands from a Ctrl-Z on is kept.
+TEST_F(Remark, SameCodeAgainChangesOnlyLineEnds)
 {
     Prepare();
     const std::string done = Qso("05", "0705", "Q2BB", "Q1AB", "CALL", "010", "001");
@@ -203,7 +203,7 @@ TEST_F(Remark, SameCodeAgainChangesOnlyLineEndsAndTheTailAfterCtrlZ)
     view.logList.SetSelectedIndex(2);
     Change();
     EXPECT_EQ(Bytes("q2bb.log"), std::string("START-OF-LOG: 3.0\r\nCALLSIGN: Q2BB\n  \r\n") + done + "\r\n" +
-                                     "END-OF-LOG: \t\x80\xFF\r\n");
+                                     "END-OF-LOG: \t\x80\xFF\r\n" + "\x1A" + "QSO: junk after Ctrl-Z\r\n");
     EXPECT_FALSE(MissedExists("q1ab"));
 }
 
@@ -313,13 +313,13 @@ TEST_F(Remark, LineWithoutMarkerChangesNothing)
 }
 
 // A read-only log (no write bit, which holds for root too): "File access
-// denied" once the list has changed; the log and the missed lists stay.
+// denied"; the list, the log and the missed lists stay as they were.
 TEST_F(Remark, ReadOnlyLogIsLeftAsItWas)
 {
     Prepare();
     ASSERT_EQ(::chmod((folder / "q2bb.log").c_str(), 0444), 0);
     ExpectIoError([&] { Change(); }, platform::kAccessDenied, "File access denied");
-    EXPECT_EQ(LogList()[2], kExampleDone);
+    EXPECT_EQ(LogList(), corrLines);
     EXPECT_EQ(Selected(), 2);
     EXPECT_EQ(Bytes("q2bb.log"), corrBytes);
     struct stat st {};
@@ -381,7 +381,7 @@ TEST_P(FailedRewrite, LeavesTheOldLogAndNoTemporaryFile)
     ExpectIoError([&] { Change(); }, GetParam().code, GetParam().text);
     platform::fault::ClearRewriteFault();
 
-    EXPECT_EQ(LogList()[2], kExampleDone);
+    EXPECT_EQ(LogList(), corrLines);
     EXPECT_EQ(Bytes("q2bb.log"), corrBytes);
     EXPECT_EQ(Missed("q1ab"), "Q2BB\r\n");
     ExpectNoTemporaryFiles();
@@ -419,8 +419,8 @@ INSTANTIATE_TEST_SUITE_P(
     LabelName());
 
 // The shown log is the log being scanned (a record naming its own station):
-// it is held open for reading, so Change fails with the sharing violation
-// after the list has changed, and the file and the scan position stay.
+// it is held open for reading, so Change fails with the sharing violation,
+// and the list, the file and the scan position stay.
 TEST_F(Remark, ShownLogBeingScannedFailsWithSharingViolation)
 {
     const std::string own = Qso("05", "0701", "Q1AA", "Q1AA", "NIL_");
@@ -438,7 +438,7 @@ TEST_F(Remark, ShownLogBeingScannedFailsWithSharingViolation)
 
     view.logList.SetSelectedIndex(2);
     ExpectIoError([&] { Change(); }, platform::kSharingViolation, "I/O error 32");
-    EXPECT_EQ(LogList()[2], Qso("05", "0705", "Q1AA", "Q1AB", "CALL"));
+    EXPECT_EQ(LogList(), scanned);
     EXPECT_EQ(view.window.repaints, 1);
     EXPECT_EQ(Bytes("q1aa.cbr"), CrLf(scanned));
     EXPECT_EQ(Missed("q1ab"), "Q1AA\r\nQ2BB\r\n");
@@ -602,7 +602,8 @@ TEST_P(ChangeRecordOf, SaysWhatTheChangeDid)
     const std::string worked = c.line == 2 ? "q1ab" : "q5ee";
     EXPECT_EQ(record.index, c.line);
     EXPECT_EQ(record.oldLine, oldLine);
-    EXPECT_EQ(record.newLine, LogList()[size_t(c.line)]);
+    // The list shows the new line once the log holds it, else the old one.
+    EXPECT_EQ(LogList()[size_t(c.line)], c.logRewritten ? record.newLine : oldLine);
     EXPECT_EQ(record.logPath, folder / "q2bb.log");
     EXPECT_EQ(record.missedPath, folder / ("missed/" + worked + ".err"));
     EXPECT_EQ(record.logRewritten, c.logRewritten);
@@ -650,5 +651,102 @@ TEST_F(Remark, RefusedChangeTellsNoObserver)
     EXPECT_TRUE(observer.events.empty());
     EXPECT_EQ(Bytes("q2bb.log"), corrBytes);
 }
+
+// --- A failed Change, then another ---------------------------------------------
+
+// A Change that fails before the log is replaced leaves the list as it was
+// shown; the next Change, of another row, writes only that row. `spoil`
+// makes the first Change fail, `mend` takes the cause away again.
+struct FailThenChangeCase {
+    const char* label;
+    void (*spoil)(const testing_support::TempFolder&);
+    void (*mend)(const testing_support::TempFolder&);
+    const char* error; // the I/O error raised; empty: an error dialog, nothing raised
+    const char* dialog;
+};
+
+void PrintTo(const FailThenChangeCase& c, std::ostream* os) { *os << c.label; }
+
+class FailThenChange : public Remark, public testing::WithParamInterface<FailThenChangeCase> {};
+
+// Another program's Q1AB row, in place of the shown one.
+const std::string kOutsideLine = "QSO:  3510 CW 2007-08-05 0705 Q2BB 599 010 Q1AB 599 001 ###  TIME";
+
+TEST_P(FailThenChange, LeavesTheListAsOnDiskAndTheNextChangeWritesOnlyItsRow)
+{
+    const FailThenChangeCase& c = GetParam();
+    Prepare();
+    // What another program may write, as the refusal reads it again.
+    std::vector<std::string> disk = corrLines;
+    c.spoil(folder);
+    if (c.dialog[0] != '\0')
+        disk[2] = kOutsideLine;
+    const std::string diskBytes = CrLf(disk);
+    std::string error;
+    try {
+        Change(); // row 2, Q1AB
+    } catch (const platform::IoError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, c.error);
+    c.mend(folder);
+    EXPECT_EQ(LogList(), disk);
+    EXPECT_EQ(Selected(), 2);
+    EXPECT_EQ(Bytes(corrName), diskBytes);
+    EXPECT_EQ(Missed("q1ab"), "Q2BB\r\n");
+    if (c.dialog[0] != '\0') {
+        EXPECT_EQ(Shown(), (std::vector<ShownMessage>{{"error", review::FillIn(c.dialog, "%s", corrName), "Error"}}));
+    } else {
+        EXPECT_TRUE(Shown().empty());
+    }
+
+    view.logList.SetSelectedIndex(3); // Q5EE
+    Change();
+    disk[3] = Qso("05", "0710", "Q2BB", "Q5EE", "CALL", "011", "002");
+    EXPECT_EQ(Bytes(corrName), CrLf(disk));
+    EXPECT_EQ(LogList(), disk);
+    EXPECT_EQ(Missed("q1ab"), "Q2BB\r\n"); // the failed Change's missed list never touched
+    EXPECT_EQ(Missed("q5ee"), "Q3CC\r\n");
+    ExpectNoTemporaryFiles();
+}
+
+void Rename(const std::string& from, const std::string& to)
+{
+    ASSERT_EQ(std::rename(from.c_str(), to.c_str()), 0) << from;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailThenChange,
+    testing::Values(
+        FailThenChangeCase{
+            "log read-only", [](const testing_support::TempFolder& f) { ::chmod((f / "q2bb.log").c_str(), 0444); },
+            [](const testing_support::TempFolder& f) { ::chmod((f / "q2bb.log").c_str(), 0644); },
+            "File access denied", ""},
+        FailThenChangeCase{"disk full",
+                           [](const testing_support::TempFolder&) {
+                               platform::fault::InjectRewriteFault({platform::fault::Step::Write, 30,
+                                                                    system_errors::kDiskFull});
+                           },
+                           [](const testing_support::TempFolder&) { platform::fault::ClearRewriteFault(); },
+                           kFaultTexts[0], ""},
+        FailThenChangeCase{"I/O error at the rename",
+                           [](const testing_support::TempFolder&) {
+                               platform::fault::InjectRewriteFault({platform::fault::Step::Rename, 0,
+                                                                    system_errors::kOtherDevice});
+                           },
+                           [](const testing_support::TempFolder&) { platform::fault::ClearRewriteFault(); },
+                           kFaultTexts[2], ""},
+        FailThenChangeCase{"folder moved away and back",
+                           [](const testing_support::TempFolder& f) { Rename(f.path(), f.path() + ".away"); },
+                           [](const testing_support::TempFolder& f) { Rename(f.path() + ".away", f.path()); },
+                           "Invalid filename", ""},
+        FailThenChangeCase{"log changed by another program",
+                           [](const testing_support::TempFolder& f) {
+                               f.Write("q2bb.log", CrLf({"START-OF-LOG: 3.0", "CALLSIGN: Q2BB", kOutsideLine,
+                                                         Qso("05", "0710", "Q2BB", "Q5EE", "_OK_", "011", "002"),
+                                                         "END-OF-LOG:"}));
+                           },
+                           [](const testing_support::TempFolder&) {}, "", review::kShownLogChanged.data()}),
+    LabelName());
 
 } // namespace

@@ -124,7 +124,7 @@ TEST_F(WholeRun, StartChangeAndNextNilUpToCompletion)
     view.codeChoice.SetSelectedIndex(1); // _OK_
     Change();
     q3cc[2] = Qso("05", "0800", "Q3CC/P", "Q1AC", "_OK_", "019", "008");
-    files["q3cc_p.cbr"] = CrLf(q3cc); // and the tail after the Ctrl-Z is gone
+    files["q3cc_p.cbr"] = CrLf(q3cc) + "\x1A" + "QSO: after Ctrl-Z ###  NIL_\r\n"; // the tail from the Ctrl-Z on kept
     files.erase("missed/q1ac.err");
     EXPECT_EQ(Snapshot(), files);
 

@@ -108,6 +108,23 @@ bool HeadlessMessages::Question(std::string_view text, std::string_view caption)
     return yes;
 }
 
+int HeadlessMessages::Choose(std::string_view text, std::string_view caption, const std::vector<std::string>& names,
+                             int escape)
+{
+    shown.push_back({"choice", std::string(text), std::string(caption)});
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : "|") + name;
+    buttons.push_back(std::move(joined));
+    if (onShow)
+        onShow();
+    if (choices.empty())
+        return escape;
+    const int choice = choices.front();
+    choices.erase(choices.begin());
+    return choice;
+}
+
 std::string HeadlessFileList::At(int index) const
 {
     if (index < 0 || index >= Count())

@@ -80,9 +80,15 @@ public:
     void Error(std::string_view text) override;
     // Takes the next of `answers` (true for Yes); No when none is left.
     bool Question(std::string_view text, std::string_view caption) override;
+    // Kind "choice", its buttons joined by "|" after the caption's text in
+    // `buttons`; takes the next of `choices`, `escape` when none is left.
+    int Choose(std::string_view text, std::string_view caption, const std::vector<std::string>& buttons,
+               int escape) override;
 
     std::vector<ShownMessage> shown;
     std::vector<bool> answers;
+    std::vector<int> choices;
+    std::vector<std::string> buttons; // of each choice box, joined by "|"
     // What the view looked like when the last box was shown (see HeadlessView).
     std::function<void()> onShow;
 };

@@ -185,4 +185,63 @@ TEST_F(SampleContestReport, CommandLineAndErrors)
 
 }
 
+// Control bytes of an entrant's log, of a log's name or of the journal reach
+// the terminal only as \xNN, in the table and in the CSV.
+TEST(ReportOnATerminal, ShowsControlBytesAsEscapes)
+{
+    using namespace std::string_literals;
+    TempFolder folder;
+    const std::string hostile = "\x1B[2J\x07\0\x7F"s; // clear the screen, bell, NUL, DEL
+    const std::string shown = "\\x1B[2J\\x07\\x00\\x7F";
+    const std::string record = "QSO:  3510 CW 2007-08-05 0702 Q1AA 599 001 Q2BB 599 010 ###  NIL_ " + hostile;
+    const std::string match = "QSO:  3510 CW 2007-08-05 0705 Q2BB 599 010 Q1AB 599 001 ###  ???? " + hostile;
+    folder.Write("q1aa.cbr", "START-OF-LOG: 3.0\r\n" + record + "\r\nEND-OF-LOG:\r\n");
+    folder.Write("q2bb.cbr", "START-OF-LOG: 3.0\r\n" + match + "\r\nEND-OF-LOG:\r\n");
+    folder.Write("missed/q1ab.err", "Q2BB\r\n");
+    std::string named = "open.cbr";
+#if !defined(_WIN32)
+    named = "q3\x1B]0;title\x07" "cc.cbr"; // Windows takes no control byte in a name
+#endif
+    folder.Write(named, "START-OF-LOG: 3.0\r\n" + record + "\r\nEND-OF-LOG:\r\n");
+
+    testing_support::HeadlessView view;
+    view.ShowFolder(folder.path());
+    review::ReviewState state;
+    review::JournaledReview journaled;
+    journaled.Start(state, view.view);
+    ASSERT_EQ(view.topLine.Text(), review::UpperCase(record));
+    view.logList.SetSelectedIndex(1);
+    journaled.Change(state, view.view);
+    // The journal's own text, as another program may have written it.
+    review::JournalRow passed;
+    passed.time = "2024-08-03T15:08:00Z";
+    passed.operatorName = "ev\x1B[31mil";
+    passed.host = "h";
+    passed.event = "passed";
+    passed.log = named;
+    passed.line = 2;
+    passed.record = review::UpperCase(record);
+    review::AppendJournalRow(folder.path(), passed);
+
+    for (const std::string& args : {std::string(), std::string("--csv ")}) {
+        const Ran ran = RunReport(args + folder.path());
+        EXPECT_EQ(ran.status, 0) << args << ran.out;
+        for (size_t i = 0; i < ran.out.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(ran.out[i]);
+            const bool lineEnd = byte == '\n' || (byte == '\r' && i + 1 < ran.out.size() && ran.out[i + 1] == '\n');
+            EXPECT_TRUE((byte >= 0x20 && byte != 0x7F) || byte == '\t' || lineEnd)
+                << args << "byte " << int(byte) << " at " << i << " of\n" << ran.out;
+        }
+#if !defined(_WIN32)
+        EXPECT_NE(ran.out.find("q3\\x1B]0;title\\x07cc.cbr"), std::string::npos) << ran.out;
+#endif
+        if (args.empty()) {
+            EXPECT_NE(ran.out.find("NIL_ " + shown + "\n"), std::string::npos) << ran.out;
+            EXPECT_NE(ran.out.find("###  CALL\n"), std::string::npos) << ran.out;
+        }
+    }
+    // The engine's own texts keep their bytes: only the printing escapes.
+    EXPECT_EQ(review::TerminalSafe("a\tb\x1B" "c\x7F\x01"), "a\tb\\x1Bc\\x7F\\x01");
+}
+
 } // namespace

@@ -71,6 +71,7 @@ void ModalBoxCatcher::Catch(QWidget* box)
     caught.textWidth = WidthOfLabelShowing(box, caught.text);
     QAbstractButton* ok = nullptr;
     QAbstractButton* yes = nullptr;
+    QAbstractButton* named = nullptr;
     for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
         if (!button->isVisible())
             continue;
@@ -79,11 +80,17 @@ void ModalBoxCatcher::Catch(QWidget* box)
             ok = button;
         if (WithoutMnemonic(button->text()) == QLatin1String("Yes"))
             yes = button;
+        if (!clickButton.isEmpty() && WithoutMnemonic(button->text()) == clickButton)
+            named = button;
     }
     boxes << caught;
+    if (onBox)
+        onBox(box);
 
     QWidget* keyTarget = box->focusWidget() ? box->focusWidget() : box;
-    switch (answer_) {
+    if (named)
+        QTest::mouseClick(named, Qt::LeftButton);
+    else switch (answer_) {
     case Answer::ClickOk:
         if (ok)
             QTest::mouseClick(ok, Qt::LeftButton);

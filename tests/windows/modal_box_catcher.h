@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QStringList>
 
+#include <functional>
+
 // Answers the program's modal boxes for a test: while it lives, it watches
 // the application for a modal window being shown and, once the box's own
 // event loop runs, records what the box shows and closes it the way the test
@@ -31,6 +33,11 @@ public:
     ~ModalBoxCatcher() override;
 
     QList<CaughtBox> boxes;
+    // When set, the button of this caption is clicked in place of the answer
+    // wherever a box has one.
+    QString clickButton;
+    // Runs with each box before it is answered (to grab its picture, say).
+    std::function<void(QWidget* box)> onBox;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

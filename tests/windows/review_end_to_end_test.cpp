@@ -128,6 +128,8 @@ private slots:
     void wholeReviewOfTheExamples_data();
     void wholeReviewOfTheExamples();
     void reviewOverTwoSittingsWithAChangeKilled();
+    void manyChangesCutShortInOneBox_data();
+    void manyChangesCutShortInOneBox();
 };
 
 void ReviewEndToEndTest::selectWithEmptiedPathText()
@@ -489,6 +491,81 @@ void ReviewEndToEndTest::reviewOverTwoSittingsWithAChangeKilled()
     QCOMPARE(report.total.passed, size_t(2));
     QCOMPARE(report.total.open, size_t(0));
     QCOMPARE(report.total.changedByCode, (std::map<std::string, size_t>{{"CALL", 9}, {"TIME", 1}}));
+}
+
+// Changes cut short in numbers: one question box says how many and offers
+// Finish all, Leave all and One by one; Esc leaves them all.
+void ReviewEndToEndTest::manyChangesCutShortInOneBox_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("Finish all") << QStringLiteral("Finish all") << true;
+    QTest::newRow("Esc") << QString() << false;
+}
+
+void ReviewEndToEndTest::manyChangesCutShortInOneBox()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, finished);
+    constexpr size_t kCount = 3;
+    TempFolder temp;
+    const std::string record = "QSO:  3510 CW 2007-08-05 0702 Q1AA 599 001 Q2BB 599 010 ###  NIL_";
+    temp.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", record, "END-OF-LOG:"}));
+    std::vector<std::string> lines{"START-OF-LOG: 3.0"};
+    for (size_t i = 0; i < kCount; ++i)
+        lines.push_back("QSO:  3510 CW 2007-08-05 070" + std::to_string(3 + i) + " Q2BB 599 010 Q1AB 599 001 ###  ????");
+    lines.push_back("END-OF-LOG:");
+    temp.Write("q2bb.cbr", testing_support::CrLf(lines));
+    temp.Write("missed/q1ab.err", "Q2BB\r\n");
+    for (size_t i = 0; i < kCount; ++i) {
+        review::JournalRow begun;
+        begun.time = "2024-08-03T15:08:00Z";
+        begun.operatorName = "ada";
+        begun.host = review::HostName();
+        begun.event = "change";
+        begun.change = "c-" + std::to_string(i);
+        begun.log = "q1aa.cbr";
+        begun.line = 2;
+        begun.record = record;
+        begun.correspondent = "q2bb.cbr";
+        begun.changedLine = i + 2;
+        begun.before = lines[i + 1];
+        begun.after = lines[i + 1].substr(0, lines[i + 1].find("### ")) + "###  CALL";
+        begun.code = "CALL";
+        begun.missed = "missed/q1ab.err";
+        begun.result = "begun";
+        review::AppendJournalRow(temp.path(), begun);
+    }
+    const std::string logBefore = testing_support::ReadBytes(temp / "q2bb.cbr");
+
+    ProgramDriver program({.currentFolder = temp.path()});
+    ModalBoxCatcher catcher(ModalBoxCatcher::Answer::Escape);
+    catcher.clickButton = button;
+    catcher.onBox = [](QWidget* box) { SavePicture(box, "many_changes_cut_short.png"); };
+    program.click(program.main<QPushButton>("Button4"));
+    program.click(program.folder<QPushButton>("Button1"));
+    QCOMPARE(catcher.boxes.size(), 1);
+    const window_testing::CaughtBox& box = catcher.boxes[0];
+    QCOMPARE(box.caption, QString("Change cut short"));
+    QCOMPARE(box.icon, QMessageBox::Question);
+    QCOMPARE(box.modality, Qt::ApplicationModal);
+    QVERIFY2(box.text.startsWith("3 Changes were cut short and are still open in the journal quellnor-journal.csv."),
+             qPrintable(box.text));
+    QCOMPARE(box.buttons.size(), 3);
+    for (const char* name : {"Finish all", "Leave all", "One by one"})
+        QVERIFY2(box.buttons.contains(name), qPrintable(box.buttons.join(", ")));
+
+    std::vector<std::string> after = lines;
+    if (finished)
+        for (size_t i = 1; i <= kCount; ++i)
+            after[i] = lines[i].substr(0, lines[i].find("### ")) + "###  CALL";
+    QCOMPARE(testing_support::ReadBytes(temp / "q2bb.cbr"), finished ? testing_support::CrLf(after) : logBefore);
+    QCOMPARE(testing_support::PathExists(temp / "missed/q1ab.err"), !finished);
+    const std::vector<review::JournalRow> rows = review::ReadJournal(temp.path()).rows;
+    QCOMPARE(rows.size(), 2 * kCount);
+    for (size_t i = kCount; i < rows.size(); ++i)
+        QCOMPARE(rows[i].result, std::string(finished ? "done" : "left as it was"));
+    QCOMPARE(program.topLine().toStdString(), record);
 }
 
 int main(int argc, char** argv)
