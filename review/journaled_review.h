@@ -72,6 +72,8 @@ private:
     // Runs a step of the walk; the shown record follows it, also when it fails.
     void Walk(ReviewState& state, const ViewSurfaces& view, void (*step)(ReviewState&, const ViewSurfaces&));
     void JournalPassed();
+    // Whether the journal has decided the record the walk's reader is at.
+    bool DecidedAtReader(const ReviewState& state);
     void Finish(const OpenChange& open, const ViewSurfaces& view);
     // Appends a row to the shown record's folder journal and takes it into
     // the book; a journal that cannot be written is noted for the box.
