@@ -412,6 +412,31 @@ void BM_ContestReport(benchmark::State& st)
 BENCHMARK(BM_ContestReport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// (g) cold, after the warm figures (the C library keeps no freed memory
+// from then on): every log of the folder is a new file before each press.
+void BM_WalkPressCold(benchmark::State& st)
+{
+    const WalkFolder& walk = g_fixtures->walk;
+    bench::ColdAllocator();
+    MainWindow window(walk.folder);
+    review::ReviewState& state = window.Form().State();
+    double plain = 0;
+    for (auto _ : st) {
+        for (const std::string& log : walk.logs)
+            bench::RenewFile(log);
+        window.Form().Surfaces().topLine->Clear();
+        window.Form().ClickStart();
+        Require(state.FileIndex == 2 && state.CheckedLog.IsOpen(), "Start did not stop at the second log");
+        window.ShowEarlierRecord();
+        QCoreApplication::processEvents();
+        plain += PlainRead(walk.readByPress, walk.lines);
+        st.SetIterationTime(window.PressNextNil());
+        Require(state.ShownLog == walk.correspondentLog, "the walk did not show the record's correspondent");
+    }
+    st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WalkPressCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
 // (h) cold, last (the C library keeps no freed memory from then on): the
 // correspondent's log is a new file at each press, as a review shows
 // another log at each record.
@@ -519,6 +544,7 @@ int main(int argc, char** argv)
 
         bench::BudgetTable table;
         PressBudget(table, reporter, "BM_WalkPress", "(g) walk, Next NIL_ over 499 logs", 1.5);
+        PressBudget(table, reporter, "BM_WalkPressCold", "(g) the same, cold", 1.5);
         PressBudget(table, reporter, "BM_RecordPress/20000", "(h) record step, 20,000 lines", 10.0);
         PressBudget(table, reporter, "BM_RecordPress/200000", "(h) record step, 200,000 lines", 4.0);
         PressBudget(table, reporter, "BM_RecordPressCold/20000", "(h) the same, cold, 20,000 lines", 10.0);
