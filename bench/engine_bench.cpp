@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -233,6 +234,23 @@ BENCHMARK(BM_ReadAndSplit)
     ->Arg(20000)
     ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
+// The limit of (g): the correspondent log read with read() and its line
+// ends counted.
+void BM_ReadAndCount(benchmark::State& st)
+{
+    const bench::RecordFolder& f = TheFixtures().records.at(size_t(st.range(0)));
+    std::vector<char> buffer(256 * 1024);
+    size_t ends = 0;
+    for (auto _ : st) {
+        ends = bench::CountLineEnds({f.correspondentLog}, buffer);
+        benchmark::DoNotOptimize(ends);
+    }
+    Require(ends == f.correspondentLines, "the plain read found another number of lines");
+}
+BENCHMARK(BM_ReadAndCount)
+    ->Arg(2000)->Arg(20000)->Arg(200000)
+    ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
 // (c) Change on the match in the 20,000-line log, as the window makes it:
 // its begun row appended to the journal and flushed, the log rewritten
 // (temporary file, fsync, rename, folder fsync) with its undo copy kept, the
@@ -286,6 +304,42 @@ void BM_ChangeLimit(benchmark::State& st)
 }
 BENCHMARK(BM_ChangeLimit)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
+// (b) and (f) cold, last (the C library keeps no freed memory from then
+// on): the correspondent log is a new file at each step, as a review shows
+// another log at each record.
+void BM_RecordStepCold(benchmark::State& st)
+{
+    const bench::RecordFolder& f = TheFixtures().records.at(size_t(st.range(0)));
+    bench::ColdAllocator();
+    HeadlessView view;
+    view.ShowFolder(f.folder);
+    review::ReviewState state;
+    state.SourceDir = f.folder;
+    state.FileIndex = view.fileList.Count();
+    for (auto _ : st) {
+        st.PauseTiming();
+        if (state.CheckedLog.IsOpen())
+            state.CheckedLog.Close();
+        state.CheckedLog.Open(f.recordLog);
+        bench::RenewFile(f.correspondentLog);
+        st.ResumeTiming();
+        review::FindNextNil(state, view.view);
+    }
+    Require(view.logList.Count() == int(f.correspondentLines) && view.logList.SelectedIndex() == f.selected,
+            "the record step did not show the correspondent log at the expected line");
+}
+BENCHMARK(BM_RecordStepCold)
+    ->Arg(2000)->Arg(20000)->Arg(200000)
+    ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+// "3.21 x".
+std::string Times(double ratio)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f x", ratio);
+    return text;
+}
+
 int PrintBudgets(const bench::RecordingReporter& results)
 {
     bench::BudgetTable table;
@@ -308,9 +362,16 @@ int PrintBudgets(const bench::RecordingReporter& results)
         table.Missing("(b) record step", "not run");
     }
 
-    if (auto [marking, step] = both("BM_LikelyMatchMarking/20000", "BM_RecordStep/20000"); marking && step) {
-        table.AtMost("(g) likely-match marking, share of (b)", bench::FormatSeconds(marking->seconds),
-                     bench::FormatSeconds(step->seconds) + " (b)", marking->seconds / step->seconds, 0.15);
+    if (auto [step, limit] = both("BM_RecordStepCold/20000", "BM_ReadAndSplit/20000"); step && limit) {
+        table.AtMost("(b) the same, cold", bench::FormatSeconds(step->seconds),
+                     bench::FormatSeconds(limit->seconds) + " read+split", step->seconds / limit->seconds, 2.0);
+    } else {
+        table.Missing("(b) record step, cold", "not run");
+    }
+
+    if (auto [marking, read] = both("BM_LikelyMatchMarking/20000", "BM_ReadAndCount/20000"); marking && read) {
+        table.AtMost("(g) likely-match marking, 20,000 lines", bench::FormatSeconds(marking->seconds),
+                     bench::FormatSeconds(read->seconds) + " read()+count", marking->seconds / read->seconds, 0.5);
     } else {
         table.Missing("(g) likely-match marking", "not run");
     }
@@ -323,23 +384,26 @@ int PrintBudgets(const bench::RecordingReporter& results)
         table.Missing("(c) Change", "not run");
     }
 
+    // Per line, cold, over the read and count of the same log per line: the
+    // step may cost more than the read, but by the same factor at any size.
     double lowest = 0, highest = 0;
     std::string perLine;
     bool all = true;
     for (size_t lines : kGrowthLines) {
-        const bench::Measured* m = results.Find("BM_RecordStep/" + std::to_string(lines));
-        if (!m) {
+        const bench::Measured* m = results.Find("BM_RecordStepCold/" + std::to_string(lines));
+        const bench::Measured* read = results.Find("BM_ReadAndCount/" + std::to_string(lines));
+        if (!m || !read) {
             all = false;
             continue;
         }
-        const double t = m->seconds / double(lines);
+        const double t = m->seconds / read->seconds;
         lowest = lowest == 0 ? t : std::min(lowest, t);
         highest = std::max(highest, t);
-        perLine += (perLine.empty() ? "" : " / ") + bench::FormatSeconds(t);
+        perLine += (perLine.empty() ? "" : " / ") + bench::FormatSeconds(m->seconds / double(lines));
     }
     if (all)
-        table.AtMost("(f) growth, per line at 2k/20k/200k", perLine, "flattest " + bench::FormatSeconds(lowest),
-                     highest / lowest, 1.5);
+        table.AtMost("(f) growth, cold, per line at 2k/20k/200k", perLine,
+                     "flattest " + Times(lowest) + " read()+count", highest / lowest, 1.5);
     else
         table.Missing("(f) growth", "not every size run");
 

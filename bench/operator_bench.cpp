@@ -26,8 +26,10 @@
 #include "support/temp_folder.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
+#include "review/journal.h"
 #include "review/log_line.h"
 #include "review/review.h"
+#include "review/review_report.h"
 #include "tools/cabrillo_log.h"
 #include "tools/contest_generator.h"
 
@@ -35,10 +37,13 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <iostream>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -55,6 +60,11 @@ constexpr size_t kRecordLines[] = {20000, 200000};
 // The memory figure's log: the first size of whole lines past 1 GiB.
 constexpr double kBigLogBytes = 1024.0 * 1024.0 * 1024.0;
 constexpr size_t kBigLogLines = 11'950'000;
+// The contest at its full scale: 7,500 logs of 730 QSOs, one QSO in a
+// hundred a NIL record, the journal settling the first 50,000 of them.
+constexpr int kContestLogs = 7500;
+constexpr int kContestQsos = 730;
+constexpr size_t kContestSettled = 50'000;
 
 void Require(bool ok, const std::string& what)
 {
@@ -134,9 +144,102 @@ WalkFolder MakeWalkFolder(const std::string& folder)
     return walk;
 }
 
+// The contest-scale folder, written by the generator once into the build
+// folder and kept for the runs after (its stamp, written last, names what
+// the walk needs).
+struct ContestFolder {
+    std::string folder;
+    size_t records = 0;
+    std::string firstRecord;     // the record Start shows
+    std::string openRecord;      // the first record the journal has not settled
+    std::string openCorrespondent;
+    // What Shift+F3 from the first record reads: every log up to the open
+    // record's, and that record's correspondent log.
+    std::vector<std::string> walked;
+    size_t walkedLines = 0;
+    size_t walkedBytes = 0;
+    std::vector<std::string> logs; // all, with the journal: what the report reads
+    size_t allLines = 0;
+    size_t allBytes = 0;
+    std::string journal;
+};
+
+ContestFolder MakeContestFolder(const std::string& folder)
+{
+    const std::string stamp = folder + "/../contest-stamp.txt";
+    std::ifstream in(stamp);
+    ContestFolder c;
+    c.folder = folder;
+    std::string stopLog;
+    size_t logCount = 0;
+    if (!(in >> c.records >> logCount >> stopLog && std::getline(in >> std::ws, c.firstRecord)
+          && std::getline(in, c.openRecord) && std::getline(in, c.openCorrespondent))
+        || logCount != size_t(kContestLogs)) {
+        std::cout << "  writing the contest folder (once, kept in the build folder)..." << std::endl;
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        contest::ContestOptions options;
+        options.logs = kContestLogs;
+        options.qsosPerLog = kContestQsos;
+        options.nilShare = 0.01;
+        options.seed = 25;
+        options.bands = contest::Bands::Mixed;
+        const contest::GeneratedContest generated = contest::WriteContest(folder, options);
+        Require(generated.nils.size() > kContestSettled, "the contest holds too few NIL records");
+        std::string journal = review::JournalHeader();
+        for (size_t i = 0; i < kContestSettled; ++i) {
+            const contest::NilCase& nil = generated.nils[i];
+            review::JournalRow row;
+            row.time = "2024-08-04T15:08:00Z";
+            row.operatorName = "adjudicator";
+            row.host = "desk1";
+            row.event = std::string(review::kEventPassed);
+            row.log = nil.recordLog;
+            row.line = nil.recordLine;
+            row.record = review::UpperCase(nil.record);
+            journal += review::FormatJournalRow(row);
+        }
+        bench::WriteSynced(review::JournalPath(folder), journal);
+        const contest::NilCase& open = generated.nils[kContestSettled];
+        std::ofstream out(stamp, std::ios::trunc);
+        out << generated.nils.size() << " " << generated.logFiles.size() << " " << open.recordLog << "\n"
+            << review::UpperCase(generated.nils[0].record) << "\n"
+            << review::UpperCase(open.record) << "\n"
+            << open.correspondentLog << "\n";
+        Require(bool(out.flush()), "cannot write the contest folder's stamp");
+        return MakeContestFolder(folder);
+    }
+    const std::vector<std::string> names = platform::ListFiles(folder);
+    bool before = true;
+    for (const std::string& name : names) {
+        if (!review::NamesLog(name))
+            continue;
+        c.logs.push_back(folder + "/" + name);
+        if (before)
+            c.walked.push_back(c.logs.back());
+        if (name == stopLog)
+            before = false;
+    }
+    Require(!before, "the open record's log is not in the contest folder");
+    c.walked.push_back(folder + "/" + c.openCorrespondent);
+    std::vector<char> buffer(platform::TextFileReader::kDefaultBufferSize);
+    c.walkedLines = bench::CountLineEnds(c.walked, buffer);
+    c.allLines = bench::CountLineEnds(c.logs, buffer);
+    for (const std::string& path : c.walked)
+        c.walkedBytes += FileSize(path);
+    for (const std::string& path : c.logs)
+        c.allBytes += FileSize(path);
+    c.journal = review::JournalPath(folder);
+    c.allBytes += FileSize(c.journal);
+    c.logs.push_back(c.journal);
+    c.allLines = bench::CountLineEnds(c.logs, buffer);
+    return c;
+}
+
 struct Fixtures {
     testing_support::TempFolder root;
     WalkFolder walk;
+    std::unique_ptr<ContestFolder> contest;
     std::map<size_t, bench::RecordFolder> records;
 };
 std::unique_ptr<Fixtures> g_fixtures;
@@ -256,6 +359,113 @@ void BM_RecordPress(benchmark::State& st)
 BENCHMARK(BM_RecordPress)->Arg(int(kRecordLines[0]))->Arg(int(kRecordLines[1]))->Unit(benchmark::kMicrosecond)
     ->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
+// The contest at full scale: Start shows the first record (settled), then
+// Shift+F3 passes over the 50,000 the journal has settled to the first open
+// one and shows it (counter "start": Start's CPU seconds); beside them the
+// bytes Shift+F3 walks read with read() and counted, in the same loop.
+void BM_ContestResume(benchmark::State& st)
+{
+    const ContestFolder& c = *g_fixtures->contest;
+    MainWindow window(c.folder);
+    QShortcut* resume = nullptr;
+    for (QShortcut* key : window.Form().findChildren<QShortcut*>())
+        if (key->key() == QKeySequence(Qt::SHIFT | Qt::Key_F3))
+            resume = key;
+    Require(resume != nullptr, "the main window has no Shift+F3");
+    double plain = 0, start = 0;
+    for (auto _ : st) {
+        window.Form().Surfaces().topLine->Clear();
+        double begun = ThreadSeconds();
+        window.Form().ClickStart();
+        QCoreApplication::processEvents();
+        start += ThreadSeconds() - begun;
+        Require(window.Form().Surfaces().topLine->Text() == c.firstRecord, "Start did not show the first record");
+        plain += PlainRead(c.walked, c.walkedLines);
+        begun = ThreadSeconds();
+        emit resume->activated();
+        QCoreApplication::processEvents();
+        st.SetIterationTime(ThreadSeconds() - begun);
+        Require(window.Form().Surfaces().topLine->Text() == c.openRecord, "Shift+F3 did not stop at the open record");
+    }
+    st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+    st.counters["start"] = benchmark::Counter(start, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ContestResume)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The review's report over the contest (every log and the journal read),
+// beside a read() and count of the same bytes.
+void BM_ContestReport(benchmark::State& st)
+{
+    const ContestFolder& c = *g_fixtures->contest;
+    double plain = 0;
+    for (auto _ : st) {
+        plain += PlainRead(c.logs, c.allLines);
+        const double begun = ThreadSeconds();
+        const review::ReviewReport report = review::MakeReviewReport(c.folder);
+        st.SetIterationTime(ThreadSeconds() - begun);
+        Require(report.total.records == c.records && report.total.passed == kContestSettled,
+                "the report counts other records");
+    }
+    st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ContestReport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// (g) cold, after the warm figures (the C library keeps no freed memory
+// from then on): every log of the folder is a new file before each press.
+void BM_WalkPressCold(benchmark::State& st)
+{
+    const WalkFolder& walk = g_fixtures->walk;
+    bench::ColdAllocator();
+    MainWindow window(walk.folder);
+    review::ReviewState& state = window.Form().State();
+    double plain = 0;
+    for (auto _ : st) {
+        for (const std::string& log : walk.logs)
+            bench::RenewFile(log);
+        window.Form().Surfaces().topLine->Clear();
+        window.Form().ClickStart();
+        Require(state.FileIndex == 2 && state.CheckedLog.IsOpen(), "Start did not stop at the second log");
+        window.ShowEarlierRecord();
+        QCoreApplication::processEvents();
+        plain += PlainRead(walk.readByPress, walk.lines);
+        st.SetIterationTime(window.PressNextNil());
+        Require(state.ShownLog == walk.correspondentLog, "the walk did not show the record's correspondent");
+    }
+    st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WalkPressCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+// (h) cold, last (the C library keeps no freed memory from then on): the
+// correspondent's log is a new file at each press, as a review shows
+// another log at each record.
+void BM_RecordPressCold(benchmark::State& st)
+{
+    const bench::RecordFolder& f = g_fixtures->records.at(size_t(st.range(0)));
+    bench::ColdAllocator();
+    MainWindow window(f.folder);
+    review::ReviewState& state = window.Form().State();
+    state.SourceDir = f.folder;
+    double plain = 0;
+    for (auto _ : st) {
+        if (state.CheckedLog.IsOpen())
+            state.CheckedLog.Close();
+        state.CheckedLog.Open(f.recordLog);
+        state.FileIndex = window.Folder().fileList.Count();
+        window.ShowEarlierRecord();
+        QCoreApplication::processEvents();
+        plain += PlainRead({f.correspondentLog}, f.correspondentLines);
+        bench::RenewFile(f.correspondentLog);
+        st.SetIterationTime(window.PressNextNil());
+        Require(window.List().Count() == int(f.correspondentLines) && window.List().SelectedIndex() == f.selected,
+                "the press selected another line");
+    }
+    st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RecordPressCold)->Arg(int(kRecordLines[0]))->Arg(int(kRecordLines[1]))->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
 void PressBudget(bench::BudgetTable& table, const bench::RecordingReporter& results, const std::string& name,
                  const std::string& what, double budget)
 {
@@ -312,6 +522,16 @@ int main(int argc, char** argv)
         g_fixtures->walk = MakeWalkFolder(g_fixtures->root / "walk");
         std::cout << "  walk: " << kWalkLogs << " logs of " << kWalkQsos << " QSOs; the press reads "
                   << bench::FormatBytes(double(g_fixtures->walk.bytes)) << "\n";
+        {
+            const std::filesystem::path self = std::filesystem::absolute(argv[0]).parent_path();
+            g_fixtures->contest = std::make_unique<ContestFolder>(
+                MakeContestFolder((self.parent_path() / "contest-7500x730" / "logs").string()));
+            const ContestFolder& c = *g_fixtures->contest;
+            std::cout << "  contest: " << c.logs.size() - 1 << " logs and the journal, "
+                      << bench::FormatBytes(double(c.allBytes)) << ", " << c.records << " NIL records, "
+                      << kContestSettled << " settled; Shift+F3 reads " << bench::FormatBytes(double(c.walkedBytes))
+                      << "\n";
+        }
         for (const size_t lines : kRecordLines) {
             const bench::RecordFolder& f = g_fixtures->records[lines] =
                 bench::MakeRecordFolder(g_fixtures->root / ("record" + std::to_string(lines)), lines);
@@ -324,13 +544,21 @@ int main(int argc, char** argv)
 
         bench::BudgetTable table;
         PressBudget(table, reporter, "BM_WalkPress", "(g) walk, Next NIL_ over 499 logs", 1.5);
+        PressBudget(table, reporter, "BM_WalkPressCold", "(g) the same, cold", 1.5);
         PressBudget(table, reporter, "BM_RecordPress/20000", "(h) record step, 20,000 lines", 10.0);
         PressBudget(table, reporter, "BM_RecordPress/200000", "(h) record step, 200,000 lines", 4.0);
+        PressBudget(table, reporter, "BM_RecordPressCold/20000", "(h) the same, cold, 20,000 lines", 10.0);
+        PressBudget(table, reporter, "BM_RecordPressCold/200000", "(h) the same, cold, 200,000 lines", 3.0);
+        PressBudget(table, reporter, "BM_ContestResume", "(j) Shift+F3 over 50,000 settled records", 2.0);
+        PressBudget(table, reporter, "BM_ContestReport", "(j) the report, 7,500 logs", 2.0);
         if (std::getenv("QUELLNOR_BENCH_NO_BIG_LOG") == nullptr)
             MemoryBudgets(table, bench::MemoryProbePath(argv[0]), g_fixtures->root.path());
         else
             table.Missing("(i) memory, 1 GiB log", "QUELLNOR_BENCH_NO_BIG_LOG is set");
         const int misses = table.Print(std::cout);
+        if (const bench::Measured* m = reporter.Find("BM_ContestResume"); m && m->counters.count("start"))
+            std::cout << "(j) Start on the contest, to its first record: " << bench::FormatSeconds(m->counters.at("start"))
+                      << " CPU\n";
         g_fixtures.reset();
         return misses == 0 ? 0 : 2;
     } catch (const std::exception& e) {

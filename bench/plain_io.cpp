@@ -3,9 +3,14 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace bench {
 
@@ -145,6 +150,46 @@ void WriteSynced(const std::string& path, std::string_view bytes)
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+void RenewFile(const std::string& path)
+{
+    // The bytes of each file renewed, read once: the renewing itself leaves
+    // the memory as it found it.
+    static std::map<std::string, std::string> known;
+    std::string& bytes = known[path];
+    if (bytes.empty()) {
+        const int fd = OpenForReading(path);
+        char buffer[1 << 16];
+        while (const size_t got = ReadSome(fd, buffer, sizeof buffer, path))
+            bytes.append(buffer, got);
+        ::close(fd);
+    }
+    std::string temp = FolderOf(path) + "/.bench-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        Fail("mkostemp", temp);
+    for (std::string_view left = bytes; !left.empty();) {
+        const ssize_t put = ::write(fd, left.data(), left.size());
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("write", temp);
+        }
+        left.remove_prefix(size_t(put));
+    }
+    if (::close(fd) != 0)
+        Fail("close", temp);
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+        Fail("rename", path);
+}
+
+void ColdAllocator()
+{
+#if defined(__GLIBC__)
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
 }
 
 std::string JoinCrLf(const std::vector<std::string>& lines)

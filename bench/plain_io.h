@@ -24,6 +24,17 @@ void WriteSynced(const std::string& path, std::string_view bytes);
 // Appends `bytes` to the file, creating it, and flushes them to disk.
 void AppendSynced(const std::string& path, std::string_view bytes);
 
+// Writes the file's bytes anew as a new file (written, renamed over it, not
+// flushed): a log the program has never shown, as each press of a review
+// shows another log, its bytes in the page cache as just written.
+void RenewFile(const std::string& path);
+
+// Has the C library give every block of 128 KiB or more fresh pages from the
+// kernel and hand every freed one back at once, as it does for the first
+// big block of a process: from then on each log shown is met as on its
+// first show, never in memory the library kept from the log before.
+void ColdAllocator();
+
 // The bytes of `lines`, each followed by CR LF.
 std::string JoinCrLf(const std::vector<std::string>& lines);
 

@@ -7,6 +7,7 @@
 #include "bench/budget_report.h"
 #include "bench/contest_fixtures.h"
 #include "bench/memory_probe_run.h"
+#include "bench/plain_io.h"
 
 #include "windows/main/Unit1.h"
 #include "windows/main/fixed_row_list_view.h"
@@ -16,6 +17,7 @@
 #include "support/headless_surfaces.h"
 #include "support/temp_folder.h"
 #include "platform/file_system.h"
+#include "platform/text_file.h"
 #include "review/likely_match.h"
 #include "review/review.h"
 
@@ -43,6 +45,8 @@ constexpr size_t kRecordLines = 20000;
 // The press with the window drawn is also measured with these logs, to show
 // what the window adds beside (b) as the log grows.
 constexpr size_t kGrowthLines[] = {2000, 20000, 200000};
+// One frame at 60 Hz: what a press may take to be drawn by the next frame.
+constexpr double kFrameSeconds = 1.0 / 60.0;
 
 struct Fixtures {
     testing_support::TempFolder root;
@@ -199,16 +203,25 @@ private:
 
 // (d) The operator's press on the main window, beside (b) in the same loop
 // (counter "b", seconds). Not drawn: the handler alone. Drawn: then the
-// events it left, so the window is drawn as the operator sees it.
-void PressNextNil(benchmark::State& st, bool drawn)
+// events it left, so the window is drawn as the operator sees it. Cold: the
+// correspondent's log is a new file at each press and the C library keeps
+// no freed memory for the program (bench::ColdAllocator), as when a review
+// shows another log at each press.
+void PressNextNil(benchmark::State& st, bool drawn, bool cold)
 {
     const bench::RecordFolder& f = Record(size_t(st.range(0)));
+    if (cold)
+        bench::ColdAllocator();
     HeadlessStep headless(f);
     MainWindowBench window(f);
     double headlessSeconds = 0;
     const long paintsBefore = window.RowPaints();
     for (auto _ : st) {
+        if (cold)
+            bench::RenewFile(f.correspondentLog);
         headlessSeconds += headless.Step();
+        if (cold)
+            bench::RenewFile(f.correspondentLog);
         window.Rewind();
         st.SetIterationTime(window.Press(drawn));
     }
@@ -220,14 +233,14 @@ void PressNextNil(benchmark::State& st, bool drawn)
 
 void BM_PressNextNil(benchmark::State& st)
 {
-    PressNextNil(st, false);
+    PressNextNil(st, false, false);
 }
 BENCHMARK(BM_PressNextNil)->Arg(int(kRecordLines))->Unit(benchmark::kMicrosecond)->UseManualTime()
     ->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_PressNextNilDrawn(benchmark::State& st)
 {
-    PressNextNil(st, true);
+    PressNextNil(st, true, false);
 }
 BENCHMARK(BM_PressNextNilDrawn)->Arg(2000)->Arg(int(kRecordLines))->Arg(200000)->Unit(benchmark::kMicrosecond)
     ->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
@@ -247,7 +260,13 @@ void BM_LikelyMatchMarking(benchmark::State& st)
     double headlessSeconds = 0;
     size_t marked = 0;
     review::CheckedLogLines checked; // kept by the window across presses
+    std::vector<char> buffer(platform::TextFileReader::kDefaultBufferSize);
+    double readSeconds = 0;
     for (auto _ : st) {
+        const auto readStart = std::chrono::steady_clock::now();
+        Require(bench::CountLineEnds({f.correspondentLog}, buffer) == f.correspondentLines,
+                "the plain read found another number of lines");
+        readSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
         headlessSeconds += headless.Step();
         window.Rewind();
         window.Press(false);
@@ -260,11 +279,20 @@ void BM_LikelyMatchMarking(benchmark::State& st)
         st.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     st.counters["b"] = benchmark::Counter(headlessSeconds, benchmark::Counter::kAvgIterations);
+    st.counters["read"] = benchmark::Counter(readSeconds, benchmark::Counter::kAvgIterations);
     st.counters["marked"] = double(marked);
     window.CheckShown();
 }
 BENCHMARK(BM_LikelyMatchMarking)->Arg(int(kRecordLines))->Unit(benchmark::kMicrosecond)->UseManualTime()
     ->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Last: the cold allocator stays for the rest of the run.
+void BM_PressNextNilDrawnCold(benchmark::State& st)
+{
+    PressNextNil(st, true, true);
+}
+BENCHMARK(BM_PressNextNilDrawnCold)->Arg(2000)->Arg(int(kRecordLines))->Arg(200000)->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The window's cost over (b) at each log size, with the window drawn.
 std::string WindowCostBySize(const bench::RecordingReporter& results)
@@ -283,20 +311,26 @@ std::string WindowCostBySize(const bench::RecordingReporter& results)
 int PrintBudgets(const bench::RecordingReporter& results, const std::string& probe)
 {
     bench::BudgetTable table;
-    // Each figure beside the (b) measured in its own loop.
-    const auto beside = [&](const std::string& name, const char* what, double budget) {
-        const bench::Measured* figure = results.Find(name + "/" + std::to_string(kRecordLines));
-        if (figure && figure->counters.count("b")) {
-            const double headless = figure->counters.at("b");
-            table.AtMost(what, bench::FormatSeconds(figure->seconds),
-                         bench::FormatSeconds(headless) + " (b) headless", figure->seconds / headless, budget);
-        } else {
+    // A press is drawn by the next frame, whatever the log's size.
+    const auto frame = [&](const std::string& name, const std::string& what) {
+        if (const bench::Measured* figure = results.Find(name))
+            table.AtMost(what, bench::FormatSeconds(figure->seconds), bench::FormatSeconds(kFrameSeconds) + " one frame",
+                         figure->seconds / kFrameSeconds, 1.0);
+        else
             table.Missing(what, "not run");
-        }
     };
-    beside("BM_PressNextNil", "(d) Next NIL_ press, 20,000 lines", 1.5);
-    beside("BM_PressNextNilDrawn", "(d) the same, and drawn", 1.5);
-    beside("BM_LikelyMatchMarking", "(d) likely-match marking, share of (b)", 0.15);
+    frame("BM_PressNextNil/20000", "(d) Next NIL_ press, 20,000 lines");
+    for (const size_t lines : kGrowthLines) {
+        const std::string size = std::to_string(lines);
+        frame("BM_PressNextNilDrawnCold/" + size, "(d) the same, drawn, cold, " + size + " lines");
+        frame("BM_PressNextNilDrawn/" + size, "(d) the same, drawn, warm, " + size + " lines");
+    }
+    if (const bench::Measured* m = results.Find("BM_LikelyMatchMarking/20000"); m && m->counters.count("read"))
+        table.AtMost("(d) likely-match marking, 20,000 lines", bench::FormatSeconds(m->seconds),
+                     bench::FormatSeconds(m->counters.at("read")) + " read()+count", m->seconds / m->counters.at("read"),
+                     0.5);
+    else
+        table.Missing("(d) likely-match marking", "not run");
 
     // The memory budget: peak while shown <= idle peak + 3 x the file, put
     // as (peak - idle) / file <= 3.

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #if defined(__SSE2__)
@@ -85,9 +86,90 @@ std::uint64_t HashOf(std::string_view bytes)
     return hash.Value();
 }
 
+namespace {
+
+// The memory of the blocks let go, kept for the next ones: a buffer of
+// bytes and chunks of line starts. Reading into pages that are resident
+// already spares the kernel a fault, a clearing and a charge per page.
+class SpareMemory {
+public:
+    static constexpr size_t kMaxBytes = size_t(64) << 20;
+    static constexpr size_t kMaxChunks = 32; // 2,097,152 lines
+
+    // Never destroyed: a block may be let go while the program ends.
+    static SpareMemory& Instance()
+    {
+        static SpareMemory* const spare = new SpareMemory;
+        return *spare;
+    }
+
+    // A buffer of at least `need` bytes, and its capacity; a fresh one when
+    // the kept one is too small or far too big.
+    std::unique_ptr<char[]> TakeBytes(size_t need, size_t& capacity)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            if (bytes_ && bytesCapacity_ >= need && bytesCapacity_ / 4 <= need + (size_t(64) << 10)) {
+                capacity = bytesCapacity_;
+                bytesCapacity_ = 0;
+                return std::move(bytes_);
+            }
+        }
+        capacity = need;
+        return std::make_unique_for_overwrite<char[]>(need);
+    }
+    void KeepBytes(std::unique_ptr<char[]> bytes, size_t capacity)
+    {
+        if (!bytes || capacity > kMaxBytes)
+            return;
+        std::unique_ptr<char[]> old;
+        const std::lock_guard lock(mutex_);
+        old = std::move(bytes_);
+        bytes_ = std::move(bytes);
+        bytesCapacity_ = capacity;
+    }
+
+    template <size_t kChunk>
+    std::unique_ptr<std::uint64_t[]> TakeChunk()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!chunks_.empty()) {
+                std::unique_ptr<std::uint64_t[]> chunk = std::move(chunks_.back());
+                chunks_.pop_back();
+                return chunk;
+            }
+        }
+        return std::make_unique_for_overwrite<std::uint64_t[]>(kChunk);
+    }
+    void KeepChunks(std::vector<std::unique_ptr<std::uint64_t[]>>& chunks)
+    {
+        const std::lock_guard lock(mutex_);
+        while (!chunks.empty() && chunks_.size() < kMaxChunks) {
+            chunks_.push_back(std::move(chunks.back()));
+            chunks.pop_back();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::unique_ptr<char[]> bytes_;
+    size_t bytesCapacity_ = 0;
+    std::vector<std::unique_ptr<std::uint64_t[]>> chunks_;
+};
+
+} // namespace
+
+LineBlock::~LineBlock()
+{
+    SpareMemory& spare = SpareMemory::Instance();
+    spare.KeepBytes(std::move(bytes_), capacity_);
+    spare.KeepChunks(starts_);
+}
+
 void LineBlock::AddChunk()
 {
-    starts_.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(kChunk));
+    starts_.push_back(SpareMemory::Instance().TakeChunk<kChunk>());
 }
 
 namespace {
@@ -200,7 +282,7 @@ void LineBlock::FindLines()
 std::shared_ptr<const LineBlock> LineBlock::FromBytes(std::string_view bytes)
 {
     std::shared_ptr<LineBlock> block(new LineBlock);
-    block->bytes_ = std::make_unique_for_overwrite<char[]>(bytes.size() + 1);
+    block->bytes_ = SpareMemory::Instance().TakeBytes(bytes.size() + 1, block->capacity_);
     if (!bytes.empty())
         std::memcpy(block->bytes_.get(), bytes.data(), bytes.size());
     block->size_ = bytes.size();
@@ -225,8 +307,9 @@ std::shared_ptr<const LineBlock> LineBlock::ReadWhole(std::string_view path)
     ClosedOnError guard{file, block->path_};
     // The size the file had when opened; a file that grows meanwhile is
     // read on to its end.
-    size_t capacity = size_t(facts.size) + 1;
-    block->bytes_ = std::make_unique_for_overwrite<char[]>(capacity);
+    size_t capacity = 0;
+    block->bytes_ = SpareMemory::Instance().TakeBytes(size_t(facts.size) + 1, capacity);
+    block->capacity_ = capacity;
     size_t have = 0;
     for (;;) {
         if (have == capacity) {
@@ -235,6 +318,7 @@ std::shared_ptr<const LineBlock> LineBlock::ReadWhole(std::string_view path)
             std::memcpy(bigger.get(), block->bytes_.get(), have);
             block->bytes_ = std::move(bigger);
             capacity = grown;
+            block->capacity_ = capacity;
         }
         const size_t got = os::ReadSome(file, block->bytes_.get() + have, capacity - have, block->path_);
         if (got == 0)

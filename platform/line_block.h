@@ -41,10 +41,15 @@ class LineBlock {
 public:
     LineBlock(const LineBlock&) = delete;
     LineBlock& operator=(const LineBlock&) = delete;
+    // Its memory is kept for the next block read (see Read).
+    ~LineBlock();
 
     // Reads the file at `path` (found ignoring letter case) as a
     // TextFileReader opens it; raises its I/O errors, and "Not enough memory
-    // to read <name>" for a file too big to be held.
+    // to read <name>" for a file too big to be held. The memory of the last
+    // block let go (of up to 64 MiB, with its line starts) is read into when
+    // it fits: the pages of a fresh buffer are not touched for the first
+    // time at every log shown.
     static std::shared_ptr<const LineBlock> Read(std::string_view path);
     // The lines of `bytes`, as a file of those bytes gives them.
     static std::shared_ptr<const LineBlock> FromBytes(std::string_view bytes);
@@ -91,6 +96,7 @@ private:
     std::uint64_t StartOf(size_t i) const { return starts_[i >> kChunkBits][i & (kChunk - 1)]; }
 
     std::unique_ptr<char[]> bytes_;
+    size_t capacity_ = 0; // of bytes_
     size_t size_ = 0;
     size_t count_ = 0;
     // Where line i begins, by chunks of kChunk lines, and after the last

@@ -286,23 +286,54 @@ void JournaledReview::NextNil(ReviewState& state, const ViewSurfaces& view)
 
 void JournaledReview::ResumeNextNil(ReviewState& state, const ViewSurfaces& view)
 {
-    NextNil(state, view);
-    // On past the decided records, as far as the first open one or the end
-    // of the walk. A decided record whose correspondent log cannot be read
-    // is passed over too: it needs no look.
-    while (ShownDecision()) {
-        try {
-            review::FindNextNil(state, view);
-        } catch (const platform::IoError&) {
-            Capture(state, view);
-            if (ShownDecision())
-                continue;
-            ReportUnwritable(view);
-            throw;
-        }
-        Capture(state, view);
+    // Before the first record of a run is shown the walk stops at each log
+    // boundary: that walk is Next NIL_'s, then on from the record it shows.
+    if (view.pathText->IsEmpty()) {
+        NextNil(state, view);
+        return;
     }
+    if (view.topLine->IsEmpty()) {
+        NextNil(state, view);
+        if (!ShownDecision())
+            return;
+    }
+    ForgetUndo();
+    JournalPassed();
+    // On past the decided records by the journal alone, as far as the first
+    // open one or the end of the walk: only the record it stops at is shown,
+    // and only its correspondent's log is read. Stopped by the operator at a
+    // decided record, the walk shows that one.
+    try {
+        for (;;) {
+            const SearchEnd end = SeekNextNil(state, view);
+            if (end != SearchEnd::Record)
+                break;
+            if (!DecidedAtReader(state) || (view.window && !view.window->WalkGoesOn())) {
+                ShowNilRecord(state, view);
+                break;
+            }
+        }
+    } catch (...) {
+        Capture(state, view);
+        ReportUnwritable(view);
+        throw;
+    }
+    Capture(state, view);
     ReportUnwritable(view);
+}
+
+bool JournaledReview::DecidedAtReader(const ReviewState& state)
+{
+    const std::string& path = state.CheckedLog.Path();
+    const std::string folder = FolderOf(path);
+    if (!loaded_ || folder != folder_) {
+        try {
+            Load(folder);
+        } catch (const std::exception&) {
+            book_.Clear();
+        }
+    }
+    return book_.Find(platform::NameOf(path), state.CheckedLog.LinesRead(), state.CurrentLine).has_value();
 }
 
 // Writes a Change's rows as the Change tells of its steps, under its lock:

@@ -101,6 +101,8 @@ private:
     // Finishes or leaves one and journals it; the error that stopped it,
     // empty when none did.
     std::string FinishOne(const OpenChange& open, const FinishPlan& plan, bool finish);
+    // Whether the journal has decided the record the walk's reader is at.
+    bool DecidedAtReader(const ReviewState& state);
     // Appends a row to the shown record's folder journal and takes it into
     // the book; a journal that cannot be written is noted for the box.
     void Append(const std::string& folder, const JournalRow& row);

@@ -22,7 +22,9 @@ std::string CorrespondentLog(const std::string& folder, const std::string& call)
     return platform::ResolvePath(platform::JoinPath(folder, call + ".log"));
 }
 
-void ShowRecord(ReviewState& state, const ViewSurfaces& view)
+} // namespace
+
+void ShowNilRecord(ReviewState& state, const ViewSurfaces& view)
 {
     view.topLine->SetText(state.CurrentLine);
     state.CorrCall = CallToFileName(ExtractWorkedCall(state.CurrentLine));
@@ -40,19 +42,23 @@ void ShowRecord(ReviewState& state, const ViewSurfaces& view)
     view.logList->SetSelectedIndex(selected);
 }
 
-} // namespace
-
 void FindNextNil(ReviewState& state, const ViewSurfaces& view)
+{
+    if (SeekNextNil(state, view) == SearchEnd::Record)
+        ShowNilRecord(state, view);
+}
+
+SearchEnd SeekNextNil(ReviewState& state, const ViewSurfaces& view)
 {
     for (;;) {
         // After completion the run is over until the next Start.
         if (state.Completed) {
             ReportCompletion(state, view);
-            return;
+            return SearchEnd::Returned;
         }
         if (!state.CheckedLog.IsOpen() && state.FileIndex > view.fileList->Count() - 1) {
             OpenNextLog(state, view);
-            return;
+            return SearchEnd::Returned;
         }
 
         // Reading with no log open fails here with "I/O error 104". The
@@ -70,17 +76,20 @@ void FindNextNil(ReviewState& state, const ViewSurfaces& view)
         }
         UpperCaseInPlace(state.CurrentLine);
 
-        if (found) {
-            ShowRecord(state, view);
-            return;
-        }
+        if (found)
+            return SearchEnd::Record;
 
         state.CheckedLog.Close();
         OpenNextLog(state, view);
         // Before the first record of a run is shown, each search stops at
         // the first log boundary it crosses.
         if (view.topLine->IsEmpty())
-            return;
+            return SearchEnd::Returned;
+        if (view.window && !view.window->WalkGoesOn()) {
+            // The last line read is no record of the walk any more.
+            state.CurrentLine.clear();
+            return SearchEnd::Stopped;
+        }
     }
 }
 

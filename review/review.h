@@ -32,6 +32,19 @@ void NextNil(ReviewState& state, const ViewSurfaces& view);
 void OpenNextLog(ReviewState& state, const ViewSurfaces& view);
 // Reads on to the next NIL record and shows it with its correspondent log.
 void FindNextNil(ReviewState& state, const ViewSurfaces& view);
+
+// Where a search for the next NIL record ended.
+enum class SearchEnd {
+    Record,   // at a record, not shown yet: CurrentLine holds it, upper-cased
+    Returned, // the step is over: completion reported, or a log boundary
+              // before the first record of a run is shown
+    Stopped,  // stopped by the operator at a log boundary; CurrentLine is empty
+};
+// FindNextNil's reading, without showing the record it reaches.
+SearchEnd SeekNextNil(ReviewState& state, const ViewSurfaces& view);
+// Shows the record SeekNextNil reached: the top line, the correspondent's
+// log read into the log list and positioned.
+void ShowNilRecord(ReviewState& state, const ViewSurfaces& view);
 // Change: re-marks the selected QSO of the shown log with the chosen code,
 // rewrites that log and corrects the missed list.
 void ChangeDescription(ReviewState& state, const ViewSurfaces& view);

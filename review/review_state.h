@@ -98,6 +98,11 @@ public:
     virtual ~WindowSurface() = default;
     // Draws the window at once, before the operation goes on.
     virtual void RepaintNow() = 0;
+    // Called by a walk between its logs and between the records it passes
+    // over: lets the window draw and take the operator's keys while a long
+    // walk runs. False when the operator has stopped the walk: it then ends
+    // where it is.
+    virtual bool WalkGoesOn() { return true; }
 };
 
 // The folder window's directory view: the folder it shows.

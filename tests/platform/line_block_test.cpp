@@ -76,6 +76,41 @@ TEST(LineBlock, LinesAcrossTheChunksOfLineStarts)
     EXPECT_EQ(LinesOf(*block), expected);
 }
 
+// Blocks read one after another, some let go between reads so that the
+// next ones are read into their memory: each holds its own file's lines,
+// also while a block read later is alive beside it.
+TEST(LineBlock, BlocksReadIntoTheMemoryOfBlocksLetGoKeepTheirOwnLines)
+{
+    TempFolder folder;
+    const auto fileOf = [](size_t lines, char letter) {
+        std::string bytes;
+        for (size_t i = 0; i < lines; ++i)
+            bytes += std::string(i % 5 + 1, letter) + std::to_string(i) + "\r\n";
+        return bytes;
+    };
+    // Lines of each file, and whether the block is let go before the next read.
+    const struct {
+        size_t lines;
+        bool letGo;
+    } kReads[] = {{150000, true}, {140000, false}, {2000, true}, {150000, true}, {70000, false}, {3, true}, {0, true}};
+    std::vector<std::pair<std::shared_ptr<const LineBlock>, std::string>> kept;
+    char letter = 'a';
+    for (const auto& read : kReads) {
+        SCOPED_TRACE(read.lines);
+        const std::string bytes = fileOf(read.lines, letter++);
+        const std::string path = folder.Write("log" + std::to_string(kept.size()) + ".cbr", bytes);
+        auto block = LineBlock::Read(path);
+        ASSERT_EQ(block->Bytes(), bytes);
+        ASSERT_EQ(LinesOf(*block), platform::ReadAllLines(path));
+        if (!read.letGo)
+            kept.emplace_back(std::move(block), path);
+        for (const auto& [earlier, earlierPath] : kept) {
+            EXPECT_EQ(earlier->Bytes(), testing_support::ReadBytes(earlierPath));
+            EXPECT_EQ(LinesOf(*earlier), platform::ReadAllLines(earlierPath));
+        }
+    }
+}
+
 TEST(LineBlock, KnowsItsFileAndRefusesWhatIsNoOrdinaryFile)
 {
     TempFolder folder;

@@ -14,6 +14,9 @@
 #include "platform/file_system.h"
 #include "review/review_report.h"
 
+#include <filesystem>
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -590,6 +593,94 @@ TEST_F(JournaledRun, CaseTwinsKeepTheirOwnDecisionsOverTwoSittings)
     EXPECT_EQ(report.logs[1].log, "q1aa.cbr");
     EXPECT_EQ(report.logs[1].passed, 0u);
     EXPECT_EQ(report.logs[1].open, 4u);
+}
+
+TEST_F(JournaledRun, ResumeReadsTheLogOfTheRecordItStopsAtAlone)
+{
+    // Records 1 to 3 passed in a first sitting; record 4 is open.
+    Start();
+    for (int i = 1; i < 4; ++i)
+        NextNil();
+    ASSERT_EQ(TopLine(), kRec[3]);
+
+    NewSitting();
+    Start();
+    ASSERT_TRUE(journaled.ShownDecision());
+    view.logList.blocksAssigned.clear();
+    Resume();
+    EXPECT_EQ(TopLine(), kRec[3]);
+    EXPECT_FALSE(journaled.ShownDecision());
+    // Records 2 and 3 were passed over by the journal alone.
+    EXPECT_EQ(view.logList.blocksAssigned, (std::vector<std::string>{folder / "q2bb.cbr"}));
+    EXPECT_EQ(view.logList.SelectedIndex(), 5);
+    EXPECT_EQ(Rows().size(), 3u); // nothing new: record 1 was decided
+}
+
+// The walk gives the window a turn between logs; the operator stops it at
+// one: the step ends there, the record shown before is journaled as
+// passed, and the next press goes on from that log.
+TEST_F(JournaledRun, AWalkStoppedByTheOperatorEndsBetweenLogsAndTheNextPressGoesOn)
+{
+    folder.Write("q1aa.cbr", Header("Q1AA") + CrLf({kRec[0], "END-OF-LOG:"}));
+    folder.Write("q1ab.cbr", Header("Q1AB") + CrLf({"END-OF-LOG:"}));
+    folder.Write("q1ac.cbr", Header("Q1AC") + CrLf({"END-OF-LOG:"}));
+    folder.Write("q1ad.cbr", Header("Q1AD") + CrLf({kRec[1], "END-OF-LOG:"}));
+    ShowFolder();
+    const std::pair<const char*, std::function<void()>> steps[] = {{"Next NIL_", [this] { NextNil(); }},
+                                                                   {"resume", [this] { Resume(); }}};
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(testing_support::FsPath(folder / "quellnor-journal.csv"));
+        NewSitting();
+        Start();
+        ASSERT_EQ(TopLine(), kRec[0]);
+        int turns = 0;
+        view.window.goOn = [&turns] { return ++turns < 2; }; // stops with q1ac.cbr opened
+        step();
+        EXPECT_EQ(turns, 2);
+        EXPECT_EQ(TopLine(), kRec[0]);
+        EXPECT_EQ(view.progress.Position(), 2);
+        EXPECT_EQ(state.FileIndex, 3);
+        EXPECT_FALSE(journaled.Shown());
+        EXPECT_TRUE(Shown().empty());
+        ASSERT_EQ(Rows().size(), 1u);
+        EXPECT_EQ(Rows()[0].event, "passed");
+        EXPECT_EQ(Rows()[0].record, kRec[0]);
+
+        view.window.goOn = nullptr;
+        step();
+        EXPECT_EQ(TopLine(), kRec[1]);
+        EXPECT_EQ(view.progress.Position(), 3);
+        EXPECT_EQ(Rows().size(), 1u);
+    }
+}
+
+TEST_F(JournaledRun, AResumeStoppedAtADecidedRecordShowsIt)
+{
+    folder.Write("q1aa.cbr", Header("Q1AA") + CrLf({kRec[0], "END-OF-LOG:"}));
+    folder.Write("q1ab.cbr", Header("Q1AB") + CrLf({kRec[1], kRec[2], "END-OF-LOG:"}));
+    ShowFolder();
+    Start();
+    NextNil();
+    NextNil();
+    ASSERT_EQ(TopLine(), kRec[2]);
+    NextNil(); // all three passed
+    ASSERT_EQ(Shown(), (std::vector<ShownMessage>{kAllFilesCheckedBox}));
+
+    NewSitting();
+    Start();
+    int turns = 0;
+    // One turn at the boundary, then one at record 2.
+    view.window.goOn = [&turns] { return ++turns < 2; };
+    Resume();
+    EXPECT_EQ(TopLine(), kRec[1]);
+    ASSERT_TRUE(journaled.ShownDecision());
+    EXPECT_FALSE(journaled.ShownDecision()->changed);
+    EXPECT_EQ(view.logList.Count(), 7);
+    view.window.goOn = nullptr;
+    Resume();
+    EXPECT_EQ(Shown(), (std::vector<ShownMessage>{kAllFilesCheckedBox}));
+    EXPECT_EQ(Rows().size(), 3u);
 }
 
 // --- Journals that are damaged, foreign or cannot be written -----------------

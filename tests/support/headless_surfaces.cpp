@@ -49,6 +49,7 @@ void HeadlessLineList::Assign(std::vector<std::string>&& lines)
 
 void HeadlessLineList::AssignBlock(std::shared_ptr<const platform::LineBlock> block)
 {
+    blocksAssigned.push_back(block->Path());
     lines_.Assign(std::move(block));
     selected_ = -1;
 }

@@ -36,6 +36,8 @@ public:
 
     // The lines, each a string of its own.
     std::vector<std::string> lines() const { return lines_.ToStrings(); }
+    // The logs read into the list, by their paths, oldest first.
+    std::vector<std::string> blocksAssigned;
 
 private:
     review::LineSequence lines_;
@@ -101,9 +103,18 @@ public:
         if (onRepaint)
             onRepaint();
     }
+    bool WalkGoesOn() override
+    {
+        ++walkTurns;
+        return !goOn || goOn();
+    }
     int repaints = 0;
     // Runs at each repaint: lets a test look at the files at that moment.
     std::function<void()> onRepaint;
+    // The turns a walk gave the window, and what the operator answers at
+    // each: the walk goes on when there is no answer.
+    int walkTurns = 0;
+    std::function<bool()> goOn;
 };
 
 class HeadlessDirectory : public review::DirectorySurface {

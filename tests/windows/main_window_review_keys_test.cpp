@@ -17,9 +17,15 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
 
 #include <filesystem>
 #include <map>
@@ -84,6 +90,28 @@ struct ReviewFolder {
 
     testing_support::TempFolder folder;
     testing_support::HeadlessView view;
+};
+
+// Calls `painted` each time `widget` is drawn.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<void()> painted) : widget_(widget), painted_(std::move(painted))
+    {
+        widget_->installEventFilter(this);
+    }
+    ~PaintWatch() override { widget_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget_ && event->type() == QEvent::Paint)
+            painted_();
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    std::function<void()> painted_;
 };
 
 // The line `line` re-marked with `code`.
@@ -192,6 +220,52 @@ private slots:
         QVERIFY(program.topLine().contains(QStringLiteral("Q9XX")));
         QCOMPARE(program.model()->rowCount(), int(kQ2bb.size()));
         QCOMPARE(program.marks(), std::vector<bool>(kQ2bb.size(), false));
+    }
+
+    // A walk that runs long gives the event loop turns: the window is drawn
+    // meanwhile, Escape stops the walk at the log it reached, and the next
+    // F3 goes on from there. The clock runs a second per look, so every log
+    // boundary is a turn.
+    void escapeStopsALongWalkWhereItIs()
+    {
+        ReviewFolder review;
+        review.folder.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", kRecord1, "END-OF-LOG:"}));
+        for (const char* name : {"q1ab.cbr", "q1ac.cbr", "q1ad.cbr"})
+            review.folder.Write(name, testing_support::CrLf({"START-OF-LOG: 3.0", "END-OF-LOG:"}));
+        review.folder.Write("q1ae.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", kRecord2, "END-OF-LOG:"}));
+        review.view.ShowFolder(review.folder.path());
+        ProgramDriver program({.folderView = &review.view, .active = true});
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        QCOMPARE(program.topLine(), QString::fromLatin1(kRecord1));
+        auto* bar = program.control<QProgressBar>("ProgressBar1");
+
+        int looks = 0;
+        // The looks at the clock when the bar was drawn, with its value.
+        std::vector<std::pair<int, int>> barDrawn;
+        PaintWatch watch(bar, [&] { barDrawn.emplace_back(looks, bar->value()); });
+        const auto start = std::chrono::steady_clock::now();
+        program.form().SetWalkClock([&] {
+            // Escape typed while the walk is at q1ab.cbr, before its first turn.
+            if (++looks == 2)
+                QCoreApplication::postEvent(QApplication::focusWidget(),
+                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            return start + std::chrono::seconds(looks);
+        });
+        program.key(Qt::Key_F3);
+        QCOMPARE(catcher.boxes.size(), 0);
+        QCOMPARE(program.topLine(), QString::fromLatin1(kRecord1));
+        QCOMPARE(bar->value(), 1); // at q1ab.cbr
+        QCOMPARE(program.model()->rowCount(), int(kQ2bb.size()));
+        // Drawn in the walk's turn, at the log it had reached.
+        QVERIFY(std::find(barDrawn.begin(), barDrawn.end(), std::pair(2, 1)) != barDrawn.end());
+
+        program.form().SetWalkClock([] { return std::chrono::steady_clock::now(); });
+        program.key(Qt::Key_F3);
+        QCOMPARE(catcher.boxes.size(), 0);
+        QCOMPARE(program.topLine(), QString::fromLatin1(kRecord2));
+        QCOMPARE(bar->value(), 4);
+        QCOMPARE(program.marks(), kQ3ccLikely);
     }
 
     // Once a record is shown the list has the focus: the arrow keys move

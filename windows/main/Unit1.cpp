@@ -20,6 +20,7 @@
 #include "windows/main/window_zoom.h"
 #include "windows/main/fixed_row_list_view.h"
 #include "windows/window_keys.h"
+#include "windows/main/walk_turns.h"
 #include "review/likely_match.h"
 #include "review/log_line.h"
 #include "review/review.h"
@@ -83,14 +84,19 @@ protected:
 
 // Draws the main window at once.
 struct TForm1::WindowRepaint : review::WindowSurface {
-    WindowRepaint(QWidget* window, ProgressBarRange* progress) : window(window), progress(progress) {}
+    WindowRepaint(QWidget* window, ProgressBarRange* progress)
+        : window(window), progress(progress), turns([progress] { progress->Settle(); })
+    {
+    }
     void RepaintNow() override
     {
         progress->Settle();
         window->repaint();
     }
+    bool WalkGoesOn() override { return turns.GoOn(); }
     QWidget* window;
     ProgressBarRange* progress;
+    WalkTurns turns;
 };
 
 // What the engine sees before a folder window exists, or after it has gone:
@@ -241,6 +247,11 @@ void TForm1::SetFolderSurfaces(review::TextLineSurface* pathText, review::Direct
     fileList_ = fileList;
 }
 
+void TForm1::SetWalkClock(std::function<std::chrono::steady_clock::time_point()> clock)
+{
+    repaint_->turns.SetClock(std::move(clock));
+}
+
 void TForm1::ClickStart()
 {
     ui_->Button1->click();
@@ -381,6 +392,13 @@ void TForm1::RunWalkStep(ReviewStep step)
     // The bar follows the walk at the screen's rate and shows where it
     // ended once the step is over (before an error of the step is shown).
     progress_->BeginWalk();
+    // A long walk gives the event loop a turn between its logs; Escape
+    // stops it.
+    repaint_->turns.Begin();
+    struct TurnsEnd {
+        WalkTurns& turns;
+        ~TurnsEnd() { turns.End(); }
+    } turnsEnd{repaint_->turns};
     RunGuarded(this, [this, step] {
         // The marks follow the list also when the step fails part way, before
         // its error is shown.

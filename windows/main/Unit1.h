@@ -7,7 +7,8 @@
 // Keys, anywhere in the window: F3 is Next NIL_, Shift+F3 is Next NIL_ that
 // passes over the records the journal has settled, Ctrl+Enter is Change,
 // Ctrl+1 to Ctrl+9 choose the review codes in their table order, Ctrl+Z takes
-// back the newest Change made since the record was shown. Once a record is
+// back the newest Change made since the record was shown, Escape stops a walk
+// that has run for half a second (the window is drawn meanwhile). Once a record is
 // shown the log list has the focus, its likely matches marked; Ctrl+Down and
 // Ctrl+Up select the next and previous marked row (from a row that is not
 // marked, the best one), Ctrl+I tells why the selected row is marked, and
@@ -25,6 +26,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -53,6 +56,10 @@ public:
     // Folder surfaces to read in place of a folder window's (for tests).
     void SetFolderSurfaces(review::TextLineSurface* pathText, review::DirectorySurface* directory,
                            review::FileListSurface* fileList);
+
+    // Test seam: the clock by which a walk's turns of the event loop are
+    // timed (the first after half a second, then one per frame).
+    void SetWalkClock(std::function<std::chrono::steady_clock::time_point()> clock);
 
     // Clicks the hidden Start button: the folder window's Select does this.
     void ClickStart();
