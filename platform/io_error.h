@@ -38,6 +38,7 @@ inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kNotEnoughMemory = 8;
 inline constexpr int kSharingViolation = 32;
+inline constexpr int kLockViolation = 33; // another program holds the file's lock
 inline constexpr int kFileNotOpen = 103;
 inline constexpr int kNotOpenForInput = 104;
 

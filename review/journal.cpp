@@ -288,7 +288,7 @@ ParsedJournal ReadJournal(std::string_view folder)
 
 void AppendJournalRow(std::string_view folder, const JournalRow& row)
 {
-    platform::AppendRecord(JournalPath(folder), JournalHeader(), FormatJournalRow(row));
+    platform::AppendRecord(JournalPath(folder), JournalHeader(), FormatJournalRow(row), folder);
 }
 
 std::string JournalTimeNow()

@@ -126,7 +126,7 @@ JournalBook::Loaded JournaledReview::Load(const std::string& folder)
     return loaded;
 }
 
-void JournaledReview::Append(const std::string& folder, const JournalRow& row)
+void JournaledReview::Append(const std::string& folder, const JournalRow& row, bool refuseWhenHeld)
 {
     if (!loaded_ || folder != folder_)
         Load(folder);
@@ -134,6 +134,9 @@ void JournaledReview::Append(const std::string& folder, const JournalRow& row)
         try {
             AppendJournalRow(folder, row);
         } catch (const std::exception& e) {
+            const auto* io = dynamic_cast<const platform::IoError*>(&e);
+            if (refuseWhenHeld && io && io->code() == platform::kLockViolation)
+                throw;
             if (writeError_.empty())
                 writeError_ = ErrorText(e);
             unwritten_.emplace_back(folder, row);
@@ -299,7 +302,10 @@ public:
         row_.missed = RelativeMissed(record.missedPath);
         row_.result = kResultBegun;
         folder_ = review_.shown_ ? review_.shown_->folder : FolderOf(state_.ShownLog);
-        review_.Append(folder_, row_);
+        // A journal that another program holds (a spreadsheet that has it
+        // open) stops the Change before any file is written: its begun row
+        // is what lets a Change cut short be finished.
+        review_.Append(folder_, row_, true);
         review_.changedSinceShown_ = true;
         begun_ = true;
         if (review_.onChangeStep)

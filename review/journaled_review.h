@@ -74,8 +74,10 @@ private:
     void JournalPassed();
     void Finish(const OpenChange& open, const ViewSurfaces& view);
     // Appends a row to the shown record's folder journal and takes it into
-    // the book; a journal that cannot be written is noted for the box.
-    void Append(const std::string& folder, const JournalRow& row);
+    // the book; a journal that cannot be written is noted for the box. With
+    // `refuseWhenHeld`, a journal that another program holds locked raises
+    // its error instead, and the row is not taken.
+    void Append(const std::string& folder, const JournalRow& row, bool refuseWhenHeld = false);
     void ReportUnwritable(const ViewSurfaces& view);
     JournalRow NewRow(std::string_view event) const;
 

@@ -222,7 +222,7 @@ Place FindBeneath(std::string_view within, std::string_view path, bool followLas
     throw IoError(kAccessDenied);
 }
 
-bool TryLockWhole(int fd, bool write, bool wait)
+bool TryLockWhole(int fd, bool write)
 {
     struct flock lock {};
     lock.l_type = short(write ? F_WRLCK : F_RDLCK);
@@ -232,9 +232,9 @@ bool TryLockWhole(int fd, bool write, bool wait)
 #ifdef F_OFD_SETLK
     // Held by the open file, not the process: closing another descriptor
     // of the same file (a read on the way) does not let go of it.
-    const int command = wait ? F_OFD_SETLKW : F_OFD_SETLK;
+    const int command = F_OFD_SETLK;
 #else
-    const int command = wait ? F_SETLKW : F_SETLK;
+    const int command = F_SETLK;
 #endif
     for (;;) {
         if (::fcntl(fd, command, &lock) == 0)

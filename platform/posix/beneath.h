@@ -55,8 +55,9 @@ namespace platform::posix {
 std::string FindIgnoringCase(int folder, std::string_view name);
 
 // Locks the whole file open at `fd` for writing (or reading), as every
-// instance of the program does before it changes the file; waits for the
-// lock when `wait`. False when it is held elsewhere (or cannot be taken).
-bool TryLockWhole(int fd, bool write, bool wait);
+// instance of the program does before it changes the file, without
+// waiting. False when it is held elsewhere (errno EAGAIN or EACCES) or
+// cannot be taken (errno tells why).
+bool TryLockWhole(int fd, bool write);
 
 } // namespace platform::posix

@@ -2,6 +2,7 @@
 
 #include "io_error.h"
 #include "line_block.h"
+#include "lock_wait.h"
 #include "posix/beneath.h"
 #include "posix/stat_stamp.h"
 
@@ -51,8 +52,15 @@ FileLock FileLock::Take(std::string_view path, std::string_view within)
         ThrowErrno(errno, held->place.path);
     if (!S_ISREG(st.st_mode))
         throw IoError(kAccessDenied);
-    if (!posix::TryLockWhole(fd, write, true))
-        ThrowErrno(errno, held->place.path);
+    const bool taken = WaitForLock([&] {
+        if (posix::TryLockWhole(fd, write))
+            return true;
+        if (errno != EAGAIN && errno != EACCES)
+            ThrowErrno(errno, held->place.path);
+        return false;
+    });
+    if (!taken)
+        throw InUseError(held->place.path);
     FileLock lock;
     lock.held_ = std::move(held);
     return lock;

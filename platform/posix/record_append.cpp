@@ -1,7 +1,10 @@
 #include "record_append.h"
 
+#include "file_lock.h"
 #include "file_system.h"
 #include "io_error.h"
+#include "lock_wait.h"
+#include "posix/beneath.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,28 +14,13 @@
 
 namespace platform {
 
-namespace {
-
-// Makes a new file's name durable: its folder is flushed.
-void FlushFolderOf(const std::string& path)
+void AppendRecord(std::string_view path, std::string_view header, std::string_view record, std::string_view within)
 {
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-} // namespace
-
-void AppendRecord(std::string_view path, std::string_view header, std::string_view record)
-{
-    CheckPathText(path);
-    const std::string resolved = ResolvePath(path);
+    const posix::Place place = posix::FindBeneath(within, path, false);
+    const std::string& resolved = place.path;
     // Not following a link, and not waiting on a FIFO.
-    const int fd = ::open(resolved.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    const int fd = ::openat(place.folder.get(), place.name.c_str(),
+                            O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (fd < 0)
         ThrowErrno(errno == ELOOP ? EACCES : errno, resolved);
     const auto fail = [&](int err) {
@@ -47,9 +35,16 @@ void AppendRecord(std::string_view path, std::string_view header, std::string_vi
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    while (::fcntl(fd, F_SETLKW, &lock) != 0) {
-        if (errno != EINTR)
+    const bool locked = WaitForLock([&] {
+        if (::fcntl(fd, F_SETLK, &lock) == 0)
+            return true;
+        if (errno != EINTR && errno != EAGAIN && errno != EACCES)
             fail(errno);
+        return false;
+    });
+    if (!locked) {
+        ::close(fd);
+        throw InUseError(resolved);
     }
     if (::fstat(fd, &st) != 0)
         fail(errno);
@@ -81,7 +76,7 @@ void AppendRecord(std::string_view path, std::string_view header, std::string_vi
     if (::fdatasync(fd) != 0)
         takeBack(errno);
     if (size == 0)
-        FlushFolderOf(resolved);
+        ::fsync(place.folder.get()); // makes a new file's name durable
     // Closing lets go of the lock.
     if (::close(fd) != 0)
         ThrowErrno(errno, resolved);

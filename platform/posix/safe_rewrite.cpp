@@ -100,7 +100,7 @@ posix::Descriptor MakeTemporary(int folder, std::string& name, const std::string
         }
         posix::Descriptor file(fd);
         struct stat st {};
-        if (posix::TryLockWhole(fd, true, false) && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+        if (posix::TryLockWhole(fd, true) && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
             return file;
     }
     ThrowErrno(EEXIST, target);
@@ -205,7 +205,7 @@ void RemoveLeftoverTemporaryFiles(std::string_view folder)
                 continue;
             // A lock that can be taken has no writer any more; the name must
             // still be that file when it goes.
-            if (posix::TryLockWhole(file.get(), true, false) &&
+            if (posix::TryLockWhole(file.get(), true) &&
                 ::fstatat(dirFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == held.st_dev &&
                 there.st_ino == held.st_ino)
                 ::unlinkat(dirFd, name.c_str(), 0);

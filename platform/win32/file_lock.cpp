@@ -3,6 +3,7 @@
 #include "file_system.h"
 #include "io_error.h"
 #include "line_block.h"
+#include "lock_wait.h"
 #include "win32/wide_path.h"
 
 #include <windows.h>
@@ -75,13 +76,26 @@ FileLock FileLock::Take(std::string_view path, std::string_view within)
     held->mutex = ::CreateMutexW(nullptr, FALSE, MutexName(held->file).c_str());
     if (!held->mutex)
         win32::ThrowLastError();
-    const DWORD waited = ::WaitForSingleObject(held->mutex, INFINITE);
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-        const DWORD err = ::GetLastError();
+    const auto giveUp = [&](const IoError& error) {
         ::CloseHandle(held->mutex);
         held->mutex = nullptr;
-        throw ErrorForSystemError(err);
+        throw error;
+    };
+    bool taken = false;
+    try {
+        taken = WaitForLock([&] {
+            const DWORD waited = ::WaitForSingleObject(held->mutex, 0);
+            if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
+                return true;
+            if (waited != WAIT_TIMEOUT)
+                throw ErrorForSystemError(::GetLastError());
+            return false;
+        });
+    } catch (const IoError& e) {
+        giveUp(e);
     }
+    if (!taken)
+        giveUp(InUseError(held->path));
     FileLock lock;
     lock.held_ = std::move(held);
     return lock;

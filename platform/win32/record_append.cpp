@@ -1,7 +1,9 @@
 #include "platform/record_append.h"
 
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "lock_wait.h"
 #include "win32/wide_path.h"
 
 #include <string>
@@ -26,10 +28,11 @@ OVERLAPPED At(std::int64_t offset)
 
 } // namespace
 
-void AppendRecord(std::string_view path, std::string_view header, std::string_view record)
+void AppendRecord(std::string_view path, std::string_view header, std::string_view record, std::string_view within)
 {
     CheckPathText(path);
     const std::string resolved = ResolvePath(path);
+    win32::RequireWithin(resolved, within);
     const std::wstring wide = win32::Wide(resolved);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     constexpr DWORD kRefused = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
@@ -47,8 +50,19 @@ void AppendRecord(std::string_view path, std::string_view header, std::string_vi
     if (::GetFileType(file) != FILE_TYPE_DISK)
         fail(ERROR_ACCESS_DENIED);
     OVERLAPPED lock = At(std::int64_t(kLockOffsetHigh) << 32);
-    if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock))
-        fail(::GetLastError());
+    const bool locked = WaitForLock([&] {
+        lock = At(std::int64_t(kLockOffsetHigh) << 32);
+        if (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &lock))
+            return true;
+        const DWORD err = ::GetLastError();
+        if (err != ERROR_LOCK_VIOLATION && err != ERROR_IO_PENDING)
+            fail(err);
+        return false;
+    });
+    if (!locked) {
+        ::CloseHandle(file);
+        throw InUseError(resolved);
+    }
 
     LARGE_INTEGER end{};
     if (!::GetFileSizeEx(file, &end))
