@@ -42,6 +42,13 @@ inline constexpr int kLockViolation = 33; // another program holds the file's lo
 inline constexpr int kFileNotOpen = 103;
 inline constexpr int kNotOpenForInput = 104;
 
+// An entry that is not an ordinary file where only one is taken (a link, a
+// folder, a FIFO, a device): "File access denied".
+class NotOrdinaryFile : public IoError {
+public:
+    NotOrdinaryFile() : IoError(kAccessDenied) {}
+};
+
 // Reading a list entry that does not exist: "List index out of bounds (%d)".
 class ListIndexError : public std::out_of_range {
 public:

@@ -38,6 +38,13 @@ inline constexpr Handle kNoHandle = -1;
 // it is read. Raises IoError.
 Handle OpenRegularFile(std::string_view path, std::string& resolved, FileFacts& facts);
 
+// Opens the entry `path` of folder `within` (empty: the path's own folder)
+// for reading when it is an ordinary file reached from the folder without
+// following any link (ReadOrdinaryFile in platform/file_snapshot.h);
+// kNoHandle when there is no such entry. Raises NotOrdinaryFile or IoError.
+Handle OpenOrdinaryFileWithin(std::string_view path, std::string_view within, std::string& resolved,
+                              FileFacts& facts);
+
 // Reads up to `size` bytes; 0 at the end of the file. Raises IoError.
 std::size_t ReadSome(Handle handle, char* data, std::size_t size, const std::string& path);
 

@@ -83,6 +83,11 @@ std::string JournalNotOursText()
            "decisions are not recorded.";
 }
 
+std::string JournalNotUsableText()
+{
+    return JournalNotAFileText() + " The review goes on; its decisions are not recorded.";
+}
+
 std::string JournalUnreadableText(std::string_view error)
 {
     return "The journal " + std::string(kJournalName) + " cannot be read (" + std::string(error)
@@ -116,10 +121,17 @@ JournalBook::Loaded JournaledReview::Load(const std::string& folder)
     folder_ = folder;
     loaded_ = true;
     writable_ = true;
+    notAFile_ = false;
     JournalBook::Loaded loaded;
-    if (const std::optional<std::string> path = platform::FindFile(JournalPath(folder)))
-        loaded = book_.Load(platform::ReadFileBytes(*path));
-    writable_ = loaded.ours;
+    try {
+        if (std::optional<std::string> bytes = ReadJournalBytes(folder))
+            loaded = book_.Load(std::move(*bytes));
+        writable_ = loaded.ours;
+    } catch (const platform::NotOrdinaryFile&) {
+        // Neither read nor appended: the review goes on without it.
+        notAFile_ = true;
+        writable_ = false;
+    }
     for (const auto& [where, row] : unwritten_)
         if (where == folder)
             book_.Apply(row);
@@ -226,7 +238,9 @@ void JournaledReview::Start(ReviewState& state, const ViewSurfaces& view)
             view.messages->Information(JournalUnreadableText(ErrorText(e)), kJournalCaption);
         }
         if (readable) {
-            if (!parsed.ours) {
+            if (notAFile_) {
+                view.messages->Information(JournalNotUsableText(), kJournalCaption);
+            } else if (!parsed.ours) {
                 view.messages->Information(JournalNotOursText(), kJournalCaption);
             } else if (!parsed.damagedLines.empty()) {
                 view.messages->Information(JournalDamagedText(parsed.damagedLines), kJournalCaption);

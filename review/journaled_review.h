@@ -86,6 +86,7 @@ private:
     std::string folder_;      // whose journal the book holds
     bool loaded_ = false;
     bool writable_ = true;    // false for a file that is not a journal
+    bool notAFile_ = false;   // a link, a folder or a FIFO in the journal's place
     std::string writeError_;  // the first failed append since Start
     bool writeErrorShown_ = false;
     // Rows the file could not take, with their folder: the book keeps them
@@ -104,6 +105,7 @@ private:
 // The texts of the journal's boxes.
 std::string JournalUnwritableText(std::string_view error);
 std::string JournalNotOursText();
+std::string JournalNotUsableText();
 std::string JournalUnreadableText(std::string_view error);
 std::string JournalDamagedText(const std::vector<size_t>& lines);
 

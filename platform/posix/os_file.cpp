@@ -2,6 +2,7 @@
 
 #include "file_system.h"
 #include "io_error.h"
+#include "posix/beneath.h"
 #include "posix/stat_stamp.h"
 
 #include <cerrno>
@@ -10,6 +11,16 @@
 #include <unistd.h>
 
 namespace platform::os {
+
+namespace {
+
+FileFacts FactsOf(const struct stat& st)
+{
+    const FileStamp stamp = posix::StampOfStat(st);
+    return FileFacts{FileId{stamp.device, stamp.inode}, stamp.size, stamp.modified};
+}
+
+} // namespace
 
 Handle OpenRegularFile(std::string_view path, std::string& resolved, FileFacts& facts)
 {
@@ -39,8 +50,37 @@ Handle OpenRegularFile(std::string_view path, std::string& resolved, FileFacts& 
         ::close(fd);
         throw IoError(kAccessDenied);
     }
-    const FileStamp stamp = posix::StampOfStat(st);
-    facts = FileFacts{FileId{stamp.device, stamp.inode}, stamp.size, stamp.modified};
+    facts = FactsOf(st);
+    return fd;
+}
+
+Handle OpenOrdinaryFileWithin(std::string_view path, std::string_view within, std::string& resolved,
+                              FileFacts& facts)
+{
+    const posix::Place place = posix::FindBeneath(within, path, false);
+    resolved = place.path;
+    struct stat st {};
+    if (::fstatat(place.folder.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return kNoHandle;
+        ThrowErrno(errno, resolved);
+    }
+    if (!S_ISREG(st.st_mode))
+        throw NotOrdinaryFile();
+    // Not following a link, and not waiting on a FIFO, put there since the look.
+    const int fd = ::openat(place.folder.get(), place.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return kNoHandle;
+        if (errno == ELOOP)
+            throw NotOrdinaryFile();
+        ThrowErrno(errno, resolved);
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw NotOrdinaryFile();
+    }
+    facts = FactsOf(st);
     return fd;
 }
 

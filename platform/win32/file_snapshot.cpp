@@ -32,31 +32,4 @@ FileStamp StampOf(std::string_view path)
     return stamp;
 }
 
-std::string ReadFileBytes(std::string_view path)
-{
-    CheckPathText(path);
-    const HANDLE handle = ::CreateFileW(win32::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        win32::ThrowLastError();
-    std::string bytes;
-    LARGE_INTEGER size{};
-    if (::GetFileSizeEx(handle, &size) && size.QuadPart > 0)
-        bytes.reserve(size_t(size.QuadPart));
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
-            const DWORD err = ::GetLastError();
-            ::CloseHandle(handle);
-            throw ErrorForSystemError(err);
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
-    }
-    ::CloseHandle(handle);
-    return bytes;
-}
-
 } // namespace platform

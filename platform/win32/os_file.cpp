@@ -9,6 +9,31 @@
 
 namespace platform::os {
 
+namespace {
+
+// What the system tells of an open file. Only files on a disk are read: a
+// device (CON, NUL, a pipe) could block or never end; such a file, or one
+// with any of the `refused` attributes, is closed and refused.
+FileFacts FactsOfDiskFile(HANDLE handle, DWORD refused)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | refused)) != 0) {
+        ::CloseHandle(handle);
+        if (refused != 0)
+            throw NotOrdinaryFile();
+        throw IoError(kAccessDenied);
+    }
+    FileFacts facts;
+    facts.id = FileId{info.dwVolumeSerialNumber, (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    facts.size = std::int64_t((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    facts.modified =
+        std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime);
+    return facts;
+}
+
+} // namespace
+
 Handle OpenRegularFile(std::string_view path, std::string& resolved, FileFacts& facts)
 {
     CheckPathText(path);
@@ -19,18 +44,33 @@ Handle OpenRegularFile(std::string_view path, std::string& resolved, FileFacts& 
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         win32::ThrowLastError();
-    // Only files on a disk are read: a device (CON, NUL, a pipe) could
-    // block or never end.
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        ::CloseHandle(handle);
-        throw IoError(kAccessDenied);
+    facts = FactsOfDiskFile(handle, 0);
+    return reinterpret_cast<Handle>(handle);
+}
+
+Handle OpenOrdinaryFileWithin(std::string_view path, std::string_view within, std::string& resolved,
+                              FileFacts& facts)
+{
+    CheckPathText(path);
+    resolved = ResolvePath(path);
+    win32::RequireWithin(resolved, within);
+    const std::wstring wide = win32::Wide(resolved);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND)
+            return kNoHandle;
+        throw ErrorForSystemError(err);
     }
-    facts.id = FileId{info.dwVolumeSerialNumber, (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-    facts.size = std::int64_t((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-    facts.modified =
-        std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime);
+    constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if ((attributes & kNotOrdinary) != 0)
+        throw NotOrdinaryFile();
+    const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT,
+                                        nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        win32::ThrowLastError();
+    facts = FactsOfDiskFile(handle, kNotOrdinary);
     return reinterpret_cast<Handle>(handle);
 }
 
