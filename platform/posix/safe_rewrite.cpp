@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <random>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace platform {
@@ -61,27 +61,22 @@ void SyncFile(int fd, const std::string& path)
         ThrowErrno(errno, path);
 }
 
-constexpr size_t kTemporarySuffix = 6;
-constexpr std::string_view kSuffixLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// The mark a temporary file gets as it is made: the sweep of leftovers
+// erases no file without it, whatever its name.
+constexpr const char* kMarkName = "user.quellnor";
+constexpr std::string_view kMarkValue = "rewrite";
 
-bool IsTemporaryName(std::string_view name)
+bool HasMark(int fd)
 {
-    if (name.size() != kTemporaryPrefix.size() + kTemporarySuffix || name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix)
-        return false;
-    return name.substr(kTemporaryPrefix.size()).find_first_not_of(kSuffixLetters) == std::string_view::npos;
+    char value[16];
+    const ssize_t got = ::fgetxattr(fd, kMarkName, value, sizeof value);
+    return got == ssize_t(kMarkValue.size()) && std::string_view(value, size_t(got)) == kMarkValue;
 }
 
-std::string NewTemporaryName()
-{
-    static std::mt19937_64 random(std::random_device{}() ^ (std::uint64_t(::getpid()) << 32));
-    std::string name(kTemporaryPrefix);
-    for (size_t i = 0; i < kTemporarySuffix; ++i)
-        name.push_back(kSuffixLetters[random() % kSuffixLetters.size()]);
-    return name;
-}
-
-// A new temporary file in the open folder, locked before anything is put in
-// it: the lock tells the cleanup of any instance that its writer lives.
+// A new temporary file in the open folder, locked and marked before
+// anything is put in it: the lock tells the cleanup of any instance that its
+// writer lives, the mark that the program made it (where the file system
+// keeps no extended attributes it goes unmarked, and no cleanup erases it).
 // That cleanup may have found the file between its making and the lock and
 // erased it; then another name is taken.
 posix::Descriptor MakeTemporary(int folder, std::string& name, const std::string& target)
@@ -94,14 +89,15 @@ posix::Descriptor MakeTemporary(int folder, std::string& name, const std::string
             if (err == EEXIST)
                 continue;
             if (err == EACCES || err == EPERM)
-                throw IoError::WithText(kAccessDenied, "cannot write " + std::string(NameOf(target)) +
-                                                           ": no new file can be made in its folder");
+                throw NoNewFileError(target);
             ThrowErrno(err, target);
         }
         posix::Descriptor file(fd);
         struct stat st {};
-        if (posix::TryLockWhole(fd, true) && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+        if (posix::TryLockWhole(fd, true) && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            (void)::fsetxattr(fd, kMarkName, kMarkValue.data(), kMarkValue.size(), XATTR_CREATE);
             return file;
+        }
     }
     ThrowErrno(EEXIST, target);
 }
@@ -178,7 +174,10 @@ FileFingerprint RewriteFile(std::string_view path, std::string_view within, cons
         ThrowErrno(err, target);
     }
     ::fsync(folder); // makes the rename itself durable
-    return written;  // the file is closed, and its lock let go, only now
+    // The file is no temporary one any more. Should this fail, the name
+    // alone keeps any cleanup away from it.
+    (void)::fremovexattr(fd, kMarkName);
+    return written; // the file is closed, and its lock let go, only now
 }
 
 
@@ -201,7 +200,8 @@ void RemoveLeftoverTemporaryFiles(std::string_view folder)
         for (const std::string& name : names) {
             posix::Descriptor file(::openat(dirFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
             struct stat held {}, there {};
-            if (file.get() < 0 || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode))
+            if (file.get() < 0 || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+                held.st_uid != ::geteuid() || !HasMark(file.get()))
                 continue;
             // A lock that can be taken has no writer any more; the name must
             // still be that file when it goes.
