@@ -10,12 +10,12 @@
 #include "platform/io_error.h"
 #include "platform/safe_rewrite.h"
 #include "platform/text_file.h"
+#include "platform/user_and_time.h"
 #include "review/change_record.h"
 #include "review/log_line.h"
 #include "review/review.h"
 
 #include <exception>
-#include <unistd.h>
 
 namespace review {
 
@@ -307,7 +307,7 @@ public:
     void ChangeBegun(const ChangeRecord& record) override
     {
         row_ = review_.NewRow(kEventChange);
-        row_.change = std::to_string(::getpid()) + "-" + row_.time + "-" + std::to_string(++review_.changes_);
+        row_.change = std::to_string(platform::ProcessId()) + "-" + row_.time + "-" + std::to_string(++review_.changes_);
         row_.correspondent = BaseName(record.logPath);
         row_.changedLine = size_t(record.index) + 1;
         row_.before = record.oldLine;
