@@ -36,7 +36,7 @@ FileFingerprint RewriteFileBytes(std::string_view path, std::string_view bytes, 
 // Erases the temporary files that killed rewrites left in `folder` and its
 // `missed` subfolder: only ordinary files named as the rewrite names them
 // that carry the mark it puts on them as they are made (an extended
-// attribute on POSIX, the hidden and temporary attributes on Windows),
+// attribute on POSIX, the hidden and system attributes on Windows),
 // owned by this user (POSIX), that no living writer holds. Never fails.
 void RemoveLeftoverTemporaryFiles(std::string_view folder);
 

@@ -2,6 +2,7 @@
 
 #include "file_system.h"
 #include "io_error.h"
+#include "posix/errors.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,12 +14,6 @@
 #include <vector>
 
 namespace platform::posix {
-
-void Descriptor::Reset()
-{
-    if (fd_ >= 0)
-        ::close(std::exchange(fd_, -1));
-}
 
 namespace {
 
@@ -236,13 +231,7 @@ bool TryLockWhole(int fd, bool write)
 #else
     const int command = F_SETLK;
 #endif
-    for (;;) {
-        if (::fcntl(fd, command, &lock) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        return false;
-    }
+    return Retried([&] { return ::fcntl(fd, command, &lock); }) == 0;
 }
 
 } // namespace platform::posix

@@ -5,6 +5,7 @@
 #include "lock_wait.h"
 #include "posix/beneath.h"
 #include "posix/stat_stamp.h"
+#include "posix/errors.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -88,12 +89,9 @@ FileFingerprint FileLock::Look() const
     std::vector<char> buffer(256 * 1024);
     off_t offset = 0;
     for (;;) {
-        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), offset);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t got = posix::Retried([&] { return ::pread(fd, buffer.data(), buffer.size(), offset); });
+        if (got < 0)
             ThrowErrno(errno, held_->place.path);
-        }
         if (got == 0)
             break;
         hash.Add(std::string_view(buffer.data(), size_t(got)));

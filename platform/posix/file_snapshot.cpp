@@ -3,6 +3,7 @@
 #include "file_system.h"
 #include "io_error.h"
 #include "posix/stat_stamp.h"
+#include "posix/errors.h"
 
 #include <cerrno>
 #include <fcntl.h>

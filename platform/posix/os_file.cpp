@@ -4,6 +4,8 @@
 #include "io_error.h"
 #include "posix/beneath.h"
 #include "posix/stat_stamp.h"
+#include "posix/errors.h"
+#include "posix/file_system.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -86,13 +88,10 @@ Handle OpenOrdinaryFileWithin(std::string_view path, std::string_view within, st
 
 std::size_t ReadSome(Handle handle, char* data, std::size_t size, const std::string& path)
 {
-    for (;;) {
-        const ssize_t got = ::read(int(handle), data, size);
-        if (got >= 0)
-            return std::size_t(got);
-        if (errno != EINTR)
-            ThrowErrno(errno, path);
-    }
+    const ssize_t got = posix::Retried([&] { return ::read(int(handle), data, size); });
+    if (got < 0)
+        ThrowErrno(errno, path);
+    return std::size_t(got);
 }
 
 void CloseFile(Handle handle, const std::string& path)

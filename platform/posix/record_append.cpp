@@ -5,6 +5,8 @@
 #include "io_error.h"
 #include "lock_wait.h"
 #include "posix/beneath.h"
+#include "posix/errors.h"
+#include "posix/file_system.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -36,9 +38,9 @@ void AppendRecord(std::string_view path, std::string_view header, std::string_vi
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     const bool locked = WaitForLock([&] {
-        if (::fcntl(fd, F_SETLK, &lock) == 0)
+        if (posix::Retried([&] { return ::fcntl(fd, F_SETLK, &lock); }) == 0)
             return true;
-        if (errno != EINTR && errno != EAGAIN && errno != EACCES)
+        if (errno != EAGAIN && errno != EACCES)
             fail(errno);
         return false;
     });
@@ -64,15 +66,8 @@ void AppendRecord(std::string_view path, std::string_view header, std::string_vi
         [[maybe_unused]] const int ignored = ::ftruncate(fd, size);
         fail(err);
     };
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            takeBack(n < 0 ? errno : ENOSPC);
-        written += size_t(n);
-    }
+    if (!posix::WriteAll(fd, bytes.data(), bytes.size()))
+        takeBack(errno);
     if (::fdatasync(fd) != 0)
         takeBack(errno);
     if (size == 0)

@@ -7,6 +7,8 @@
 #include "posix/beneath.h"
 #include "posix/stat_stamp.h"
 #include "text_file.h"
+#include "posix/errors.h"
+#include "posix/file_system.h"
 
 #include <cerrno>
 #include <climits>
@@ -38,13 +40,9 @@ std::uint64_t WriteContent(int fd, const std::string& path, const ContentWriter&
 {
     LineWriter writer(
         [fd, &path](const char* data, size_t size) {
-            for (;;) {
-                const ssize_t put = ::write(fd, data, size);
-                if (put >= 0)
-                    return size_t(put);
-                if (errno != EINTR)
-                    ThrowErrno(errno, path);
-            }
+            if (!posix::WriteAll(fd, data, size))
+                ThrowErrno(errno, path);
+            return size;
         },
         path);
     content(writer);
@@ -73,31 +71,56 @@ bool HasMark(int fd)
     return got == ssize_t(kMarkValue.size()) && std::string_view(value, size_t(got)) == kMarkValue;
 }
 
-// A new temporary file in the open folder, locked and marked before
-// anything is put in it: the lock tells the cleanup of any instance that its
-// writer lives, the mark that the program made it (where the file system
-// keeps no extended attributes it goes unmarked, and no cleanup erases it).
-// That cleanup may have found the file between its making and the lock and
-// erased it; then another name is taken.
+// Puts the mark on a new temporary file. Where the file system keeps no
+// extended attributes the file goes unmarked, and no cleanup erases it.
+void Mark(int fd)
+{
+    (void)::fsetxattr(fd, kMarkName, kMarkValue.data(), kMarkValue.size(), XATTR_CREATE);
+}
+
+// A new temporary file in the open folder, marked and locked before
+// anything is put in it: the mark tells the cleanup of any instance that
+// the program made it, the lock that its writer lives. Where the system
+// can, the file is made without a name and named only once it carries both,
+// so that a kill at any moment leaves no unmarked file behind. Otherwise it
+// is named as it is made; the cleanup may then have found it between its
+// making and the lock and erased it, and another name is taken.
 posix::Descriptor MakeTemporary(int folder, std::string& name, const std::string& target)
 {
+    const auto refuse = [&](int err) {
+        if (err == EACCES || err == EPERM)
+            throw NoNewFileError(target);
+        ThrowErrno(err, target);
+    };
+#ifdef O_TMPFILE
+    posix::Descriptor nameless(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (nameless.get() < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOSPC))
+        refuse(errno);
+    if (nameless.get() >= 0 && posix::TryLockWhole(nameless.get(), true)) {
+        Mark(nameless.get());
+        const std::string self = "/proc/self/fd/" + std::to_string(nameless.get());
+        for (int tries = 0; tries < 100; ++tries) {
+            name = NewTemporaryName();
+            if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return nameless;
+            if (errno != EEXIST)
+                break; // no /proc, say: named as it is made
+        }
+    }
+#endif
     for (int tries = 0; tries < 100; ++tries) {
         name = NewTemporaryName();
         const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
-            const int err = errno;
-            if (err == EEXIST)
+            if (errno == EEXIST)
                 continue;
-            if (err == EACCES || err == EPERM)
-                throw NoNewFileError(target);
-            ThrowErrno(err, target);
+            refuse(errno);
         }
         posix::Descriptor file(fd);
+        Mark(fd);
         struct stat st {};
-        if (posix::TryLockWhole(fd, true) && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
-            (void)::fsetxattr(fd, kMarkName, kMarkValue.data(), kMarkValue.size(), XATTR_CREATE);
+        if (posix::TryLockWhole(fd, true) && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
             return file;
-        }
     }
     ThrowErrno(EEXIST, target);
 }

@@ -5,6 +5,7 @@
 #include "line_block.h"
 #include "lock_wait.h"
 #include "win32/wide_path.h"
+#include "win32/errors.h"
 
 #include <windows.h>
 

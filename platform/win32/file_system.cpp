@@ -3,6 +3,7 @@
 #include "folders.h"
 #include "io_error.h"
 #include "win32/wide_path.h"
+#include "win32/errors.h"
 
 #include <algorithm>
 #include <windows.h>

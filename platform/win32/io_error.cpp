@@ -2,6 +2,7 @@
 
 #include "file_system.h"
 #include "win32/wide_path.h"
+#include "win32/errors.h"
 
 #include <windows.h>
 

@@ -5,6 +5,7 @@
 #include "platform/io_error.h"
 #include "lock_wait.h"
 #include "win32/wide_path.h"
+#include "win32/errors.h"
 
 #include <string>
 #include <windows.h>

@@ -5,6 +5,7 @@
 #include "file_system.h"
 #include "io_error.h"
 #include "win32/wide_path.h"
+#include "win32/errors.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -93,8 +94,9 @@ bool ReplaceWith(const std::wstring& from, const std::wstring& to)
 }
 
 // The mark a temporary file gets as it is made, besides its name: the
-// sweep of leftovers erases no file without both attributes.
-constexpr DWORD kMark = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY;
+// sweep of leftovers erases no file without both attributes. (The
+// temporary attribute would say more, but not every file system keeps it.)
+constexpr DWORD kMark = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 // A fresh marked file in `folder` named as temporary files are; the
 // handle, or INVALID_HANDLE_VALUE with GetLastError() telling why.

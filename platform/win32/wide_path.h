@@ -20,9 +20,6 @@ std::wstring Wide(std::string_view name);
 // no byte for become "?".
 std::string Narrow(std::wstring_view name);
 
-// Raises the I/O error for GetLastError().
-[[noreturn]] void ThrowLastError();
-
 // Raises "File access denied" when `path` (as found) does not lie in folder
 // `within` or below it; an empty `within` allows any path. Paths are
 // compared as text, ignoring letter case and which separator is used.

@@ -669,7 +669,7 @@ void MarkAsTemporary(const std::string& path)
 {
 #if defined(_WIN32)
     ASSERT_TRUE(::SetFileAttributesW(std::filesystem::path(path).c_str(),
-                                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY));
+                                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
 #else
     ASSERT_EQ(::setxattr(path.c_str(), "user.quellnor", "rewrite", 7, 0), 0) << path;
 #endif

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <map>
+#include <utility>
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -75,6 +76,8 @@ std::string ErrorOf(Operation&& operation)
     return {};
 }
 
+#if !defined(_WIN32)
+
 std::map<std::string, std::string> Contents(const TempFolder& folder)
 {
     std::map<std::string, std::string> files;
@@ -82,8 +85,6 @@ std::map<std::string, std::string> Contents(const TempFolder& folder)
         files[name] = testing_support::PathExists(folder / name) ? ReadBytes(folder / name) : "(none)";
     return files;
 }
-
-#if !defined(_WIN32)
 
 // Another program holding a whole-file lock (lockf) on a file (made empty
 // when there is none), until it goes.
@@ -227,8 +228,10 @@ TEST_P(InstanceAtABox, HoldsNoLockWhileTheBoxIsOpen)
     second.Start();
     std::string secondError = "(not run)";
     std::chrono::steady_clock::duration took{};
+    bool asked = false;
     first.view.messages.onShow = [&] {
-        first.view.messages.onShow = nullptr;
+        if (std::exchange(asked, true))
+            return;
         const auto start = std::chrono::steady_clock::now();
         secondError = ErrorOf([&] { second.Change(kMatch[1]); });
         took = std::chrono::steady_clock::now() - start;

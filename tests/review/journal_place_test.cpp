@@ -68,7 +68,7 @@ TEST_P(JournalPlace, IsNeitherReadNorAppendedAndStartSaysSoOnce)
     const Place place = GetParam().place;
 #if defined(_WIN32)
     if (place == Place::LinkOut || place == Place::LinkIn)
-        GTEST_SKIP() << testing_support::kNoSymlinks;
+        GTEST_SKIP() << kNoSymlinks;
     if (place == Place::Fifo)
         GTEST_SKIP() << "Windows has no FIFO in a folder";
 #endif

@@ -203,12 +203,13 @@ TEST_F(SampleContestReport, AJournalThatIsNoOrdinaryFileIsRefused)
         {"a FIFO", [](const std::string& journal) { ASSERT_EQ(::mkfifo(journal.c_str(), 0644), 0); }},
 #endif
     };
+    int n = 0;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.label);
-        const std::string contest = root.MakeFolder(std::string("contest ") + c.label);
+        const std::string contest = root / ("contest" + std::to_string(++n));
         fs::copy(folder, contest, fs::copy_options::recursive);
         c.make(contest + "/quellnor-journal.csv");
-        const Ran ran = RunReport("\"" + contest + "\"");
+        const Ran ran = RunReport(contest);
         EXPECT_EQ(ran.status, 1);
         EXPECT_EQ(ran.out, "quellnor-report: " + review::JournalNotAFileText() + "\n");
     }
