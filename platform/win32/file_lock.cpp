@@ -4,8 +4,10 @@
 #include "io_error.h"
 #include "line_block.h"
 #include "lock_wait.h"
+#include "win32/owned_handle.h"
 #include "win32/wide_path.h"
 #include "win32/errors.h"
+#include "win32/within.h"
 
 #include <windows.h>
 
@@ -25,17 +27,16 @@ namespace platform {
 struct FileLock::Held {
     std::string path;
     FileStamp file; // the identity the mutex is named after
-    HANDLE mutex = nullptr;
+    win32::OwnedHandle mutex{nullptr};
+    bool owned = false;
 
     Held() = default;
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
     ~Held()
     {
-        if (mutex) {
-            ::ReleaseMutex(mutex);
-            ::CloseHandle(mutex);
-        }
+        if (owned)
+            ::ReleaseMutex(mutex.get());
     }
 };
 
@@ -74,29 +75,20 @@ FileLock FileLock::Take(std::string_view path, std::string_view within)
     held->file = StampOf(held->path);
     if (!held->file.exists) // gone since the look
         return FileLock();
-    held->mutex = ::CreateMutexW(nullptr, FALSE, MutexName(held->file).c_str());
-    if (!held->mutex)
+    held->mutex = win32::OwnedHandle(::CreateMutexW(nullptr, FALSE, MutexName(held->file).c_str()));
+    if (!held->mutex.valid())
         win32::ThrowLastError();
-    const auto giveUp = [&](const IoError& error) {
-        ::CloseHandle(held->mutex);
-        held->mutex = nullptr;
-        throw error;
-    };
-    bool taken = false;
-    try {
-        taken = WaitForLock([&] {
-            const DWORD waited = ::WaitForSingleObject(held->mutex, 0);
-            if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
-                return true;
-            if (waited != WAIT_TIMEOUT)
-                throw ErrorForSystemError(::GetLastError());
-            return false;
-        });
-    } catch (const IoError& e) {
-        giveUp(e);
-    }
+    const bool taken = WaitForLock([&] {
+        const DWORD waited = ::WaitForSingleObject(held->mutex.get(), 0);
+        if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
+            return true;
+        if (waited != WAIT_TIMEOUT)
+            throw ErrorForSystemError(::GetLastError());
+        return false;
+    });
     if (!taken)
-        giveUp(InUseError(held->path));
+        throw InUseError(held->path);
+    held->owned = true;
     FileLock lock;
     lock.held_ = std::move(held);
     return lock;

@@ -4,6 +4,7 @@
 #include "io_error.h"
 #include "win32/wide_path.h"
 #include "win32/errors.h"
+#include "win32/within.h"
 
 #include <algorithm>
 #include <windows.h>

@@ -4,8 +4,11 @@
 
 #include "file_system.h"
 #include "io_error.h"
+#include "win32/owned_handle.h"
 #include "win32/wide_path.h"
 #include "win32/errors.h"
+#include "win32/within.h"
+#include "win32/handle_stamp.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,39 +22,6 @@ IoError SystemError(int error, std::string_view)
 }
 
 namespace {
-
-// A handle closed when it goes, unless taken.
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-    ~OwnedHandle()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            ::CloseHandle(handle_);
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    // Closes it, reporting nothing: for a file given up after a failure.
-    void Discard()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            ::CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-    }
-    void Close()
-    {
-        const HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        if (!::CloseHandle(handle))
-            win32::ThrowLastError();
-    }
-
-private:
-    HANDLE handle_;
-};
 
 // Writes the content and makes it durable; gives the hash of its bytes.
 std::uint64_t WriteContent(HANDLE file, const ContentWriter& content)
@@ -133,7 +103,7 @@ FileFingerprint RewriteFile(std::string_view path, std::string_view within, cons
         // Asking to write it tells what the system would say to the
         // rewrite: the sharing violation (32) while anyone reads it, or
         // access denied by its rights.
-        OwnedHandle probe(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        win32::OwnedHandle probe(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!probe.valid())
             win32::ThrowLastError();
@@ -142,7 +112,7 @@ FileFingerprint RewriteFile(std::string_view path, std::string_view within, cons
     }
 
     std::wstring temp;
-    OwnedHandle file(CreateTemporary(FolderOf(named), temp));
+    win32::OwnedHandle file(CreateTemporary(FolderOf(named), temp));
     if (!file.valid()) {
         if (::GetLastError() == ERROR_ACCESS_DENIED)
             throw NoNewFileError(named);
