@@ -42,6 +42,24 @@ bool WaitForLock(const std::function<bool()>& tryOnce)
     }
 }
 
+bool FileLock::Holds() const
+{
+    return held_ != nullptr;
+}
+
+FileFingerprint FileLock::ReadFingerprint() const
+{
+    FileFingerprint seen;
+    if (!held_)
+        return seen;
+    const std::optional<FileStamp> stamp = StampWhileNamed(*held_);
+    if (!stamp)
+        return seen; // another file has the name now
+    seen.stamp = *stamp;
+    seen.hash = HashOfContent(*held_);
+    return seen;
+}
+
 IoError InUseError(std::string_view path)
 {
     return IoError::WithText(kLockViolation,

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -46,12 +48,18 @@ public:
 
     bool Holds() const;
 
-    // The locked file as it is now, read through the lock; nothing (its
-    // stamp not `exists`) once the path names it no more.
-    FileFingerprint Look() const;
+    // The locked file as it is now: its stamp and the hash of its whole
+    // content, read through the lock; nothing (its stamp not `exists`) once
+    // the path names it no more.
+    FileFingerprint ReadFingerprint() const;
 
 private:
     struct Held;
+    // Each system's own: the locked file's stamp while its path still
+    // names it, and the hash of its content.
+    static std::optional<FileStamp> StampWhileNamed(const Held& held);
+    static std::uint64_t HashOfContent(const Held& held);
+
     std::unique_ptr<Held> held_;
 };
 

@@ -186,7 +186,7 @@ void ChangeDescription(ReviewState& state, const ViewSurfaces& view, ChangeRecor
         if (e.code() == platform::kLockViolation)
             throw; // held by another program: nothing is written
     }
-    if (!logLock.Holds() || logLock.Look() != state.ShownFile) {
+    if (!logLock.Holds() || logLock.ReadFingerprint() != state.ShownFile) {
         RefuseOverwrite(state, view, record);
         // No lock is held across a box: another instance would wait on it.
         logLock = platform::FileLock();

@@ -34,10 +34,5 @@ namespace platform::posix {
 // byte order; empty when there is none (or the folder cannot be read).
 std::string FindIgnoringCase(int folder, std::string_view name);
 
-// Locks the whole file open at `fd` for writing (or reading), as every
-// instance of the program does before it changes the file, without
-// waiting. False when it is held elsewhere (errno EAGAIN or EACCES) or
-// cannot be taken (errno tells why).
-bool TryLockWhole(int fd, bool write);
 
 } // namespace platform::posix

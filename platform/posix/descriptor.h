@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <utility>
 
-// Open descriptors and the calls on them that a signal may interrupt.
+// Open descriptors and the calls made on them: retried when a signal
+// interrupts them, written whole, locked whole.
 namespace platform::posix {
 
 // An open descriptor, closed with its owner.
@@ -43,5 +44,11 @@ auto Retried(Call&& call)
 // Writes all `size` bytes at the file's position. False with errno telling
 // why when a write fails; a write that takes nothing gives ENOSPC.
 bool WriteAll(int fd, const char* data, std::size_t size);
+
+// Locks the whole file open at `fd` for writing (or reading), as every
+// instance of the program does before it changes the file, without
+// waiting. False when it is held elsewhere (errno EAGAIN or EACCES) or
+// cannot be taken (errno tells why).
+bool TryLockWhole(int fd, bool write);
 
 } // namespace platform::posix

@@ -94,22 +94,17 @@ FileLock FileLock::Take(std::string_view path, std::string_view within)
     return lock;
 }
 
-bool FileLock::Holds() const
+std::optional<FileStamp> FileLock::StampWhileNamed(const Held& held)
 {
-    return held_ != nullptr;
+    const FileStamp stamp = StampOf(held.path);
+    if (!stamp.exists || stamp.device != held.file.device || stamp.inode != held.file.inode)
+        return std::nullopt;
+    return stamp;
 }
 
-FileFingerprint FileLock::Look() const
+std::uint64_t FileLock::HashOfContent(const Held& held)
 {
-    FileFingerprint seen;
-    if (!held_)
-        return seen;
-    const FileStamp stamp = StampOf(held_->path);
-    if (!stamp.exists || stamp.device != held_->file.device || stamp.inode != held_->file.inode)
-        return seen; // another file has the name now
-    seen.stamp = stamp;
-    seen.hash = HashFile(held_->path);
-    return seen;
+    return HashFile(held.path);
 }
 
 } // namespace platform
