@@ -48,6 +48,7 @@ struct Instance {
 
     void Start() { journaled.Start(state, view.view); }
     void Undo() { journaled.Undo(state, view.view); }
+    void NextNil() { journaled.NextNil(state, view.view); }
     // Selects `line` in the log list and presses Change.
     void Change(const std::string& line)
     {
@@ -128,18 +129,23 @@ private:
     bool locked_ = false;
 };
 
+// The operation that meets the lock: Change, undo of a Change made before,
+// or Next NIL_, which journals the record it leaves as passed.
+enum class Op { Change, Undo, NextNil };
+
 struct HeldCase {
     const char* label;
-    const char* held;  // the file the other program locks
-    bool undo;         // the operation refused: undo (of a Change made before), else Change
+    const char* held; // the file the other program locks
+    Op op;
 };
 
 const HeldCase kHeldCases[] = {
-    {"change_log", "q2bb.cbr", false},
-    {"change_missed_list", "missed/q1ab.err", false},
-    {"change_journal", "quellnor-journal.csv", false},
-    {"undo_log", "q2bb.cbr", true},
-    {"undo_missed_list", "missed/q1ab.err", true},
+    {"change_log", "q2bb.cbr", Op::Change},
+    {"change_missed_list", "missed/q1ab.err", Op::Change},
+    {"change_journal", "quellnor-journal.csv", Op::Change},
+    {"undo_log", "q2bb.cbr", Op::Undo},
+    {"undo_missed_list", "missed/q1ab.err", Op::Undo},
+    {"next_nil_journal", "quellnor-journal.csv", Op::NextNil},
 };
 
 class HeldFile : public testing::TestWithParam<HeldCase> {};
@@ -152,7 +158,7 @@ TEST_P(HeldFile, IsWaitedForBrieflyWithTheWindowPaintingThenNothingIsWritten)
     Instance program(folder.path());
     program.Start();
     ASSERT_EQ(program.view.topLine.Text(), kRec[0]);
-    if (c.undo)
+    if (c.op == Op::Undo)
         program.Change(kMatch[0]);
     ASSERT_EQ(program.view.messages.shown, std::vector<testing_support::ShownMessage>{});
     std::map<std::string, std::string> before;
@@ -166,17 +172,32 @@ TEST_P(HeldFile, IsWaitedForBrieflyWithTheWindowPaintingThenNothingIsWritten)
         ASSERT_TRUE(other.Locked());
         before = Contents(folder);
         const auto start = std::chrono::steady_clock::now();
-        error = c.undo ? ErrorOf([&] { program.Undo(); }) : ErrorOf([&] { program.Change(kMatch[1]); });
+        error = ErrorOf([&] {
+            switch (c.op) {
+            case Op::Change: program.Change(kMatch[1]); break;
+            case Op::Undo: program.Undo(); break;
+            case Op::NextNil: program.NextNil(); break;
+            }
+        });
         took = std::chrono::steady_clock::now() - start;
     }
     platform::SetLockWaitHook({});
 
-    const std::string name(platform::NameOf(c.held));
-    EXPECT_EQ(error, name + " is in use by another program; nothing was written.");
+    const std::string inUse = std::string(platform::NameOf(c.held)) + " is in use by another program; nothing was written.";
+    if (c.op == Op::NextNil) {
+        // The walk goes on; the journal's box says the row was not written.
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(program.view.topLine.Text(), kRec[1]);
+        EXPECT_EQ(program.view.messages.shown,
+                  (std::vector<testing_support::ShownMessage>{
+                      {"information", review::JournalUnwritableText(inUse), "Quellnor"}}));
+    } else {
+        EXPECT_EQ(error, inUse);
+    }
     EXPECT_LT(took, std::chrono::seconds(3)) << "the wait is bounded";
     EXPECT_GT(waits, 0) << "the window was given the wait to paint";
     std::map<std::string, std::string> after = Contents(folder);
-    if (c.undo) {
+    if (c.op == Op::Undo) {
         // The failed undo is journaled; no other file is touched.
         const std::vector<review::JournalRow> rows = review::ReadJournal(folder.path()).rows;
         ASSERT_FALSE(rows.empty());
@@ -191,7 +212,7 @@ TEST_P(HeldFile, IsWaitedForBrieflyWithTheWindowPaintingThenNothingIsWritten)
     }
 
     // Once the other program has let go, the operation goes through.
-    if (c.undo) {
+    if (c.op == Op::Undo) {
         program.Undo();
         EXPECT_EQ(ReadBytes(folder / "q2bb.cbr"), Header("Q2BB") + CrLf({kMatch[0], kMatch[1], "END-OF-LOG:"}));
     }
