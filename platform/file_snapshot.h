@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,5 +46,13 @@ FileStamp StampOf(std::string_view path);
 // Raises IoError: "File not found" when it does not exist, "File access
 // denied" for anything but an ordinary file.
 std::string ReadFileBytes(std::string_view path);
+
+// The whole content of the entry `path` of folder `within` (empty: the
+// path's own folder) when it is an ordinary file, reached from the folder
+// as the rewrite reaches files and following no link, not even in its last
+// part; its name is found ignoring letter case. Nothing when there is no
+// such entry. A link, a folder, a FIFO or a device in its place raises
+// NotOrdinaryFile; other errors raise IoError.
+std::optional<std::string> ReadOrdinaryFile(std::string_view path, std::string_view within);
 
 } // namespace platform

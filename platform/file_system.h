@@ -5,10 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#endif
-
 namespace platform {
 
 // Joins a folder and a file name the way the program's paths are built:
@@ -32,11 +28,6 @@ void CheckPathText(std::string_view path);
 // Parts that cannot be found at all are kept as written. On Windows the
 // system itself ignores letter case: the path is kept as written.
 std::string ResolvePath(std::string_view path);
-#if !defined(_WIN32)
-// The same; when the path exists as written, `asWritten` is set to what
-// lstat says of it, else to all zeros (no file type).
-std::string ResolvePath(std::string_view path, struct stat* asWritten);
-#endif
 
 // The path as found on disk when it names an existing entry that is not a
 // folder; nothing otherwise. Of the names equal to the last part ignoring
@@ -48,13 +39,6 @@ std::optional<std::string> FindFile(std::string_view path);
 // True when the path, looked up ignoring letter case, names an existing
 // entry that is not a folder.
 inline bool FileExists(std::string_view path) { return FindFile(path).has_value(); }
-
-#if !defined(_WIN32)
-// The read-only attribute of Windows: no write permission bit set at all.
-// It holds for every user, root too. (On Windows it is the file's own
-// attribute.)
-inline bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
-#endif
 
 // Deletes a file (a link itself, not what it leads to), reached from folder
 // `within` (empty: the path's own folder) as the rewrite reaches it; a

@@ -38,8 +38,16 @@ inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kNotEnoughMemory = 8;
 inline constexpr int kSharingViolation = 32;
+inline constexpr int kLockViolation = 33; // another program holds the file's lock
 inline constexpr int kFileNotOpen = 103;
 inline constexpr int kNotOpenForInput = 104;
+
+// An entry that is not an ordinary file where only one is taken (a link, a
+// folder, a FIFO, a device): "File access denied".
+class NotOrdinaryFile : public IoError {
+public:
+    NotOrdinaryFile() : IoError(kAccessDenied) {}
+};
 
 // Reading a list entry that does not exist: "List index out of bounds (%d)".
 class ListIndexError : public std::out_of_range {
@@ -50,25 +58,6 @@ public:
 private:
     int index_;
 };
-
-#if defined(_WIN32)
-// Maps a Windows error (GetLastError) to the classic code. The classic codes
-// are Windows' own, so most numbers stay as they are; the ways Windows has
-// of saying a name is malformed (123, 161, 206, 267) are "Invalid
-// filename", and a write-protected disk (19) is "File access denied".
-int CodeForSystemError(unsigned long err);
-
-// The error for a Windows error raised by an operation.
-IoError ErrorForSystemError(unsigned long err);
-#else
-// Maps a POSIX errno, raised by an operation on `path`, to the classic code.
-// ENOENT is "Invalid filename" when a folder on the path is missing.
-int CodeForErrno(int err, std::string_view path);
-
-// The error for a POSIX errno raised by an operation on `path`.
-IoError ErrorForErrno(int err, std::string_view path);
-[[noreturn]] void ThrowErrno(int err, std::string_view path);
-#endif
 
 // "Not enough memory to read <name>", for a file too big to be held.
 IoError NotEnoughMemoryToRead(std::string_view path);

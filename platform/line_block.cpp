@@ -192,12 +192,14 @@ size_t NextCr(const char* p, size_t at, size_t end)
     return end;
 }
 
-// Closes the file when a read fails or memory runs out.
-struct ClosedOnError {
+// Closes the file as it goes, reporting nothing, unless `done` says that
+// it has been closed already: after a read that failed or ran out of
+// memory, and at the end of HashFile.
+struct CloseUnlessDone {
     os::Handle file;
     const std::string& path;
     bool done = false;
-    ~ClosedOnError()
+    ~CloseUnlessDone()
     {
         if (!done) {
             try {
@@ -304,7 +306,7 @@ std::shared_ptr<const LineBlock> LineBlock::ReadWhole(std::string_view path)
     std::shared_ptr<LineBlock> block(new LineBlock);
     os::FileFacts facts;
     const os::Handle file = os::OpenRegularFile(path, block->path_, facts);
-    ClosedOnError guard{file, block->path_};
+    CloseUnlessDone guard{file, block->path_};
     // The size the file had when opened; a file that grows meanwhile is
     // read on to its end.
     size_t capacity = 0;
@@ -351,7 +353,7 @@ std::uint64_t HashFile(std::string_view path)
     std::string resolved;
     os::FileFacts facts;
     const os::Handle file = os::OpenRegularFile(path, resolved, facts);
-    const ClosedOnError guard{file, resolved};
+    const CloseUnlessDone guard{file, resolved};
     ContentHash hash;
     std::vector<char> buffer(TextFileReader::kDefaultBufferSize);
     while (const size_t got = os::ReadSome(file, buffer.data(), buffer.size(), resolved))

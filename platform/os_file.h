@@ -38,10 +38,43 @@ inline constexpr Handle kNoHandle = -1;
 // it is read. Raises IoError.
 Handle OpenRegularFile(std::string_view path, std::string& resolved, FileFacts& facts);
 
+// Opens the entry `path` of folder `within` (empty: the path's own folder)
+// for reading when it is an ordinary file reached from the folder without
+// following any link (ReadOrdinaryFile in platform/file_snapshot.h);
+// kNoHandle when there is no such entry. Raises NotOrdinaryFile or IoError.
+Handle OpenOrdinaryFileWithin(std::string_view path, std::string_view within, std::string& resolved,
+                              FileFacts& facts);
+
 // Reads up to `size` bytes; 0 at the end of the file. Raises IoError.
 std::size_t ReadSome(Handle handle, char* data, std::size_t size, const std::string& path);
 
 // Closes the file. Raises IoError when the system reports a failure.
 void CloseFile(Handle handle, const std::string& path);
+// Closes the file, reporting nothing: for a file given up after a failure.
+void Discard(Handle handle) noexcept;
+
+// --- Appending (AppendRecord in platform/record_append.h) ---
+
+// Opens the ordinary file `path` of folder `within` for reading and
+// appending, creating it when there is none, following no link and never
+// waiting on a FIFO. A read-only file, a link or anything but an ordinary
+// file gives "File access denied". Raises IoError.
+Handle OpenForAppend(std::string_view path, std::string_view within, std::string& resolved);
+// Takes the lock every appender takes, without waiting: false while another
+// holds it. Raises IoError for a lock that cannot be taken at all.
+bool TryLockForAppend(Handle handle, const std::string& path);
+void UnlockForAppend(Handle handle) noexcept;
+std::int64_t SizeOf(Handle handle, const std::string& path);
+// The byte at `offset`. Raises IoError.
+char ByteAt(Handle handle, std::int64_t offset, const std::string& path);
+// Writes all of `bytes` at the end of the file, `size` bytes long. Raises
+// IoError; a full disk that takes nothing gives its own error.
+void WriteAtEnd(Handle handle, std::int64_t size, std::string_view bytes, const std::string& path);
+// Makes what was written durable. Raises IoError.
+void FlushFile(Handle handle, const std::string& path);
+// Cuts the file back to `size` bytes, reporting nothing.
+void CutTo(Handle handle, std::int64_t size) noexcept;
+// Makes the names in the file's folder durable, where the system needs it.
+void FlushFolderOf(const std::string& path) noexcept;
 
 } // namespace platform::os

@@ -12,8 +12,13 @@ namespace platform {
 // short by a power loss) a CR LF does. The bytes go in one write and are
 // flushed to disk (and a new file's name with them) before it returns; when
 // the write or the flush fails, what was written is taken off again.
-// Errors raise the I/O error; a read-only file, a link or anything but an
-// ordinary file gives "File access denied".
-void AppendRecord(std::string_view path, std::string_view header, std::string_view record);
+// The file is reached from folder `within` (empty: the path's own folder)
+// as the rewrite reaches files, following no link. A lock that another
+// program holds for longer than kLockPatience gives InUseError
+// (platform/file_lock.h), and nothing is written. Errors raise the I/O
+// error; a read-only file, a link or anything but an ordinary file gives
+// "File access denied".
+void AppendRecord(std::string_view path, std::string_view header, std::string_view record,
+                  std::string_view within = {});
 
 } // namespace platform

@@ -1,6 +1,11 @@
 #include "rewrite_writer.h"
 
+#include "file_system.h"
+#include "user_and_time.h"
+
 #include <algorithm>
+#include <cstdio>
+#include <random>
 
 namespace platform {
 
@@ -15,6 +20,30 @@ const RewriteFault& Current() { return g_fault; }
 
 namespace {
 constexpr size_t kWriteChunk = 1024 * 1024;
+constexpr size_t kTemporaryDigits = 16;
+} // namespace
+
+bool IsTemporaryName(std::string_view name)
+{
+    if (name.size() != kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size() ||
+        !name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix))
+        return false;
+    const std::string_view digits = name.substr(kTemporaryPrefix.size(), kTemporaryDigits);
+    return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::string NewTemporaryName()
+{
+    static std::mt19937_64 random(std::random_device{}() ^ (std::uint64_t(ProcessId()) << 32));
+    char digits[kTemporaryDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random()));
+    return std::string(kTemporaryPrefix) + digits + std::string(kTemporarySuffix);
+}
+
+IoError NoNewFileError(std::string_view target)
+{
+    return IoError::WithText(kAccessDenied,
+                             "cannot write " + std::string(NameOf(target)) + ": no new file can be made in its folder");
 }
 
 LineWriter::LineWriter(Sink sink, std::string_view path) : sink_(std::move(sink)), path_(path)

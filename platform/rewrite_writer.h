@@ -53,6 +53,13 @@ private:
 
 using ContentWriter = std::function<void(LineWriter&)>;
 
+// A fresh name of the temporary-file scheme (IsTemporaryName), random.
+std::string NewTemporaryName();
+
+// The refusal of a folder where no new file can be made: "cannot write
+// q2bb.cbr: no new file can be made in its folder".
+IoError NoNewFileError(std::string_view target);
+
 // The rewrite itself, each system's own: `content` puts what the file is to
 // hold.
 FileFingerprint RewriteFile(std::string_view path, std::string_view within, const ContentWriter& content);

@@ -38,11 +38,18 @@ FileFingerprint RewriteTextFile(std::string_view path, size_t count, const LineA
 FileFingerprint RewriteFileBytes(std::string_view path, std::string_view bytes, std::string_view within = {});
 
 // Erases the temporary files that killed rewrites left in `folder` and its
-// `missed` subfolder: those no living writer holds locked. Never fails.
+// `missed` subfolder: only ordinary files named as the rewrite names them
+// that carry the mark it puts on them as they are made (an extended
+// attribute on POSIX, the hidden and system attributes on Windows),
+// owned by this user (POSIX), that no living writer holds. Never fails.
 void RemoveLeftoverTemporaryFiles(std::string_view folder);
 
-// Prefix of the temporary files; hidden, and never a log's name.
-inline constexpr std::string_view kTemporaryPrefix = ".quellnor-";
+// The temporary files' names, the same on every system: this prefix, 16
+// lower-case hexadecimal digits and kTemporarySuffix. Hidden, and never a
+// log's name.
+inline constexpr std::string_view kTemporaryPrefix = ".quellnor-rewrite-";
+inline constexpr std::string_view kTemporarySuffix = ".tmp";
+bool IsTemporaryName(std::string_view name);
 
 // Test seam: makes the next rewrites fail at a chosen step.
 namespace fault {

@@ -9,6 +9,8 @@ namespace platform {
 std::string LoginName();
 // The machine's host name.
 std::string HostName();
+// This process's number, as the system gives it.
+unsigned long ProcessId();
 // The time now, UTC, ISO 8601 to the second: 2024-08-03T15:08:00Z.
 std::string UtcTimeNow();
 

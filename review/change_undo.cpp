@@ -250,9 +250,14 @@ void ChangeUndo::Undo(ReviewState& state, const ViewSurfaces& view)
     try {
         logLock = platform::FileLock::Take(e.log.path, folder);
         missedLock = platform::FileLock::Take(e.missed.path, folder);
-    } catch (const platform::IoError&) {
+    } catch (const platform::IoError& error) {
+        if (error.code() == platform::kLockViolation)
+            throw; // held by another program: nothing is written
     }
     if (!StillAsLeft(e.log) || !StillAsLeft(e.missed)) {
+        // No lock is held across a box: another instance would wait on it.
+        logLock = platform::FileLock();
+        missedLock = platform::FileLock();
         view.messages->Error(kUndoRefused);
         return;
     }

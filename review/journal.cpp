@@ -279,17 +279,28 @@ std::string JournalPath(std::string_view folder)
     return platform::JoinPath(folder, kJournalName);
 }
 
+std::optional<std::string> ReadJournalBytes(std::string_view folder)
+{
+    return platform::ReadOrdinaryFile(JournalPath(folder), folder);
+}
+
 ParsedJournal ReadJournal(std::string_view folder)
 {
-    const std::optional<std::string> path = platform::FindFile(JournalPath(folder));
-    if (!path)
+    const std::optional<std::string> bytes = ReadJournalBytes(folder);
+    if (!bytes)
         return {};
-    return ParseJournal(platform::ReadFileBytes(*path));
+    return ParseJournal(*bytes);
+}
+
+std::string JournalNotAFileText()
+{
+    return "The journal " + std::string(kJournalName)
+         + " is not an ordinary file of this folder (a link, a folder or a FIFO is in its place) and cannot be used.";
 }
 
 void AppendJournalRow(std::string_view folder, const JournalRow& row)
 {
-    platform::AppendRecord(JournalPath(folder), JournalHeader(), FormatJournalRow(row));
+    platform::AppendRecord(JournalPath(folder), JournalHeader(), FormatJournalRow(row), folder);
 }
 
 std::string JournalTimeNow()

@@ -89,14 +89,26 @@ ParsedJournal ParseJournal(std::string_view bytes);
 
 std::string JournalPath(std::string_view folder);
 
-// Reads a folder's journal; a folder without one gives no rows. Raises the
-// I/O error of a journal that exists but cannot be read.
+// The journal's bytes: only an ordinary file of the folder itself, reached
+// without following a link; nothing when the folder has none. Raises
+// platform::NotOrdinaryFile for a link, a folder, a FIFO or a device in its
+// place (JournalNotAFileText), and the I/O error of a journal that exists
+// but cannot be read.
+std::optional<std::string> ReadJournalBytes(std::string_view folder);
+
+// Reads a folder's journal as ReadJournalBytes finds it; a folder without
+// one gives no rows.
 ParsedJournal ReadJournal(std::string_view folder);
+
+// "The journal quellnor-journal.csv is not an ordinary file of this folder
+// … and cannot be used."
+std::string JournalNotAFileText();
 
 // Appends one row (and the header first, when the file is new or empty)
 // under an advisory lock on the journal, in one write, flushed to disk
 // before it returns; a row cut short by a failed write is taken off again.
-// Raises platform::IoError when the journal cannot be written.
+// The journal is reached as ReadJournalBytes reaches it. Raises
+// platform::IoError when the journal cannot be written.
 void AppendJournalRow(std::string_view folder, const JournalRow& row);
 
 // --- Who and when ----------------------------------------------------------

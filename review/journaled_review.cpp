@@ -11,12 +11,12 @@
 #include "platform/line_block.h"
 #include "platform/safe_rewrite.h"
 #include "platform/text_file.h"
+#include "platform/user_and_time.h"
 #include "review/change_record.h"
 #include "review/log_line.h"
 #include "review/review.h"
 
 #include <exception>
-#include <unistd.h>
 
 namespace review {
 
@@ -109,6 +109,11 @@ std::string JournalNotOursText()
            "decisions are not recorded.";
 }
 
+std::string JournalNotUsableText()
+{
+    return JournalNotAFileText() + " The review goes on; its decisions are not recorded.";
+}
+
 std::string JournalUnreadableText(std::string_view error)
 {
     return "The journal " + std::string(kJournalName) + " cannot be read (" + std::string(error)
@@ -143,17 +148,24 @@ JournalBook::Loaded JournaledReview::Load(const std::string& folder)
     folder_ = folder;
     loaded_ = true;
     writable_ = true;
+    notAFile_ = false;
     JournalBook::Loaded loaded;
-    if (const std::optional<std::string> path = platform::FindFile(JournalPath(folder)))
-        loaded = book_.Load(platform::ReadFileBytes(*path));
-    writable_ = loaded.ours;
+    try {
+        if (std::optional<std::string> bytes = ReadJournalBytes(folder))
+            loaded = book_.Load(std::move(*bytes));
+        writable_ = loaded.ours;
+    } catch (const platform::NotOrdinaryFile&) {
+        // Neither read nor appended: the review goes on without it.
+        notAFile_ = true;
+        writable_ = false;
+    }
     for (const auto& [where, row] : unwritten_)
         if (where == folder)
             book_.Apply(row);
     return loaded;
 }
 
-void JournaledReview::Append(const std::string& folder, const JournalRow& row)
+void JournaledReview::Append(const std::string& folder, const JournalRow& row, bool refuseWhenHeld)
 {
     if (!loaded_ || folder != folder_)
         Load(folder);
@@ -161,6 +173,9 @@ void JournaledReview::Append(const std::string& folder, const JournalRow& row)
         try {
             AppendJournalRow(folder, row);
         } catch (const std::exception& e) {
+            const auto* io = dynamic_cast<const platform::IoError*>(&e);
+            if (refuseWhenHeld && io && io->code() == platform::kLockViolation)
+                throw;
             if (writeError_.empty())
                 writeError_ = ErrorText(e);
             unwritten_.emplace_back(folder, row);
@@ -251,7 +266,9 @@ void JournaledReview::Start(ReviewState& state, const ViewSurfaces& view)
             view.messages->Information(JournalUnreadableText(ErrorText(e)), kJournalCaption);
         }
         if (readable) {
-            if (!parsed.ours) {
+            if (notAFile_) {
+                view.messages->Information(JournalNotUsableText(), kJournalCaption);
+            } else if (!parsed.ours) {
                 view.messages->Information(JournalNotOursText(), kJournalCaption);
             } else if (!parsed.damagedLines.empty()) {
                 view.messages->Information(JournalDamagedText(parsed.damagedLines), kJournalCaption);
@@ -348,7 +365,7 @@ public:
     void ChangeBegun(const ChangeRecord& record) override
     {
         row_ = review_.NewRow(kEventChange);
-        row_.change = std::to_string(::getpid()) + "-" + row_.time + "-" + std::to_string(++review_.changes_);
+        row_.change = std::to_string(platform::ProcessId()) + "-" + row_.time + "-" + std::to_string(++review_.changes_);
         row_.correspondent = BaseName(record.logPath);
         row_.changedLine = size_t(record.index) + 1;
         row_.before = record.oldLine;
@@ -363,7 +380,10 @@ public:
         told.call = UpperCase(state_.ShownCall);
         told.missed = row_.missed;
         folder_ = review_.shown_ ? review_.shown_->folder : FolderOf(state_.ShownLog);
-        review_.Append(folder_, row_);
+        // A journal that another program holds (a spreadsheet that has it
+        // open) stops the Change before any file is written: its begun row
+        // is what lets a Change cut short be finished.
+        review_.Append(folder_, row_, true);
         review_.changedSinceShown_ = true;
         begun_ = true;
         if (review_.onChangeStep)

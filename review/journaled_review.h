@@ -104,8 +104,10 @@ private:
     // Whether the journal has decided the record the walk's reader is at.
     bool DecidedAtReader(const ReviewState& state);
     // Appends a row to the shown record's folder journal and takes it into
-    // the book; a journal that cannot be written is noted for the box.
-    void Append(const std::string& folder, const JournalRow& row);
+    // the book; a journal that cannot be written is noted for the box. With
+    // `refuseWhenHeld`, a journal that another program holds locked raises
+    // its error instead, and the row is not taken.
+    void Append(const std::string& folder, const JournalRow& row, bool refuseWhenHeld = false);
     void ReportUnwritable(const ViewSurfaces& view);
     JournalRow NewRow(std::string_view event) const;
 
@@ -114,6 +116,7 @@ private:
     std::string folder_;      // whose journal the book holds
     bool loaded_ = false;
     bool writable_ = true;    // false for a file that is not a journal
+    bool notAFile_ = false;   // a link, a folder or a FIFO in the journal's place
     std::string writeError_;  // the first failed append since Start
     bool writeErrorShown_ = false;
     // Rows the file could not take, with their folder: the book keeps them
@@ -133,6 +136,7 @@ private:
 // The texts of the journal's boxes.
 std::string JournalUnwritableText(std::string_view error);
 std::string JournalNotOursText();
+std::string JournalNotUsableText();
 std::string JournalUnreadableText(std::string_view error);
 std::string JournalDamagedText(const std::vector<size_t>& lines);
 // Changes cut short not acted on, each "line N: why"; the box for several

@@ -97,7 +97,8 @@ int RowAgain(const platform::LineBlock& lines, std::string_view line, int index)
 // The shown log is not the file the list was read from: another program has
 // written, replaced or removed it. Nothing is written; the list, already put
 // back as it was shown, is read again from a log that is still there, so the
-// operator sees what another program has done.
+// operator sees what another program has done. The caller shows
+// record.error once it has let go of its locks.
 void RefuseOverwrite(ReviewState& state, const ViewSurfaces& view, ChangeRecord& record)
 {
     record.failedStep = ChangeStep::CheckLog;
@@ -115,7 +116,6 @@ void RefuseOverwrite(ReviewState& state, const ViewSurfaces& view, ChangeRecord&
         list.SetSelectedIndex(selected);
         record.error = FillIn(kShownLogChanged, "%s", name);
     }
-    view.messages->Error(record.error);
 }
 
 } // namespace
@@ -206,15 +206,21 @@ void ChangeDescription(ReviewState& state, const ViewSurfaces& view, ChangeRecor
         // Held to the end, so that another instance changing the same files
         // waits; the missed list's own errors come with the step that reads it.
         const std::string folder = platform::FolderOf(record.logPath);
-        const platform::FileLock logLock = platform::FileLock::Take(record.logPath, folder);
+        platform::FileLock logLock = platform::FileLock::Take(record.logPath, folder);
         platform::FileLock missedLock;
         try {
             missedLock = platform::FileLock::Take(record.missedPath, folder);
-        } catch (const platform::IoError&) {
+        } catch (const platform::IoError& e) {
+            if (e.code() == platform::kLockViolation)
+                throw; // held by another program: nothing is written
         }
-        if (!logLock.Holds() || logLock.Look() != state.ShownFile) {
+        if (!logLock.Holds() || logLock.ReadFingerprint() != state.ShownFile) {
             putBack();
             RefuseOverwrite(state, view, record);
+            // No lock is held across a box: another instance would wait on it.
+            logLock = platform::FileLock();
+            missedLock = platform::FileLock();
+            view.messages->Error(record.error);
             return;
         }
 

@@ -5,6 +5,7 @@
 #include "platform/code_page_1250.h"
 #include "platform/file_snapshot.h"
 #include "platform/file_system.h"
+#include "platform/io_error.h"
 #include "platform/text_file.h"
 #include "review/log_line.h"
 #include "review/review.h"
@@ -92,8 +93,14 @@ ReviewReport MakeReviewReport(const std::string& folder)
     ReviewReport report;
     JournalBook book;
     book.SetNamesIgnoreCase(!platform::FolderTellsCaseApart(folder));
-    if (const std::optional<std::string> path = platform::FindFile(JournalPath(folder))) {
-        const JournalBook::Loaded loaded = book.Load(platform::ReadFileBytes(*path));
+    std::optional<std::string> bytes;
+    try {
+        bytes = ReadJournalBytes(folder);
+    } catch (const platform::NotOrdinaryFile&) {
+        throw NotAJournal(JournalNotAFileText());
+    }
+    if (bytes) {
+        const JournalBook::Loaded loaded = book.Load(std::move(*bytes));
         if (!loaded.ours)
             throw NotAJournal(JournalPath(folder) + " is not a journal of this program");
         report.hasJournal = true;

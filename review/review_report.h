@@ -47,7 +47,8 @@ public:
 
 // Reads the folder's logs, as the walk takes them, and its journal. Raises
 // platform::IoError for a folder or a log that cannot be read and
-// NotAJournal for a foreign journal file.
+// NotAJournal for a foreign journal file, and for a journal that is no
+// ordinary file of the folder (JournalNotAFileText).
 ReviewReport MakeReviewReport(const std::string& folder);
 
 // The report as a table for people (UTF-8) and as CSV (one row per log and

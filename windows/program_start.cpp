@@ -4,8 +4,10 @@
 #include "windows/folder/Unit2.h"
 
 #include "windows/contrast_style.h"
+#include "platform/file_lock.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QStyleFactory>
 
 namespace windows {
@@ -35,6 +37,9 @@ ProgramWindows::~ProgramWindows()
 
 ProgramWindows CreateProgramWindows()
 {
+    // While a lock that another program holds is waited for, the windows
+    // go on painting; what the operator types waits for the operation.
+    platform::SetLockWaitHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     ProgramWindows windows;
     windows.main = std::make_unique<TForm1>();
     windows.folder = new TForm2(windows.main.get());

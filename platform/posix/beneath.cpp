@@ -2,6 +2,7 @@
 
 #include "file_system.h"
 #include "io_error.h"
+#include "posix/errors.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,12 +14,6 @@
 #include <vector>
 
 namespace platform::posix {
-
-void Descriptor::Reset()
-{
-    if (fd_ >= 0)
-        ::close(std::exchange(fd_, -1));
-}
 
 namespace {
 
@@ -107,6 +102,159 @@ Descriptor OpenFolder(int at, const std::string& name, const std::string& path)
 
 } // namespace
 
+namespace {
+
+// One walk of FindBeneath: the folders open so far, from the root down,
+// and the parts still to go.
+class Walk {
+public:
+    Walk(std::string root, std::string whole, std::string_view rest)
+        : root_(std::move(root)), whole_(std::move(whole)), parts_(Split(rest))
+    {
+        folders_.push_back(OpenFolder(AT_FDCWD, root_, whole_));
+    }
+
+    Place Run(bool followLast)
+    {
+        while (i_ < parts_.size()) {
+            std::string part = parts_[i_];
+            const bool last = i_ + 1 == parts_.size();
+            if (part == "..") {
+                Up();
+                continue;
+            }
+            struct stat st {};
+            if (!Look(part, st)) {
+                if (last)
+                    return Finish(part); // not there: kept as written
+                throw IoError(kInvalidFilename);
+            }
+            if (S_ISLNK(st.st_mode) && (!last || followLast)) {
+                Follow(part, last);
+                continue;
+            }
+            if (last)
+                return Finish(part);
+            if (!S_ISDIR(st.st_mode))
+                throw IoError(kInvalidFilename);
+            Down(part);
+        }
+        // The way ends at a folder.
+        throw IoError(kAccessDenied);
+    }
+
+private:
+    int At() const { return folders_.back().get(); }
+
+    // The path to `part` of the folder reached, for error texts.
+    std::string Shown(const std::string& part) const
+    {
+        std::string text = root_;
+        for (const std::string& name : names_)
+            text = JoinPath(text, name);
+        return JoinPath(text, part);
+    }
+
+    void Up()
+    {
+        if (folders_.size() == 1)
+            throw IoError(kAccessDenied);
+        folders_.pop_back();
+        names_.pop_back();
+        ++i_;
+    }
+
+    void Down(const std::string& part)
+    {
+        folders_.push_back(OpenFolder(At(), part, Shown(part)));
+        names_.push_back(part);
+        ++i_;
+    }
+
+    // What lstat says of `part` as written or, where it does not exist so,
+    // of the entry equal to it but for letter case (`part` is set to that
+    // entry's name); false when there is neither.
+    bool Look(std::string& part, struct stat& st) const
+    {
+        if (::fstatat(At(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return true;
+        if (errno != ENOENT)
+            ThrowErrno(errno, Shown(part));
+        const std::string found = FindIgnoringCase(At(), part);
+        if (found.empty() || ::fstatat(At(), found.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        part = found;
+        return true;
+    }
+
+    // Goes on along the link `part`: its target's parts take its place.
+    void Follow(const std::string& part, bool last)
+    {
+        if (++links_ > kMaxLinks)
+            ThrowErrno(ELOOP, whole_);
+        const std::string text = ReadLinkAt(At(), part, Shown(part));
+        if (last && !floorSet_) {
+            floor_ = names_;
+            floorSet_ = true;
+        }
+        std::vector<std::string> target;
+        if (!text.empty() && text[0] == '/') {
+            target = WithinRoot(text);
+            folders_.resize(1);
+            names_.clear();
+        } else {
+            target = Split(text);
+        }
+        target.insert(target.end(), parts_.begin() + std::ptrdiff_t(i_) + 1, parts_.end());
+        parts_ = std::move(target);
+        i_ = 0;
+    }
+
+    // The parts below the root of a link by its full path: only a link to a
+    // place in the folder is followed.
+    std::vector<std::string> WithinRoot(std::string_view target)
+    {
+        if (realRoot_.empty()) {
+            char* real = ::realpath(root_.c_str(), nullptr);
+            realRoot_ = real ? real : "";
+            std::free(real);
+            if (realRoot_.empty())
+                throw IoError(kAccessDenied);
+        }
+        const std::string prefix = realRoot_ == "/" ? realRoot_ : realRoot_ + "/";
+        if (target != realRoot_ && target.compare(0, prefix.size(), prefix) != 0)
+            throw IoError(kAccessDenied);
+        return Split(target.size() > realRoot_.size() ? target.substr(realRoot_.size()) : std::string_view());
+    }
+
+    // The place of `part` in the folder reached; a link in the last part
+    // may not have led out of the folder that holds it.
+    Place Finish(const std::string& part)
+    {
+        if (floorSet_ &&
+            (names_.size() < floor_.size() || !std::equal(floor_.begin(), floor_.end(), names_.begin())))
+            throw IoError(kAccessDenied);
+        Place place;
+        place.path = Shown(part);
+        place.name = part;
+        place.folder = std::move(folders_.back());
+        return place;
+    }
+
+    const std::string root_;
+    const std::string whole_;
+    std::vector<std::string> parts_;
+    size_t i_ = 0;
+    std::vector<Descriptor> folders_;
+    std::vector<std::string> names_; // of folders_[1...], below the root
+    std::vector<std::string> floor_; // where a link in the last part must stay
+    bool floorSet_ = false;
+    std::string realRoot_;
+    int links_ = 0;
+};
+
+} // namespace
+
 Place FindBeneath(std::string_view within, std::string_view path, bool followLast)
 {
     CheckPathText(path);
@@ -123,126 +271,8 @@ Place FindBeneath(std::string_view within, std::string_view path, bool followLas
         rest = path.substr(prefix.size());
     }
     // The folder itself is found as the user named it, in any letter case.
-    const std::string root = ResolvePath(within.empty() ? FolderOf(path) : within);
-    const std::string whole(path);
-
-    std::vector<Descriptor> folders;
-    folders.push_back(OpenFolder(AT_FDCWD, root, whole));
-    std::vector<std::string> names; // of folders[1...], below the root
-    std::vector<std::string> floor; // where a link in the last part must stay
-    bool floorSet = false;
-    std::string realRoot;
-    int links = 0;
-
-    auto shown = [&](const std::string& part) {
-        std::string text = root;
-        for (const std::string& name : names)
-            text = JoinPath(text, name);
-        return JoinPath(text, part);
-    };
-    auto finish = [&](const std::string& part) {
-        if (floorSet && (names.size() < floor.size() || !std::equal(floor.begin(), floor.end(), names.begin())))
-            throw IoError(kAccessDenied);
-        Place place;
-        place.path = shown(part);
-        place.name = part;
-        place.folder = std::move(folders.back());
-        return place;
-    };
-
-    std::vector<std::string> parts = Split(rest);
-    size_t i = 0;
-    while (i < parts.size()) {
-        std::string part = parts[i];
-        const bool last = i + 1 == parts.size();
-        if (part == "..") {
-            if (folders.size() == 1)
-                throw IoError(kAccessDenied);
-            folders.pop_back();
-            names.pop_back();
-            ++i;
-            continue;
-        }
-        const int at = folders.back().get();
-        struct stat st {};
-        if (::fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            const int err = errno;
-            if (err != ENOENT)
-                ThrowErrno(err, shown(part));
-            const std::string found = FindIgnoringCase(at, part);
-            if (found.empty() || ::fstatat(at, found.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (last)
-                    return finish(part); // not there: kept as written
-                throw IoError(kInvalidFilename);
-            }
-            part = found;
-        }
-        if (S_ISLNK(st.st_mode) && (!last || followLast)) {
-            if (++links > kMaxLinks)
-                ThrowErrno(ELOOP, whole);
-            const std::string text = ReadLinkAt(at, part, shown(part));
-            if (last && !floorSet) {
-                floor = names;
-                floorSet = true;
-            }
-            std::vector<std::string> target;
-            if (!text.empty() && text[0] == '/') {
-                // Only a link to a place in the folder, by its full path.
-                if (realRoot.empty()) {
-                    char* real = ::realpath(root.c_str(), nullptr);
-                    realRoot = real ? real : "";
-                    std::free(real);
-                    if (realRoot.empty())
-                        throw IoError(kAccessDenied);
-                }
-                const std::string_view t(text);
-                const std::string prefix = realRoot == "/" ? realRoot : realRoot + "/";
-                if (t != realRoot && t.compare(0, prefix.size(), prefix) != 0)
-                    throw IoError(kAccessDenied);
-                target = Split(t.size() > realRoot.size() ? t.substr(realRoot.size()) : std::string_view());
-                folders.resize(1);
-                names.clear();
-            } else {
-                target = Split(text);
-            }
-            target.insert(target.end(), parts.begin() + std::ptrdiff_t(i) + 1, parts.end());
-            parts = std::move(target);
-            i = 0;
-            continue;
-        }
-        if (last)
-            return finish(part);
-        if (!S_ISDIR(st.st_mode))
-            throw IoError(kInvalidFilename);
-        folders.push_back(OpenFolder(at, part, shown(part)));
-        names.push_back(part);
-        ++i;
-    }
-    // The way ends at a folder.
-    throw IoError(kAccessDenied);
-}
-
-bool TryLockWhole(int fd, bool write, bool wait)
-{
-    struct flock lock {};
-    lock.l_type = short(write ? F_WRLCK : F_RDLCK);
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-#ifdef F_OFD_SETLK
-    // Held by the open file, not the process: closing another descriptor
-    // of the same file (a read on the way) does not let go of it.
-    const int command = wait ? F_OFD_SETLKW : F_OFD_SETLK;
-#else
-    const int command = wait ? F_SETLKW : F_SETLK;
-#endif
-    for (;;) {
-        if (::fcntl(fd, command, &lock) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        return false;
-    }
+    Walk walk(ResolvePath(within.empty() ? FolderOf(path) : within), std::string(path), rest);
+    return walk.Run(followLast);
 }
 
 } // namespace platform::posix

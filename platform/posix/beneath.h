@@ -1,34 +1,14 @@
 #pragma once
 
+#include "posix/descriptor.h"
+
 #include <string>
 #include <string_view>
-#include <utility>
 
 // Reaching a file from its folder's descriptor, part by part, so that no
 // link (nor one swapped in while the program works) leads a write out of
 // the folder it was meant for. Used by the rewrite, the erase and the locks.
 namespace platform::posix {
-
-// An open descriptor, closed with its owner.
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~Descriptor() { Reset(); }
-
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void Reset();
-
-private:
-    int fd_ = -1;
-};
 
 // A place for a file: the folder that holds it, open, and its name there.
 struct Place {
@@ -54,9 +34,5 @@ namespace platform::posix {
 // byte order; empty when there is none (or the folder cannot be read).
 std::string FindIgnoringCase(int folder, std::string_view name);
 
-// Locks the whole file open at `fd` for writing (or reading), as every
-// instance of the program does before it changes the file; waits for the
-// lock when `wait`. False when it is held elsewhere (or cannot be taken).
-bool TryLockWhole(int fd, bool write, bool wait);
 
 } // namespace platform::posix

@@ -2,8 +2,10 @@
 
 #include "io_error.h"
 #include "line_block.h"
+#include "lock_wait.h"
 #include "posix/beneath.h"
 #include "posix/stat_stamp.h"
+#include "posix/errors.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -51,48 +53,47 @@ FileLock FileLock::Take(std::string_view path, std::string_view within)
         ThrowErrno(errno, held->place.path);
     if (!S_ISREG(st.st_mode))
         throw IoError(kAccessDenied);
-    if (!posix::TryLockWhole(fd, write, true))
-        ThrowErrno(errno, held->place.path);
+    const bool taken = WaitForLock([&] {
+        if (posix::TryLockWhole(fd, write))
+            return true;
+        if (errno != EAGAIN && errno != EACCES)
+            ThrowErrno(errno, held->place.path);
+        return false;
+    });
+    if (!taken)
+        throw InUseError(held->place.path);
     FileLock lock;
     lock.held_ = std::move(held);
     return lock;
 }
 
-bool FileLock::Holds() const
+std::optional<FileStamp> FileLock::StampWhileNamed(const Held& held)
 {
-    return held_ != nullptr;
+    struct stat st {}, there {};
+    if (::fstat(held.file.get(), &st) != 0)
+        ThrowErrno(errno, held.place.path);
+    if (::fstatat(held.place.folder.get(), held.place.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+        there.st_dev != st.st_dev || there.st_ino != st.st_ino)
+        return std::nullopt;
+    return posix::StampOfStat(st);
 }
 
-FileFingerprint FileLock::Look() const
+std::uint64_t FileLock::HashOfContent(const Held& held)
 {
-    FileFingerprint seen;
-    if (!held_)
-        return seen;
-    const int fd = held_->file.get();
-    struct stat st {}, there {};
-    if (::fstat(fd, &st) != 0)
-        ThrowErrno(errno, held_->place.path);
-    if (::fstatat(held_->place.folder.get(), held_->place.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-        there.st_dev != st.st_dev || there.st_ino != st.st_ino)
-        return seen;
-    seen.stamp = posix::StampOfStat(st);
+    const int fd = held.file.get();
     ContentHash hash;
     std::vector<char> buffer(256 * 1024);
     off_t offset = 0;
     for (;;) {
-        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), offset);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowErrno(errno, held_->place.path);
-        }
+        const ssize_t got = posix::Retried([&] { return ::pread(fd, buffer.data(), buffer.size(), offset); });
+        if (got < 0)
+            ThrowErrno(errno, held.place.path);
         if (got == 0)
             break;
         hash.Add(std::string_view(buffer.data(), size_t(got)));
         offset += got;
     }
-    seen.hash = hash.Value();
-    return seen;
+    return hash.Value();
 }
 
 } // namespace platform

@@ -3,6 +3,8 @@
 #include "folders.h"
 #include "io_error.h"
 #include "posix/beneath.h"
+#include "posix/errors.h"
+#include "posix/file_system.h"
 
 #include <algorithm>
 #include <cerrno>

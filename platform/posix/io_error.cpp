@@ -1,6 +1,7 @@
 #include "io_error.h"
 
 #include "file_system.h"
+#include "posix/errors.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -7,15 +7,17 @@
 #include "posix/beneath.h"
 #include "posix/stat_stamp.h"
 #include "text_file.h"
+#include "posix/errors.h"
+#include "posix/file_system.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <random>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace platform {
@@ -38,13 +40,9 @@ std::uint64_t WriteContent(int fd, const std::string& path, const ContentWriter&
 {
     LineWriter writer(
         [fd, &path](const char* data, size_t size) {
-            for (;;) {
-                const ssize_t put = ::write(fd, data, size);
-                if (put >= 0)
-                    return size_t(put);
-                if (errno != EINTR)
-                    ThrowErrno(errno, path);
-            }
+            if (!posix::WriteAll(fd, data, size))
+                ThrowErrno(errno, path);
+            return size;
         },
         path);
     content(writer);
@@ -61,46 +59,67 @@ void SyncFile(int fd, const std::string& path)
         ThrowErrno(errno, path);
 }
 
-constexpr size_t kTemporarySuffix = 6;
-constexpr std::string_view kSuffixLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// The mark a temporary file gets as it is made: the sweep of leftovers
+// erases no file without it, whatever its name.
+constexpr const char* kMarkName = "user.quellnor";
+constexpr std::string_view kMarkValue = "rewrite";
 
-bool IsTemporaryName(std::string_view name)
+bool HasMark(int fd)
 {
-    if (name.size() != kTemporaryPrefix.size() + kTemporarySuffix || name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix)
-        return false;
-    return name.substr(kTemporaryPrefix.size()).find_first_not_of(kSuffixLetters) == std::string_view::npos;
+    char value[16];
+    const ssize_t got = ::fgetxattr(fd, kMarkName, value, sizeof value);
+    return got == ssize_t(kMarkValue.size()) && std::string_view(value, size_t(got)) == kMarkValue;
 }
 
-std::string NewTemporaryName()
+// Puts the mark on a new temporary file. Where the file system keeps no
+// extended attributes the file goes unmarked, and no cleanup erases it.
+void Mark(int fd)
 {
-    static std::mt19937_64 random(std::random_device{}() ^ (std::uint64_t(::getpid()) << 32));
-    std::string name(kTemporaryPrefix);
-    for (size_t i = 0; i < kTemporarySuffix; ++i)
-        name.push_back(kSuffixLetters[random() % kSuffixLetters.size()]);
-    return name;
+    (void)::fsetxattr(fd, kMarkName, kMarkValue.data(), kMarkValue.size(), XATTR_CREATE);
 }
 
-// A new temporary file in the open folder, locked before anything is put in
-// it: the lock tells the cleanup of any instance that its writer lives.
-// That cleanup may have found the file between its making and the lock and
-// erased it; then another name is taken.
+// A new temporary file in the open folder, marked and locked before
+// anything is put in it: the mark tells the cleanup of any instance that
+// the program made it, the lock that its writer lives. Where the system
+// can, the file is made without a name and named only once it carries both,
+// so that a kill at any moment leaves no unmarked file behind. Otherwise it
+// is named as it is made; the cleanup may then have found it between its
+// making and the lock and erased it, and another name is taken.
 posix::Descriptor MakeTemporary(int folder, std::string& name, const std::string& target)
 {
+    const auto refuse = [&](int err) {
+        if (err == EACCES || err == EPERM)
+            throw NoNewFileError(target);
+        ThrowErrno(err, target);
+    };
+#ifdef O_TMPFILE
+    posix::Descriptor nameless(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (nameless.get() < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOSPC))
+        refuse(errno);
+    if (nameless.get() >= 0 && posix::TryLockWhole(nameless.get(), true)) {
+        Mark(nameless.get());
+        const std::string self = "/proc/self/fd/" + std::to_string(nameless.get());
+        for (int tries = 0; tries < 100; ++tries) {
+            name = NewTemporaryName();
+            if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return nameless;
+            if (errno != EEXIST)
+                break; // no /proc, say: named as it is made
+        }
+    }
+#endif
     for (int tries = 0; tries < 100; ++tries) {
         name = NewTemporaryName();
         const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
-            const int err = errno;
-            if (err == EEXIST)
+            if (errno == EEXIST)
                 continue;
-            if (err == EACCES || err == EPERM)
-                throw IoError::WithText(kAccessDenied, "cannot write " + std::string(NameOf(target)) +
-                                                           ": no new file can be made in its folder");
-            ThrowErrno(err, target);
+            refuse(errno);
         }
         posix::Descriptor file(fd);
+        Mark(fd);
         struct stat st {};
-        if (posix::TryLockWhole(fd, true, false) && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+        if (posix::TryLockWhole(fd, true) && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
             return file;
     }
     ThrowErrno(EEXIST, target);
@@ -178,7 +197,10 @@ FileFingerprint RewriteFile(std::string_view path, std::string_view within, cons
         ThrowErrno(err, target);
     }
     ::fsync(folder); // makes the rename itself durable
-    return written;  // the file is closed, and its lock let go, only now
+    // The file is no temporary one any more. Should this fail, the name
+    // alone keeps any cleanup away from it.
+    (void)::fremovexattr(fd, kMarkName);
+    return written; // the file is closed, and its lock let go, only now
 }
 
 
@@ -201,11 +223,12 @@ void RemoveLeftoverTemporaryFiles(std::string_view folder)
         for (const std::string& name : names) {
             posix::Descriptor file(::openat(dirFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
             struct stat held {}, there {};
-            if (file.get() < 0 || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode))
+            if (file.get() < 0 || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+                held.st_uid != ::geteuid() || !HasMark(file.get()))
                 continue;
             // A lock that can be taken has no writer any more; the name must
             // still be that file when it goes.
-            if (posix::TryLockWhole(file.get(), true, false) &&
+            if (posix::TryLockWhole(file.get(), true) &&
                 ::fstatat(dirFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == held.st_dev &&
                 there.st_ino == held.st_ino)
                 ::unlinkat(dirFd, name.c_str(), 0);

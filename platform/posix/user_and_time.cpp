@@ -7,6 +7,11 @@
 
 namespace platform {
 
+unsigned long ProcessId()
+{
+    return static_cast<unsigned long>(::getpid());
+}
+
 std::string LoginName()
 {
     std::array<char, 4096> buffer {};

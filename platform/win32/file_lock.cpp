@@ -3,7 +3,11 @@
 #include "file_system.h"
 #include "io_error.h"
 #include "line_block.h"
+#include "lock_wait.h"
+#include "win32/owned_handle.h"
 #include "win32/wide_path.h"
+#include "win32/errors.h"
+#include "win32/within.h"
 
 #include <windows.h>
 
@@ -23,17 +27,16 @@ namespace platform {
 struct FileLock::Held {
     std::string path;
     FileStamp file; // the identity the mutex is named after
-    HANDLE mutex = nullptr;
+    win32::OwnedHandle mutex{nullptr};
+    bool owned = false;
 
     Held() = default;
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
     ~Held()
     {
-        if (mutex) {
-            ::ReleaseMutex(mutex);
-            ::CloseHandle(mutex);
-        }
+        if (owned)
+            ::ReleaseMutex(mutex.get());
     }
 };
 
@@ -72,37 +75,36 @@ FileLock FileLock::Take(std::string_view path, std::string_view within)
     held->file = StampOf(held->path);
     if (!held->file.exists) // gone since the look
         return FileLock();
-    held->mutex = ::CreateMutexW(nullptr, FALSE, MutexName(held->file).c_str());
-    if (!held->mutex)
+    held->mutex = win32::OwnedHandle(::CreateMutexW(nullptr, FALSE, MutexName(held->file).c_str()));
+    if (!held->mutex.valid())
         win32::ThrowLastError();
-    const DWORD waited = ::WaitForSingleObject(held->mutex, INFINITE);
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-        const DWORD err = ::GetLastError();
-        ::CloseHandle(held->mutex);
-        held->mutex = nullptr;
-        throw ErrorForSystemError(err);
-    }
+    const bool taken = WaitForLock([&] {
+        const DWORD waited = ::WaitForSingleObject(held->mutex.get(), 0);
+        if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
+            return true;
+        if (waited != WAIT_TIMEOUT)
+            throw ErrorForSystemError(::GetLastError());
+        return false;
+    });
+    if (!taken)
+        throw InUseError(held->path);
+    held->owned = true;
     FileLock lock;
     lock.held_ = std::move(held);
     return lock;
 }
 
-bool FileLock::Holds() const
+std::optional<FileStamp> FileLock::StampWhileNamed(const Held& held)
 {
-    return held_ != nullptr;
+    const FileStamp stamp = StampOf(held.path);
+    if (!stamp.exists || stamp.device != held.file.device || stamp.inode != held.file.inode)
+        return std::nullopt;
+    return stamp;
 }
 
-FileFingerprint FileLock::Look() const
+std::uint64_t FileLock::HashOfContent(const Held& held)
 {
-    FileFingerprint seen;
-    if (!held_)
-        return seen;
-    const FileStamp stamp = StampOf(held_->path);
-    if (!stamp.exists || stamp.device != held_->file.device || stamp.inode != held_->file.inode)
-        return seen; // another file has the name now
-    seen.stamp = stamp;
-    seen.hash = HashFile(held_->path);
-    return seen;
+    return HashFile(held.path);
 }
 
 } // namespace platform

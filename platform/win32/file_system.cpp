@@ -3,6 +3,8 @@
 #include "folders.h"
 #include "io_error.h"
 #include "win32/wide_path.h"
+#include "win32/errors.h"
+#include "win32/within.h"
 
 #include <algorithm>
 #include <windows.h>

@@ -4,11 +4,14 @@
 
 #include "file_system.h"
 #include "io_error.h"
+#include "win32/owned_handle.h"
 #include "win32/wide_path.h"
+#include "win32/errors.h"
+#include "win32/within.h"
+#include "win32/handle_stamp.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <windows.h>
 
 namespace platform {
@@ -19,39 +22,6 @@ IoError SystemError(int error, std::string_view)
 }
 
 namespace {
-
-// A handle closed when it goes, unless taken.
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-    ~OwnedHandle()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            ::CloseHandle(handle_);
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    // Closes it, reporting nothing: for a file given up after a failure.
-    void Discard()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            ::CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-    }
-    void Close()
-    {
-        const HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        if (!::CloseHandle(handle))
-            win32::ThrowLastError();
-    }
-
-private:
-    HANDLE handle_;
-};
 
 // Writes the content and makes it durable; gives the hash of its bytes.
 std::uint64_t WriteContent(HANDLE file, const ContentWriter& content)
@@ -93,36 +63,21 @@ bool ReplaceWith(const std::wstring& from, const std::wstring& to)
     }
 }
 
-constexpr size_t kTemporarySuffix = 16; // hexadecimal digits
+// The mark a temporary file gets as it is made, besides its name: the
+// sweep of leftovers erases no file without both attributes. (The
+// temporary attribute would say more, but not every file system keeps it.)
+constexpr DWORD kMark = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
-// Whether `name` is one CreateTemporary makes: the prefix, then the
-// suffix's lower-case hexadecimal digits.
-bool IsTemporaryName(std::wstring_view name)
-{
-    if (name.size() != kTemporaryPrefix.size() + kTemporarySuffix)
-        return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const wchar_t c = name[i];
-        if (i < kTemporaryPrefix.size() ? c != wchar_t(kTemporaryPrefix[i])
-                                        : !((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f')))
-            return false;
-    }
-    return true;
-}
-
-// A fresh hidden file in `folder` named with the temporary prefix; the
+// A fresh marked file in `folder` named as temporary files are; the
 // handle, or INVALID_HANDLE_VALUE with GetLastError() telling why.
 HANDLE CreateTemporary(const std::string& folder, std::wstring& name)
 {
-    static std::mt19937_64 random{std::random_device{}() ^ ::GetCurrentProcessId()};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[kTemporarySuffix + 1];
-        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-        name = win32::Wide(folder + "/" + std::string(kTemporaryPrefix) + suffix);
+        name = win32::Wide(folder + "/" + NewTemporaryName());
         // Shared with nobody while it is written: no sweep of leftovers
         // can delete it (RemoveLeftoverTemporaryFiles).
-        const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_HIDDEN, nullptr);
+        const HANDLE file =
+            ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, kMark, nullptr);
         if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
             return file;
     }
@@ -148,7 +103,7 @@ FileFingerprint RewriteFile(std::string_view path, std::string_view within, cons
         // Asking to write it tells what the system would say to the
         // rewrite: the sharing violation (32) while anyone reads it, or
         // access denied by its rights.
-        OwnedHandle probe(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        win32::OwnedHandle probe(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!probe.valid())
             win32::ThrowLastError();
@@ -157,11 +112,10 @@ FileFingerprint RewriteFile(std::string_view path, std::string_view within, cons
     }
 
     std::wstring temp;
-    OwnedHandle file(CreateTemporary(FolderOf(named), temp));
+    win32::OwnedHandle file(CreateTemporary(FolderOf(named), temp));
     if (!file.valid()) {
         if (::GetLastError() == ERROR_ACCESS_DENIED)
-            throw IoError::WithText(kAccessDenied, "cannot write " + std::string(NameOf(named)) +
-                                                       ": no new file can be made in its folder");
+            throw NoNewFileError(named);
         win32::ThrowLastError();
     }
 
@@ -211,7 +165,7 @@ void RemoveLeftoverTemporaryFiles(std::string_view folder)
         std::vector<std::wstring> names;
         do {
             if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-                IsTemporaryName(entry.cFileName))
+                (entry.dwFileAttributes & kMark) == kMark && IsTemporaryName(win32::Narrow(entry.cFileName)))
                 names.emplace_back(entry.cFileName);
         } while (::FindNextFileW(find, &entry));
         ::FindClose(find);

@@ -19,6 +19,11 @@ std::string Utf8(const wchar_t* text, size_t size)
 
 } // namespace
 
+unsigned long ProcessId()
+{
+    return ::GetCurrentProcessId();
+}
+
 std::string LoginName()
 {
     wchar_t name[257];

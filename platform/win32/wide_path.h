@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/file_snapshot.h"
-
 #include <string>
 #include <string_view>
 
@@ -19,16 +17,5 @@ std::wstring Wide(std::string_view name);
 // A name Windows gave back, as 8-bit text; characters code page 1250 has
 // no byte for become "?".
 std::string Narrow(std::wstring_view name);
-
-// Raises the I/O error for GetLastError().
-[[noreturn]] void ThrowLastError();
-
-// Raises "File access denied" when `path` (as found) does not lie in folder
-// `within` or below it; an empty `within` allows any path. Paths are
-// compared as text, ignoring letter case and which separator is used.
-void RequireWithin(std::string_view path, std::string_view within);
-
-// The stamp of an open file (a HANDLE).
-FileStamp StampOfHandle(void* file);
 
 } // namespace platform::win32

@@ -31,6 +31,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -663,25 +664,41 @@ TEST_F(SafeWrites, FolderNamedLikeTheLogHidesItNot)
 
 // --- Leftover temporary files -------------------------------------------------------
 
+// Marks a file as the rewrite marks its temporary files as it makes them.
+void MarkAsTemporary(const std::string& path)
+{
+#if defined(_WIN32)
+    ASSERT_TRUE(::SetFileAttributesW(std::filesystem::path(path).c_str(),
+                                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+#else
+    ASSERT_EQ(::setxattr(path.c_str(), "user.quellnor", "rewrite", 7, 0), 0) << path;
+#endif
+}
+
 // Start erases the temporary files whose writer is gone (no lock on them),
-// never one a living writer holds, nor anything else.
+// never one a living writer holds, nor anything else: not a file named
+// like one without the mark, nor a user's file of a look-alike name, however
+// many Starts there are.
 TEST_F(SafeWrites, StartErasesOnlyTemporaryFilesNoWriterHolds)
 {
-    // Names as each system's rewrite makes them.
-#if defined(_WIN32)
-    const std::string stale1 = ".quellnor-5a1e000000000001", stale2 = ".quellnor-5a1e000000000002",
-                      living = ".quellnor-11fe000000000000", folder = ".quellnor-d1e0000000000123";
-#else
-    const std::string stale1 = ".quellnor-Stale1", stale2 = ".quellnor-Stale2", living = ".quellnor-Living",
-                      folder = ".quellnor-Dir123";
-#endif
-    const std::string victim = temp.Write("outside/.quellnor-Victim", "OUTSIDE\r\n");
-    Write(stale1, "LEFT BY A KILLED WRITE");
-    Write("missed/" + stale2, "LEFT BY A KILLED WRITE");
-    Write(living, "BEING WRITTEN");
-    Write(".quellnor-notes", "NOT OURS");
+    const std::string stale1 = ".quellnor-rewrite-5a1e000000000001.tmp",
+                      stale2 = ".quellnor-rewrite-5a1e000000000002.tmp",
+                      living = ".quellnor-rewrite-11fe000000000000.tmp",
+                      folder = ".quellnor-rewrite-d1e0000000000123.tmp",
+                      unmarked = ".quellnor-rewrite-0000000000000abc.tmp";
+    const std::string victim = temp.Write("outside/.quellnor-rewrite-0000000000000001.tmp", "OUTSIDE\r\n");
+    MarkAsTemporary(Write(stale1, "LEFT BY A KILLED WRITE"));
+    MarkAsTemporary(Write("missed/" + stale2, "LEFT BY A KILLED WRITE"));
+    MarkAsTemporary(Write(living, "BEING WRITTEN"));
+    MarkAsTemporary(victim);
+    Write(unmarked, "THE USER'S, NAMED LIKE ONE");
+    // The user's own files, of names the program once used.
+    const Lines users = {".quellnor-backup", ".quellnor-report", ".quellnor-notes", ".quellnor-Stale1"};
+    for (const std::string& name : users)
+        Write(name, "THE USER'S");
+    Write("missed/.quellnor-Q1AB00", "THE USER'S");
     Write(folder + "/x", "A FOLDER");
-    const bool linked = Symlink(victim, In(".quellnor-Link12"));
+    const bool linked = Symlink(victim, In(".quellnor-rewrite-0000000000000002.tmp"));
 #if defined(_WIN32)
     // A living writer: its handle shares the file with nobody.
     const HANDLE held = ::CreateFileW(std::filesystem::path(In(living)).c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -689,6 +706,13 @@ TEST_F(SafeWrites, StartErasesOnlyTemporaryFilesNoWriterHolds)
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 #else
     ASSERT_TRUE(linked);
+    // A marked file of another user is not this user's to erase.
+    const std::string others = Write(".quellnor-rewrite-0000000000000def.tmp", "ANOTHER USER'S");
+    MarkAsTemporary(others);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+    }
     // A living writer: another open file of it holds the lock.
     const int held = ::open(In(living).c_str(), O_RDWR);
     struct flock lock {};
@@ -701,17 +725,28 @@ TEST_F(SafeWrites, StartErasesOnlyTemporaryFilesNoWriterHolds)
 #endif
 #endif
 
-    Review review(contest);
-    EXPECT_EQ(review.Start(), "");
-    const Lines left = ListFolder(contest);
-    EXPECT_EQ(std::count(left.begin(), left.end(), stale1), 0);
-    Lines missed = ListFolder(In("missed"));
-    std::sort(missed.begin(), missed.end());
-    EXPECT_EQ(missed, (Lines{"q1ab.err", "q5ee.err"}));
-    for (const std::string& kept : {living, std::string(".quellnor-notes"), folder})
-        EXPECT_EQ(std::count(left.begin(), left.end(), kept), 1) << kept;
-    EXPECT_EQ(std::count(left.begin(), left.end(), ".quellnor-Link12"), linked ? 1 : 0);
-    EXPECT_EQ(ReadBytes(victim), "OUTSIDE\r\n");
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        Review review(contest);
+        EXPECT_EQ(review.Start(), "");
+        const Lines left = ListFolder(contest);
+        EXPECT_EQ(std::count(left.begin(), left.end(), stale1), 0);
+        Lines missed = ListFolder(In("missed"));
+        std::sort(missed.begin(), missed.end());
+        EXPECT_EQ(missed, (Lines{".quellnor-Q1AB00", "q1ab.err", "q5ee.err"}));
+        for (const std::string& kept : {living, folder, unmarked})
+            EXPECT_EQ(std::count(left.begin(), left.end(), kept), 1) << kept;
+        for (const std::string& name : users)
+            EXPECT_EQ(Bytes(name), "THE USER'S") << name;
+        EXPECT_EQ(Bytes(unmarked), "THE USER'S, NAMED LIKE ONE");
+        EXPECT_EQ(std::count(left.begin(), left.end(), ".quellnor-rewrite-0000000000000002.tmp"), linked ? 1 : 0);
+        EXPECT_EQ(ReadBytes(victim), "OUTSIDE\r\n");
+#if !defined(_WIN32)
+        if (root) {
+            EXPECT_EQ(Bytes(".quellnor-rewrite-0000000000000def.tmp"), "ANOTHER USER'S");
+        }
+#endif
+    }
 #if defined(_WIN32)
     ::CloseHandle(held);
 #else

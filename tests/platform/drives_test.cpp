@@ -16,7 +16,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include "platform/posix/mount_table.h"
+#include "platform/posix/drives.h"
 #include <unistd.h>
 #endif
 

@@ -52,13 +52,13 @@ TEST(FileLock, LetsTheRewriteReplaceTheFileAndThenSeesNothing)
     const std::string log = folder.Write("q2bb.cbr", "OLD\r\n");
     const platform::FileLock lock = platform::FileLock::Take(log, folder.path());
     ASSERT_TRUE(lock.Holds());
-    const platform::FileFingerprint before = lock.Look();
+    const platform::FileFingerprint before = lock.ReadFingerprint();
     EXPECT_EQ(before.stamp, platform::StampOf(log));
     EXPECT_EQ(before.hash, platform::HashOf("OLD\r\n"));
 
     platform::RewriteFileBytes(log, "NEW\r\n", folder.path());
     EXPECT_EQ(ReadBytes(log), "NEW\r\n");
-    EXPECT_FALSE(lock.Look().stamp.exists);
+    EXPECT_FALSE(lock.ReadFingerprint().stamp.exists);
 }
 
 TEST(FileLock, NoFileHoldsNothingAndAFolderIsRefused)

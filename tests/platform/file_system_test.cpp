@@ -2,6 +2,11 @@
 #include "platform/io_error.h"
 #include "platform/safe_rewrite.h"
 #include "platform/text_file.h"
+#if defined(_WIN32)
+#include "platform/win32/errors.h"
+#else
+#include "platform/posix/errors.h"
+#endif
 #include "support/systems.h"
 #include "support/temp_folder.h"
 

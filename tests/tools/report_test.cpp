@@ -16,7 +16,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #if !defined(_WIN32)
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 
@@ -242,6 +244,34 @@ TEST(ReportOnATerminal, ShowsControlBytesAsEscapes)
     }
     // The engine's own texts keep their bytes: only the printing escapes.
     EXPECT_EQ(review::TerminalSafe("a\tb\x1B" "c\x7F\x01"), "a\tb\\x1Bc\\x7F\\x01");
+}
+
+// A journal that is no ordinary file of the folder is never read, nor taken
+// for "no journal": the report says so and fails.
+TEST_F(SampleContestReport, AJournalThatIsNoOrdinaryFileIsRefused)
+{
+    testing_support::TempFolder root;
+    const std::string outside = root.Write("outside/quellnor-journal.csv", review::JournalHeader());
+    const struct {
+        const char* label;
+        std::function<void(const std::string& journal)> make;
+    } kCases[] = {
+        {"a folder", [](const std::string& journal) { fs::create_directory(journal); }},
+#if !defined(_WIN32)
+        {"a link out of the folder", [&](const std::string& journal) { fs::create_symlink(outside, journal); }},
+        {"a FIFO", [](const std::string& journal) { ASSERT_EQ(::mkfifo(journal.c_str(), 0644), 0); }},
+#endif
+    };
+    int n = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        const std::string contest = root / ("contest" + std::to_string(++n));
+        fs::copy(folder, contest, fs::copy_options::recursive);
+        c.make(contest + "/quellnor-journal.csv");
+        const Ran ran = RunReport(contest);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.out, "quellnor-report: " + review::JournalNotAFileText() + "\n");
+    }
 }
 
 } // namespace

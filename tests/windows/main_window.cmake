@@ -27,3 +27,7 @@ set_tests_properties(window_zoom_and_names_test_xvfb_scale_2 PROPERTIES
   TIMEOUT ${QUELLNOR_TEST_TIMEOUT}
   SKIP_RETURN_CODE 77
   ENVIRONMENT "QT_QPA_PLATFORM=xcb;QT_SCALE_FACTOR=2;QUELLNOR_PICTURES=${CMAKE_BINARY_DIR}/pictures/xvfb_scale_2;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/xvfb_leaks.supp")
+
+# Change on a log that another program holds locked.
+quellnor_window_test(lock_wait_window_test lock_wait_window_test.cpp)
+quellnor_window_test_under_xvfb(lock_wait_window_test)

@@ -1,4 +1,4 @@
-#include "platform/posix/mount_table.h"
+#include "platform/posix/drives.h"
 
 #include <algorithm>
 #include <array>
