@@ -1,5 +1,7 @@
 #pragma once
 
+#include "review/clock_offset.h"
+#include "review/mode_errors.h"
 #include "review/review_state.h"
 
 #include <span>
@@ -16,52 +18,6 @@
 // marks the rows in the log list with their reasons; nothing the review does
 // depends on them. Tables and figures: bench/README.md.
 namespace review {
-
-// The kinds of mode whose errors differ.
-enum class ModeClass { Cw, Phone, Rtty, Other };
-// CW; PH, SSB, USB, LSB, FM, AM; RY, RTTY and the digital modes; the rest.
-ModeClass ClassOfMode(std::string_view mode);
-
-// How a logged text (a call, an exchange) differs from the true one.
-enum class Difference {
-    Equal,
-    Morse,   // Morse-similar characters (one element more, less or other)
-    Spacing, // letters split or joined: the same Morse elements
-    Sound,   // sound-alike letters
-    Shift,   // letters printed as figures or figures as letters
-    ZeroO,   // zero and the letter O swapped
-    Edit,    // plain edits: changed, added, left out, neighbours swapped
-    Far,
-};
-struct Likeness {
-    Difference kind = Difference::Far;
-    int edits = 0;
-    int cost = 99; // in half edits: 1 for an edit the mode makes likely, 2 for a plain one
-};
-// Letter case ignored; no allocation. Empty texts are far from anything.
-Likeness CompareTexts(std::string_view logged, std::string_view truth, ModeClass mode);
-
-// True when `a` and `b` are at most one plain edit apart, letter case ignored.
-bool IsNearCall(std::string_view a, std::string_view b);
-
-// The correspondent's clock against the checked log's, in minutes, from the
-// two stations' other QSOs with each other (same band and mode): the
-// difference most of them agree on within two minutes, then the median of
-// the differences to their counterparts nearest in time to it. Known when
-// at least two agree.
-struct ClockOffset {
-    bool known = false;
-    int minutes = 0;
-    int pairs = 0; // the checked log's other QSOs with the correspondent
-};
-// `record`: the NIL record (its own and worked call name the pair);
-// `checked`: the lines of the log holding it; `shown`: the correspondent's.
-ClockOffset FindClockOffset(std::string_view record, std::span<const std::string_view> checked,
-                            std::span<const std::string_view> shown);
-ClockOffset FindClockOffset(std::string_view record, const std::vector<std::string>& checked,
-                            const std::vector<std::string>& shown);
-ClockOffset FindClockOffset(std::string_view record, const std::vector<std::string>& checked,
-                            const LineSequence& shown);
 
 struct LikelyMatch {
     int row = -1;
