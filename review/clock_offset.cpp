@@ -3,10 +3,14 @@
 #include "review/clock_offset.h"
 
 #include "platform/file_system.h"
+#include "platform/line_block.h"
 #include "review/log_line.h"
 #include "review/qso_fields.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <memory>
 #include <cstdlib>
 #include <utility>
 
@@ -152,4 +156,248 @@ ClockOffset FindClockOffset(std::string_view record, const std::vector<std::stri
         record, checked.size(), [&](size_t i) { return std::string_view(checked[i]); }, shown.size(),
         [&](size_t i) { return shown[i]; });
 }
+} // namespace review
+
+// --- The folder's clocks -------------------------------------------------------
+
+namespace review {
+
+namespace {
+
+std::uint64_t FoldedHash(std::string_view text, std::uint64_t h = 1469598103934665603ull)
+{
+    for (char c : text)
+        h = (h ^ std::uint64_t(static_cast<unsigned char>(platform::UpperAscii(c)))) * 1099511628211ull;
+    return h;
+}
+
+bool LessFolded(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const char x = platform::UpperAscii(a[i]), y = platform::UpperAscii(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+std::string Upper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = platform::UpperAscii(c);
+    return out;
+}
+
+// The review code after the first marker, blanks skipped.
+std::string_view CodeOf(std::string_view line)
+{
+    const size_t marker = MarkerPosition(line);
+    if (marker == 0)
+        return {};
+    size_t at = marker - 1 + kMarkerFound.size();
+    while (at < line.size() && line[at] == ' ')
+        ++at;
+    return line.substr(at, 4);
+}
+
+int Median(std::vector<int>& values)
+{
+    std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+std::string Signed(int minutes)
+{
+    return (minutes > 0 ? "+" : minutes < 0 ? "-" : "") + std::to_string(std::abs(minutes));
+}
+
+} // namespace
+
+// One matched line: the pair, band and mode as one key; the side is which
+// of the two calls is the line's own.
+struct FolderClocks::Entry {
+    std::uint64_t key;
+    std::uint32_t log;
+    bool side;
+    std::int64_t moment;
+};
+
+void FolderClocks::Add(size_t log, std::string_view line, std::vector<Entry>& entries)
+{
+    if (!IsQsoLine(line))
+        return;
+    if (!EqualsIgnoringAsciiCase(CodeOf(line), "_OK_")) {
+        const QsoPart qso(line);
+        FieldWalk walk(line);
+        ReadWhen(walk);
+        const std::string_view worked = qso.Field(ReadCalls(walk).workedCall);
+        if (!worked.empty())
+            ++logged_[FoldedHash(worked)];
+        return;
+    }
+    const QsoFields f = ReadQso(line);
+    if (!f.workedCall.empty())
+        ++logged_[FoldedHash(f.workedCall)];
+    if (!f.readable || f.ownCall.empty() || f.workedCall.empty())
+        return;
+    if (calls_[log].empty())
+        calls_[log] = Upper(f.ownCall);
+    const bool side = LessFolded(f.ownCall, f.workedCall);
+    const std::string_view low = side ? f.ownCall : f.workedCall, high = side ? f.workedCall : f.ownCall;
+    std::uint64_t key = FoldedHash(high, FoldedHash(low) * 31 + 7);
+    key = FoldedHash(f.mode, key ^ std::uint64_t(f.band) * 0x9E3779B97F4A7C15ull);
+    entries.push_back(Entry{key, std::uint32_t(log), side, f.moment});
+}
+
+void FolderClocks::Solve(std::vector<Entry>& entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.key != b.key ? a.key < b.key : a.side < b.side;
+    });
+    // Each key held once on each side, by two logs: a QSO both logged.
+    struct Pair {
+        std::uint32_t other;
+        int difference; // this log's moment less the other's
+    };
+    std::vector<std::vector<Pair>> pairs(clocks_.size());
+    for (size_t i = 0; i < entries.size();) {
+        size_t j = i;
+        while (j < entries.size() && entries[j].key == entries[i].key)
+            ++j;
+        if (j - i == 2 && !entries[i].side && entries[i + 1].side && entries[i].log != entries[i + 1].log) {
+            const Entry &a = entries[i], &b = entries[i + 1];
+            const std::int64_t d = a.moment - b.moment;
+            if (d >= -180 && d <= 180) {
+                pairs[a.log].push_back({b.log, int(d)});
+                pairs[b.log].push_back({a.log, int(-d)});
+            }
+        }
+        i = j;
+    }
+    // First each log against the others as they are, then against the
+    // others with their own clocks taken off.
+    constexpr int kAgree = 2;
+    std::vector<int> first(clocks_.size(), 0);
+    std::vector<int> values;
+    for (size_t log = 0; log < pairs.size(); ++log) {
+        values.clear();
+        for (const Pair& p : pairs[log])
+            values.push_back(p.difference);
+        if (!values.empty())
+            first[log] = Median(values);
+    }
+    for (size_t log = 0; log < pairs.size(); ++log) {
+        values.clear();
+        for (const Pair& p : pairs[log])
+            values.push_back(p.difference + first[p.other]);
+        if (values.empty())
+            continue;
+        const int median = Median(values);
+        std::vector<int> agreeing;
+        std::vector<std::uint32_t> others;
+        for (const Pair& p : pairs[log]) {
+            const int v = p.difference + first[p.other];
+            if (std::abs(v - median) <= kAgree) {
+                agreeing.push_back(v);
+                others.push_back(p.other);
+            }
+        }
+        std::sort(others.begin(), others.end());
+        LogClock& c = clocks_[log];
+        c.qsos = int(agreeing.size());
+        c.logs = int(std::unique(others.begin(), others.end()) - others.begin());
+        c.known = c.qsos >= 3 && c.logs >= 2 && 2 * agreeing.size() >= pairs[log].size();
+        if (c.known)
+            c.minutes = Median(agreeing);
+    }
+}
+
+void FolderClocks::LearnLines(const std::vector<std::string>& files, const std::vector<std::vector<std::string>>& logs)
+{
+    clocks_.assign(logs.size(), LogClock{});
+    calls_.assign(logs.size(), {});
+    logged_.clear();
+    std::vector<Entry> entries;
+    for (size_t log = 0; log < logs.size(); ++log) {
+        clocks_[log].file = log < files.size() ? files[log] : std::string();
+        for (const std::string& line : logs[log])
+            Add(log, line, entries);
+    }
+    Solve(entries);
+    learnt_ = true;
+}
+
+void FolderClocks::Learn(const std::string& folder)
+{
+    if (learnt_ && folder == folder_)
+        return;
+    folder_ = folder;
+    clocks_.clear();
+    calls_.clear();
+    logged_.clear();
+    std::vector<std::string> names;
+    try {
+        names = platform::ListFiles(folder);
+    } catch (const std::exception&) {
+        names.clear(); // no clocks then: the marks need none
+    }
+    std::vector<Entry> entries;
+    for (const std::string& name : names) {
+        const size_t log = clocks_.size();
+        clocks_.push_back(LogClock{});
+        clocks_.back().file = name;
+        calls_.emplace_back();
+        try {
+            const std::shared_ptr<const platform::LineBlock> block =
+                platform::LineBlock::Read(platform::JoinPath(folder, name));
+            for (size_t i = 0; i < block->Count(); ++i)
+                Add(log, block->Line(i), entries);
+        } catch (const std::exception&) {
+            // a file that cannot be read holds no QSO here
+        }
+    }
+    Solve(entries);
+    learnt_ = true;
+}
+
+const LogClock* FolderClocks::Of(std::string_view call) const
+{
+    for (size_t i = 0; i < calls_.size(); ++i)
+        if (!calls_[i].empty() && EqualsIgnoringAsciiCase(calls_[i], call))
+            return &clocks_[i];
+    return nullptr;
+}
+
+int FolderClocks::Logged(std::string_view call) const
+{
+    if (!learnt_)
+        return -1;
+    const auto it = logged_.find(FoldedHash(call));
+    return it == logged_.end() ? 0 : it->second;
+}
+
+ClockOffset FolderClocks::Between(std::string_view checkedCall, std::string_view shownCall) const
+{
+    ClockOffset offset;
+    const LogClock* checked = Of(checkedCall);
+    const LogClock* shown = Of(shownCall);
+    if (!checked || !shown || !checked->known || !shown->known)
+        return offset;
+    offset.known = true;
+    offset.minutes = shown->minutes - checked->minutes;
+    auto said = [](const LogClock& c) {
+        return "clock of " + c.file + " " + Signed(c.minutes) + " min, from " + std::to_string(c.qsos) +
+               " QSOs with " + std::to_string(c.logs) + " logs";
+    };
+    if (shown->minutes != 0)
+        offset.folderReason = said(*shown);
+    if (checked->minutes != 0)
+        offset.folderReason += (offset.folderReason.empty() ? "" : ", ") + said(*checked);
+    if (offset.folderReason.empty())
+        offset.folderReason = "clocks of " + shown->file + " and " + checked->file + " right";
+    return offset;
+}
+
 } // namespace review

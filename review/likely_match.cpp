@@ -11,6 +11,7 @@
 #include "review/qso_fields.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,10 @@ constexpr std::int64_t kWindowMinutes = 10;
 
 // --- The record and the window ----------------------------------------------------
 
+// Rows beyond the ten minutes are looked at only while the clock offset is
+// unknown, and only up to an hour and a half.
+constexpr std::int64_t kWideMinutes = 90;
+
 struct Record {
     bool readable = false;
     int band = 0;
@@ -37,12 +42,12 @@ struct Record {
     std::int64_t centreDay = 0;
     int centreMinute = 0;
     char centreDate[10] = {};
-    bool nearMidnight = false;    // the window reaches into another day
+    std::int64_t reach = kWindowMinutes; // how far from the centre rows are looked at
+    bool nearMidnight = false;    // the look reaches into another day
     std::string_view ownCall, sentExchange, workedCall;
 };
 
-
-Record ReadRecord(std::string_view line, int offset)
+Record ReadRecord(std::string_view line, int offset, std::int64_t reach)
 {
     Record r;
     const QsoFields f = ReadQso(line);
@@ -56,7 +61,8 @@ Record ReadRecord(std::string_view line, int offset)
     r.centreDay = r.centre >= 0 ? r.centre / 1440 : (r.centre - 1439) / 1440;
     r.centreMinute = int(r.centre - r.centreDay * 1440);
     CivilText(r.centreDay, r.centreDate);
-    r.nearMidnight = r.centreMinute < kWindowMinutes || r.centreMinute > 1439 - kWindowMinutes;
+    r.reach = reach;
+    r.nearMidnight = r.centreMinute < reach || r.centreMinute > 1439 - reach;
     r.ownCall = f.ownCall;
     r.sentExchange = f.sentExchange;
     r.workedCall = f.workedCall;
@@ -64,33 +70,107 @@ Record ReadRecord(std::string_view line, int offset)
     return r;
 }
 
-// What a row that passes the band, mode and time has against the record.
+// The review code after a line's first marker, blanks skipped.
+std::string_view CodeOf(std::string_view line)
+{
+    const size_t marker = MarkerPosition(line);
+    if (marker == 0)
+        return {};
+    size_t at = marker - 1 + kMarkerFound.size();
+    while (at < line.size() && line[at] == ' ')
+        ++at;
+    return line.substr(at, 4);
+}
+
+// What a row of the same band and mode near in time has against the record.
 struct Candidate {
     int minutes = 0; // row's time less the record's
+    int apart = 0;   // from the window's centre, the clock offset taken off
     Likeness call, exchange;
     std::string_view worked, received;
-    int penalty = 0;
+    bool settled = false; // the cross-check or the operator has settled it already
+    int logged = -1;      // the folder's lines naming its call, -1 unknown
+    double score = 0;
 };
+
+// --- The score -------------------------------------------------------------------
+
+// The evidence of each kind as log-odds-like points, added. The call is the
+// main evidence: a row with no likeness in its call is never marked.
+double CallPoints(const Likeness& call)
+{
+    if (call.kind == Difference::Equal)
+        return 8;
+    switch (call.cost) {
+    case 1: return 6;                          // one edit the mode makes likely
+    case 2: return 4.5;                        // one plain edit, or two likely ones
+    case 3: return 3.5;                        // a likely and a plain edit
+    case 4: return 2.5;                        // two plain edits
+    default: return 0;
+    }
+}
+
+// The exchange as sent counts by how rare it is among the window's rows: a
+// serial number that one row in thirty carries counts much, a zone that a
+// third of them carry little. One that differs counts nothing: exchanges
+// are busted together with calls.
+double ExchangePoints(const Likeness& exchange, int rows, int alike)
+{
+    if (exchange.kind == Difference::Equal)
+        return std::clamp(std::log2(double(rows + 1) / std::max(alike, 1)), 0.5, 5.0);
+    return 0;
+}
+
+double TimePoints(int apart)
+{
+    const int a = std::abs(apart);
+    return a <= kWindowMinutes ? -0.05 * a : -1.0 - 0.03 * double(a - kWindowMinutes);
+}
+
+constexpr double kSettledPoints = -3.5; // a row already "_OK_" is rarely the busted copy
+
+// A call the row alone names in the folder is likely a busted one; one that
+// many lines name is a station on the air.
+double LoggedPoints(int logged)
+{
+    if (logged < 0)
+        return 0;
+    if (logged <= 1)
+        return 2;
+    if (logged <= 3)
+        return 0;
+    return -2;
+}
+constexpr double kMarkAt = 4.0;         // the least score marked
+constexpr double kBestBy = 1.0;         // how far the best must lead the next
+constexpr double kBestAt = 5.0;         // the least score of a best mark
 
 class Scorer {
 public:
     Scorer(std::string_view record, const MarkOptions& options)
-        : options_(options), record_(ReadRecord(record, options.offset.known ? options.offset.minutes : 0))
+        : options_(options),
+          record_(ReadRecord(record, options.offset.known ? options.offset.minutes : 0,
+                             options.offset.known || options.oneEditRule ? kWindowMinutes : kWideMinutes))
     {
         if (options_.oneEditRule)
             record_.mode = ModeClass::Other;
-        // Within one day, the times of the window as texts 'HHMM' read as
+        // Within one day, the times of the look as texts 'HHMM' read as
         // numbers in text order: a time outside [first, last] in that order
-        // is outside the window, valid or not.
+        // is outside the look, valid or not.
         if (record_.readable && !record_.nearMidnight) {
-            firstTime_ = TimeText(record_.centreMinute - kWindowMinutes);
-            lastTime_ = TimeText(record_.centreMinute + kWindowMinutes);
+            firstTime_ = TimeText(record_.centreMinute - int(record_.reach));
+            lastTime_ = TimeText(record_.centreMinute + int(record_.reach));
         }
     }
     bool Readable() const { return record_.readable; }
     const Record& TheRecord() const { return record_; }
+    // The rows of the ten minutes either side of the centre, of the band and
+    // mode, and of them those whose exchange is the record's sent one.
+    int WindowRows() const { return rows_; }
+    int AlikeRows() const { return alike_; }
 
-    [[gnu::always_inline]] bool Score(std::string_view line, Candidate& c)
+    // True for a row with some likeness in its call; counts the window's rows.
+    [[gnu::always_inline]] bool Look(std::string_view line, Candidate& c)
     {
         if (!IsQsoLine(line))
             return false;
@@ -102,12 +182,12 @@ public:
             if (lead.time.size() != 4)
                 return false;
             const std::uint32_t time = TextOrder(lead.time.data());
-            if (time < firstTime_ || time > lastTime_ || !InWindow(lead.date, lead.time, apart))
+            if (time < firstTime_ || time > lastTime_ || !InReach(lead.date, lead.time, apart))
                 return false;
         }
         FieldWalk walk(line);
         const WhenFields when = ReadWhen(walk);
-        if (!lead.known && !InWindow(when.date, when.time, apart))
+        if (!lead.known && !InReach(when.date, when.time, apart))
             return false;
 
         const QsoPart qso(line);
@@ -120,25 +200,41 @@ public:
         if (c.worked.empty())
             return false;
         c.received = qso.Field(calls.receivedExchange);
+        const bool inWindow = apart <= kWindowMinutes && apart >= -kWindowMinutes;
+        const bool alike = !record_.sentExchange.empty() && EqualsIgnoringAsciiCase(c.received, record_.sentExchange);
+        if (inWindow) {
+            ++rows_;
+            alike_ += alike;
+        }
         c.call = CompareTexts(c.worked, record_.ownCall, record_.mode);
-        c.exchange = record_.sentExchange.empty() ? Likeness{}
-                                                  : CompareTexts(c.received, record_.sentExchange, record_.mode);
         if (options_.oneEditRule) {
-            if (c.call.cost > 2 && c.exchange.cost != 0)
+            if (c.call.cost > 2)
                 return false;
-        } else if (c.call.cost > 2 && c.exchange.cost != 0 && !(c.call.cost <= 3 && c.exchange.cost <= 1)) {
-            // Two edits count only where both are likely ones; a likely and
-            // a plain one only with the exchange nearly as sent.
+        } else if (inWindow ? c.call.cost > 4 : c.call.cost > 1) {
+            // Beyond the ten minutes only the call as sent or one likely edit.
             return false;
         }
-        const int off = int(apart);
+        c.exchange = record_.sentExchange.empty() ? Likeness{}
+                     : alike                     ? Likeness{Difference::Equal, 0, 0}
+                                                 : CompareTexts(c.received, record_.sentExchange, record_.mode);
+        c.logged = options_.folder && c.call.kind != Difference::Equal ? options_.folder->Logged(c.worked) : -1;
+        const std::string_view code = CodeOf(line);
+        c.settled = !EqualsIgnoringAsciiCase(code, "????") && !EqualsIgnoringAsciiCase(code, "NIL_");
+        c.apart = int(apart);
         c.minutes = int(apart + (record_.centre - record_.moment));
-        c.penalty = 4 * std::min(c.call.cost, 6) + 2 * std::min(c.exchange.cost, 4) + (off < 0 ? -off : off);
         return true;
     }
 
+    double Score(const Candidate& c) const
+    {
+        if (options_.oneEditRule)
+            return CallPoints(c.call) + TimePoints(c.apart);
+        return CallPoints(c.call) + (record_.sentExchange.empty() ? 0 : ExchangePoints(c.exchange, rows_, alike_)) +
+               TimePoints(c.apart) + (c.settled ? kSettledPoints : 0) + LoggedPoints(c.logged);
+    }
+
 private:
-    bool InWindow(std::string_view date, std::string_view time, std::int64_t& apart) const
+    bool InReach(std::string_view date, std::string_view time, std::int64_t& apart) const
     {
         const int minute = MinuteOfDay(time);
         if (minute < 0)
@@ -153,7 +249,7 @@ private:
                 return false;
             apart = moment - record_.centre;
         }
-        return apart <= kWindowMinutes && apart >= -kWindowMinutes;
+        return apart <= record_.reach && apart >= -record_.reach;
     }
 
     // Four characters as a number that orders as the text does.
@@ -174,6 +270,7 @@ private:
     Record record_;
     LeadingFieldReader leading_;
     std::uint32_t firstTime_ = 0, lastTime_ = 0xFFFFFFFFu; // no bound near midnight
+    int rows_ = 0, alike_ = 0;
 };
 
 // --- Reasons in words --------------------------------------------------------------
@@ -202,27 +299,47 @@ std::string HowFar(const Likeness& l, std::string_view truth, std::string_view l
     return how + " from " + std::string(truth);
 }
 
-std::string Reason(const Candidate& c, const Record& r, const ClockOffset& offset)
+std::string Signed(int minutes)
+{
+    return std::string(minutes > 0 ? "+" : "-") + std::to_string(minutes < 0 ? -minutes : minutes);
+}
+
+std::string Reason(const Candidate& c, const Record& r, const ClockOffset& offset, int alikeRows, bool close)
 {
     std::string reason = "call " + std::string(c.worked);
     if (c.call.kind == Difference::Equal)
         reason += ", the record's own call";
     else
         reason += ", " + HowFar(c.call, r.ownCall, "letter");
-    if (c.exchange.kind == Difference::Equal)
+    if (c.exchange.kind == Difference::Equal && !r.sentExchange.empty()) {
         reason += "; exchange " + std::string(c.received) + " as sent";
-    else if (c.exchange.cost <= 2)
+        if (alikeRows > 1)
+            reason += " (as on " + std::to_string(alikeRows - 1) + " other row" + (alikeRows > 2 ? "s" : "") +
+                      " near in time)";
+    } else if (c.exchange.cost <= 2 && !r.sentExchange.empty()) {
         reason += "; exchange " + std::string(c.received) + ", " + HowFar(c.exchange, r.sentExchange, "character");
+    }
     reason += "; ";
     if (c.minutes == 0)
         reason += "same minute as the record";
     else
         reason += std::to_string(c.minutes < 0 ? -c.minutes : c.minutes) + " min " +
                   (c.minutes < 0 ? "before" : "after") + " the record";
-    if (offset.known && offset.minutes != 0)
-        reason += " (clock offset of this log " + std::string(offset.minutes > 0 ? "+" : "-") +
-                  std::to_string(offset.minutes < 0 ? -offset.minutes : offset.minutes) + " min)";
+    if (offset.known && !offset.folderReason.empty() && offset.minutes != 0)
+        reason += " (" + offset.folderReason + ")";
+    else if (offset.known && offset.minutes != 0)
+        reason += " (clock offset of this log " + Signed(offset.minutes) + " min)";
+    else if (!offset.known && std::abs(c.apart) > kWindowMinutes)
+        reason += " (beyond ten minutes, the clocks unknown)";
     reason += "; same band and mode";
+    if (c.settled)
+        reason += "; already settled";
+    if (c.logged == 1)
+        reason += "; no other log names " + std::string(c.worked);
+    else if (c.logged > 3)
+        reason += "; " + std::string(c.worked) + " named in " + std::to_string(c.logged) + " QSOs of the folder";
+    if (close)
+        reason += "; about as likely as another mark";
     return reason;
 }
 
@@ -238,24 +355,39 @@ LikelyMatches MarkOver(std::string_view record, size_t count, LineAt lineAt, Pre
     Scorer scorer(record, options);
     if (!scorer.Readable())
         return result;
-    std::vector<Candidate> found;
-    Candidate c; // filled in by a row that passes
+    std::vector<std::pair<int, Candidate>> looked;
+    Candidate c; // filled in by a row with some likeness in its call
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count)
             prefetch(i + kAhead);
-        if (scorer.Score(lineAt(i), c)) {
-            result.marks.push_back(LikelyMatch{int(i), c.penalty, false, {}});
-            found.push_back(c);
+        if (scorer.Look(lineAt(i), c))
+            looked.emplace_back(int(i), c);
+    }
+    // The exchange's weight needs the whole window: the scores come after it.
+    std::vector<Candidate> found;
+    for (auto& [row, candidate] : looked) {
+        candidate.score = scorer.Score(candidate);
+        if (options.oneEditRule || candidate.score >= kMarkAt) {
+            result.marks.push_back(LikelyMatch{row, int(std::lround(-candidate.score * 10)), false, {}});
+            found.push_back(candidate);
         }
     }
+    // The best: the highest score, then the nearest in time; given only
+    // when it leads the next by a clear margin.
     size_t best = 0;
-    for (size_t k = 0; k < found.size(); ++k) {
-        const auto key = [&](size_t x) { return std::pair(found[x].penalty, std::abs(found[x].minutes)); };
+    const auto key = [&](size_t x) { return std::pair(-found[x].score, std::abs(found[x].minutes)); };
+    for (size_t k = 1; k < found.size(); ++k)
         if (key(k) < key(best))
             best = k;
-        result.marks[k].reason = Reason(found[k], scorer.TheRecord(), options.offset);
+    bool clear = true;
+    for (size_t k = 0; k < found.size(); ++k)
+        if (k != best && found[best].score - found[k].score < kBestBy && !options.oneEditRule)
+            clear = false;
+    for (size_t k = 0; k < found.size(); ++k) {
+        const bool close = !clear && found[best].score - found[k].score < kBestBy;
+        result.marks[k].reason = Reason(found[k], scorer.TheRecord(), options.offset, scorer.AlikeRows(), close);
     }
-    if (!found.empty())
+    if (!found.empty() && clear && (options.oneEditRule || found[best].score >= kBestAt))
         result.marks[best].best = true;
     return result;
 }
@@ -357,8 +489,57 @@ LikelyMatches MarkShownLikelyMatches(const ReviewState& state, const LineSequenc
 {
     const std::string_view record = ShownRecord(state);
     MarkOptions options;
-    if (!record.empty())
-        options.offset = FindClockOffset(record, checked.Of(state), shown);
+    if (!record.empty()) {
+        options.offset = RecordClockOffset(record, checked.Of(state), shown, state.SourceDir, checked.Clocks());
+        if (!state.SourceDir.empty()) {
+            checked.Clocks().Learn(state.SourceDir); // once a folder
+            options.folder = &checked.Clocks();
+        }
+    }
+    return MarkLikelyMatches(record, shown, options);
+}
+
+namespace {
+
+template <typename Shown>
+ClockOffset OffsetOfRecord(std::string_view record, const std::vector<std::string>& checked, const Shown& shown,
+                           const std::string& folder, FolderClocks& clocks)
+{
+    ClockOffset offset = FindClockOffset(record, checked, shown);
+    if (offset.known || folder.empty())
+        return offset;
+    const QsoFields r = ReadQso(record);
+    if (r.ownCall.empty() || r.workedCall.empty())
+        return offset;
+    clocks.Learn(folder);
+    ClockOffset learnt = clocks.Between(r.ownCall, r.workedCall);
+    learnt.pairs = offset.pairs;
+    return learnt;
+}
+
+} // namespace
+
+ClockOffset RecordClockOffset(std::string_view record, const std::vector<std::string>& checked,
+                              const std::vector<std::string>& shown, const std::string& folder,
+                              FolderClocks& clocks)
+{
+    return OffsetOfRecord(record, checked, shown, folder, clocks);
+}
+
+ClockOffset RecordClockOffset(std::string_view record, const std::vector<std::string>& checked,
+                              const LineSequence& shown, const std::string& folder, FolderClocks& clocks)
+{
+    return OffsetOfRecord(record, checked, shown, folder, clocks);
+}
+
+LikelyMatches MarkRecordLikelyMatches(std::string_view record, const std::vector<std::string>& checked,
+                                      const std::vector<std::string>& shown, const std::string& folder,
+                                      FolderClocks& clocks)
+{
+    MarkOptions options;
+    options.offset = RecordClockOffset(record, checked, shown, folder, clocks);
+    clocks.Learn(folder);
+    options.folder = &clocks;
     return MarkLikelyMatches(record, shown, options);
 }
 

@@ -33,7 +33,13 @@ struct LikelyMatches {
 };
 
 struct MarkOptions {
+    // The pair's clock offset; when unknown, rows up to 90 minutes either
+    // side are looked at too, for the call as sent or one likely edit.
     ClockOffset offset;
+    // The folder's logs, when learnt: a row naming a call that nobody else
+    // logged is likelier the busted copy than one naming a station many
+    // logged. Not owned; none: that evidence is not used.
+    const FolderClocks* folder = nullptr;
     // Plain edits for every mode and no exchange likeness: the one-edit rule
     // the mode-aware marks replace, kept for comparing them.
     bool oneEditRule = false;
@@ -61,19 +67,35 @@ std::vector<bool> FindLikelyMatches(std::string_view record, const LineListSurfa
 // correspondent log, else the empty text.
 std::string_view ShownRecord(const ReviewState& state);
 
+// The offset of the record's pair: from the pair's other QSOs in `checked`
+// and `shown`, else from the clocks of `folder`'s logs, learnt on first need
+// and kept in `clocks`.
+ClockOffset RecordClockOffset(std::string_view record, const std::vector<std::string>& checked,
+                              const std::vector<std::string>& shown, const std::string& folder,
+                              FolderClocks& clocks);
+ClockOffset RecordClockOffset(std::string_view record, const std::vector<std::string>& checked,
+                              const LineSequence& shown, const std::string& folder, FolderClocks& clocks);
+// The marks of `record` among `shown` by that offset, as the window marks them.
+LikelyMatches MarkRecordLikelyMatches(std::string_view record, const std::vector<std::string>& checked,
+                                      const std::vector<std::string>& shown, const std::string& folder,
+                                      FolderClocks& clocks);
+
 // The lines of the log being scanned, read again for the clock offset and
-// kept while that log is scanned. Empty when it cannot be read.
+// kept while that log is scanned (empty when it cannot be read), and the
+// clocks of the review's folder, learnt when first needed.
 class CheckedLogLines {
 public:
     const std::vector<std::string>& Of(const ReviewState& state);
+    FolderClocks& Clocks() { return clocks_; }
 
 private:
     std::string path_;
     std::vector<std::string> lines_;
+    FolderClocks clocks_;
 };
 
 // The marks of the shown record among the shown lines, its clock offset
-// taken from the checked log.
+// taken from the checked log, else from the folder's clocks.
 LikelyMatches MarkShownLikelyMatches(const ReviewState& state, const LineSequence& shown,
                                      CheckedLogLines& checked);
 

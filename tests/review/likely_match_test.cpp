@@ -94,8 +94,9 @@ TEST(LikelyMatches, FlagEveryLineInOrderAndOnlyTheMatches)
         "END-OF-LOG:",
     };
     const std::string record = review::UpperCase(Line(RecordFields()));
+    // The exchange as sent, with a call unlike the record's, marks nothing.
     EXPECT_EQ(review::FindLikelyMatches(record, lines),
-              (std::vector<bool>{false, false, false, true, true, true, false}));
+              (std::vector<bool>{false, false, false, true, true, false, false}));
 
     testing_support::HeadlessLineList list;
     list.Assign(std::vector<std::string>(lines));
@@ -130,8 +131,9 @@ void PrintTo(const WhoCase& c, std::ostream* os) { *os << c.worked << " " << c.r
 
 class CallOrExchange : public testing::TestWithParam<WhoCase> {};
 
-// The record's station is Q1AA and sent 001.
-TEST_P(CallOrExchange, NearTheRecordsOwnCallOrItsSentExchange)
+// The record's station is Q1AA and sent 001. The exchange alone, without a
+// likeness in the call, never marks a row.
+TEST_P(CallOrExchange, NearTheRecordsOwnCallNeverByTheExchangeAlone)
 {
     const WhoCase& c = GetParam();
     Fields row = RowFields();
@@ -147,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WhoCase{"call_swapped", "1QAA", "777", true},
                     WhoCase{"call_lower_case", "q1ab", "777", true},
                     WhoCase{"call_two_apart", "Q2AB", "777", false},
-                    WhoCase{"exchange_equal", "K9ZZ", "001", true},
+                    WhoCase{"exchange_alone", "K9ZZ", "001", false},
                     WhoCase{"exchange_other", "K9ZZ", "002", false},
                     WhoCase{"exchange_near_is_not_enough", "K9ZZ", "01", false},
                     WhoCase{"record_own_exchange_is_not_it", "K9ZZ", "010", false}),
@@ -158,9 +160,11 @@ TEST(LikelyMatches, CompareExchangesIgnoringCase)
     Fields record = RecordFields();
     record.sent = "ab";
     Fields row = RowFields();
-    row.worked = "K9ZZ";
     row.received = "Ab";
-    EXPECT_TRUE(IsLikely(record, row));
+    const review::LikelyMatches marks =
+        review::MarkLikelyMatches(review::UpperCase(Line(record)), std::vector<std::string>{Line(row)});
+    ASSERT_EQ(marks.marks.size(), 1u);
+    EXPECT_NE(marks.marks[0].reason.find("exchange Ab as sent"), std::string::npos) << marks.marks[0].reason;
 }
 
 // The record's worked call is Q2BB, whose log this is: a row that names Q2BB
@@ -310,11 +314,12 @@ TEST(LikelyMatches, SayWhyInWords)
          "call Q0AB, \xC3\x98 and O swapped from QOAB; same minute as the record; same band and mode"},
         {"CW", "Q1AA", "Q1AA", "001", "0702",
          "call Q1AA, the record's own call; exchange 001 as sent; same minute as the record; same band and mode"},
-        {"CW", "Q1AA", "K9ZZ", "001", "0702",
-         "call K9ZZ, unlike Q1AA; exchange 001 as sent; same minute as the record; same band and mode"},
-        {"CW", "Q1SA", "Q1HX", "00J", "0702",
-         "call Q1HX, two letters from Q1SA; exchange 00J, one Morse-similar character from 001; same minute as "
-         "the record; same band and mode"},
+        {"CW", "Q1AA", "Q1AA", "001", "0725",
+         "call Q1AA, the record's own call; exchange 001 as sent; 23 min after the record (beyond ten minutes, "
+         "the clocks unknown); same band and mode"},
+        {"CW", "Q1SA", "Q1HA", "00J", "0702",
+         "call Q1HA, one Morse-similar letter from Q1SA; exchange 00J, one Morse-similar character from 001; same "
+         "minute as the record; same band and mode"},
         {"MX", "Q1AA", "Q1AB", "777", "0702",
          "call Q1AB, one letter from Q1AA; same minute as the record; same band and mode"},
     };
@@ -331,11 +336,14 @@ TEST(LikelyMatches, SayWhyInWords)
             review::MarkLikelyMatches(review::UpperCase(Line(record)), std::vector<std::string>{Line(row)});
         ASSERT_EQ(marks.marks.size(), 1u) << c.reason;
         EXPECT_EQ(marks.marks[0].reason, c.reason);
-        EXPECT_TRUE(marks.marks[0].best) << "a single mark is the best one";
+        // A single mark is the best one unless its call is only a plain
+        // edit or two likely ones from the record's, with nothing else for it.
+        const bool weak = std::string(c.worked) == "Q1AB" || std::string(c.worked) == "Q1HV";
+        EXPECT_EQ(marks.marks[0].best, !weak) << c.reason;
     }
 }
 
-TEST(LikelyMatches, BestIsTheLikeliestThenTheNearestInTime)
+TEST(LikelyMatches, BestIsTheLikeliestWhenItClearlyLeads)
 {
     Fields plain = RowFields(); // Q1AB: a plain edit from Q1AA
     Fields morse = RowFields();
@@ -343,7 +351,7 @@ TEST(LikelyMatches, BestIsTheLikeliestThenTheNearestInTime)
     morse.time = "0708";
     Fields same = RowFields();
     same.worked = "Q1AA";
-    same.time = "0713"; // outside the window
+    same.time = "0833"; // beyond the wider look
     Fields nearer = morse;
     nearer.time = "0703";
     Fields twoMorse = RowFields();
@@ -351,10 +359,20 @@ TEST(LikelyMatches, BestIsTheLikeliestThenTheNearestInTime)
     const std::string record = review::UpperCase(Line(RecordFields()));
     const std::vector<std::string> lines = {Line(plain), Line(morse), Line(same), Line(nearer), Line(twoMorse)};
     const review::LikelyMatches marks = review::MarkLikelyMatches(record, lines);
-    ASSERT_EQ(marks.marks.size(), 4u);
-    ASSERT_NE(marks.Best(), nullptr);
-    EXPECT_EQ(marks.Best()->row, 3);
     EXPECT_EQ(marks.Flags(lines.size()), (std::vector<bool>{true, true, false, true, true}));
+    // Two rows as likely as each other: no best, and their reasons say so.
+    EXPECT_EQ(marks.Best(), nullptr);
+    for (const review::LikelyMatch& m : marks.marks)
+        EXPECT_EQ(m.reason.find("about as likely as another mark") != std::string::npos, m.row == 1 || m.row == 3)
+            << m.row << " " << m.reason;
+
+    // Without the farther Morse-similar row, the nearer one leads the plain
+    // edits clearly.
+    std::vector<std::string> fewer = lines;
+    fewer[1] = Line(same);
+    const review::LikelyMatches clear = review::MarkLikelyMatches(record, fewer);
+    ASSERT_NE(clear.Best(), nullptr);
+    EXPECT_EQ(clear.Best()->row, 3);
 
     // The one-edit rule the marks replace takes no two edits, likely or not.
     review::MarkOptions oneEdit;
