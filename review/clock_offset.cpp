@@ -232,9 +232,12 @@ void FolderClocks::Add(size_t log, std::string_view line, std::vector<Entry>& en
         const QsoPart qso(line);
         FieldWalk walk(line);
         ReadWhen(walk);
-        const std::string_view worked = qso.Field(ReadCalls(walk).workedCall);
+        const CallFields calls = ReadCalls(walk);
+        const std::string_view worked = qso.Field(calls.workedCall);
         if (!worked.empty())
             ++logged_[FoldedHash(worked)];
+        if (calls_[log].empty() && !qso.Field(calls.ownCall).empty())
+            calls_[log] = Upper(qso.Field(calls.ownCall));
         return;
     }
     const QsoFields f = ReadQso(line);

@@ -334,7 +334,7 @@ std::string Reason(const Candidate& c, const Record& r, const ClockOffset& offse
     reason += "; same band and mode";
     if (c.settled)
         reason += "; already settled";
-    if (c.logged == 1)
+    if (c.logged == 0 || c.logged == 1)
         reason += "; no other log names " + std::string(c.worked);
     else if (c.logged > 3)
         reason += "; " + std::string(c.worked) + " named in " + std::to_string(c.logged) + " QSOs of the folder";

@@ -5,6 +5,7 @@
 #include "likely_match_fixture.h"
 #include "review_fixture.h"
 
+#include <cctype>
 #include <ostream>
 
 namespace {
@@ -100,6 +101,130 @@ TEST(ClockOffset, CentresTheWindow)
     EXPECT_EQ(marks.marks[0].reason,
               "call Q1AB, one letter from Q1AA; 62 min after the record (clock offset of this log +62 min); "
               "same band and mode");
+}
+
+} // namespace
+
+namespace {
+
+using namespace review_testing;
+using namespace likely_match_testing;
+
+// --- The folder's clocks -----------------------------------------------------------
+
+// A folder of five logs, Q1AA to Q5EE, each pair meeting once on each of a
+// few bands at times of the true clock; the logs' clocks are `clocks`
+// minutes ahead. Every QSO "_OK_" on both sides.
+struct ClockFolder {
+    testing_support::TempFolder folder;
+    std::vector<std::string> calls = {"Q1AA", "Q2BB", "Q3CC", "Q4DD", "Q5EE"};
+
+    explicit ClockFolder(const std::vector<int>& clocks)
+    {
+        const char* freqs[] = {"3510", "7010", "14010", "21010"};
+        std::vector<std::vector<std::string>> lines(calls.size());
+        int minute = 60;
+        for (size_t a = 0; a < calls.size(); ++a)
+            for (size_t b = a + 1; b < calls.size(); ++b)
+                for (const char* freq : freqs) {
+                    minute += 7;
+                    for (size_t side = 0; side < 2; ++side) {
+                        const size_t me = side == 0 ? a : b, you = side == 0 ? b : a;
+                        const int at = minute + clocks[me];
+                        Fields f;
+                        f.freq = freq;
+                        f.time = {char('0' + at / 600), char('0' + at / 60 % 10), char('0' + at % 60 / 10),
+                                  char('0' + at % 10)};
+                        f.own = calls[me];
+                        f.worked = calls[you];
+                        f.sent = "14";
+                        f.received = "14";
+                        f.code = "_OK_";
+                        lines[me].push_back(Line(f));
+                    }
+                }
+        for (size_t i = 0; i < calls.size(); ++i) {
+            lines[i].push_back("END-OF-LOG:");
+            std::string name = calls[i];
+            for (char& c : name)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            folder.Write(name + ".cbr", Header(calls[i]) + CrLf(lines[i]));
+        }
+        folder.Write("rules.txt", "no log here\r\n");
+    }
+};
+
+TEST(FolderClocks, LearnEachLogsClockAgainstTheWholeFolder)
+{
+    ClockFolder f({0, 21, 0, -2, 60});
+    review::FolderClocks clocks;
+    clocks.Learn(f.folder.path());
+    const struct {
+        const char* call;
+        int minutes;
+    } expected[] = {{"Q1AA", 0}, {"q2bb", 21}, {"Q3CC", 0}, {"Q4DD", -2}, {"Q5EE", 60}};
+    for (const auto& e : expected) {
+        const review::LogClock* c = clocks.Of(e.call);
+        ASSERT_NE(c, nullptr) << e.call;
+        EXPECT_TRUE(c->known) << e.call;
+        EXPECT_EQ(c->minutes, e.minutes) << e.call;
+        EXPECT_EQ(c->qsos, 16) << e.call << ": four bands with each of four logs";
+        EXPECT_EQ(c->logs, 4) << e.call;
+    }
+    EXPECT_EQ(clocks.Of("Q9ZZ"), nullptr);
+
+    const review::ClockOffset between = clocks.Between("Q1AA", "Q2BB");
+    ASSERT_TRUE(between.known);
+    EXPECT_EQ(between.minutes, 21);
+    EXPECT_EQ(between.folderReason, "clock of q2bb.cbr +21 min, from 16 QSOs with 4 logs");
+    const review::ClockOffset both = clocks.Between("Q4DD", "Q5EE");
+    EXPECT_EQ(both.minutes, 62);
+    EXPECT_EQ(both.folderReason,
+              "clock of q5ee.cbr +60 min, from 16 QSOs with 4 logs, clock of q4dd.cbr -2 min, from 16 QSOs with 4 logs");
+    EXPECT_FALSE(clocks.Between("Q1AA", "Q9ZZ").known);
+}
+
+// Only QSOs both sides matched count: a log whose lines the cross-check
+// did not match has no clock, and lines of other codes are passed over.
+TEST(FolderClocks, RestOnlyOnQsosMatchedOnBothSides)
+{
+    ClockFolder f({0, 21, 0, 0, 0});
+    std::string bytes = ReadBytes(f.folder / "q2bb.cbr");
+    for (size_t at = bytes.find("_OK_"); at != std::string::npos; at = bytes.find("_OK_", at))
+        bytes.replace(at, 4, "????");
+    f.folder.Write("q2bb.cbr", bytes);
+    review::FolderClocks clocks;
+    clocks.Learn(f.folder.path());
+    ASSERT_NE(clocks.Of("Q2BB"), nullptr);
+    EXPECT_FALSE(clocks.Of("Q2BB")->known);
+    EXPECT_TRUE(clocks.Of("Q1AA")->known);
+    EXPECT_EQ(clocks.Of("Q1AA")->qsos, 12) << "the QSOs with Q2BB are not matched";
+    EXPECT_FALSE(clocks.Between("Q1AA", "Q2BB").known);
+    // Every QSO line counts for the calls it names, whatever its code.
+    EXPECT_EQ(clocks.Logged("q1aa"), 16);
+    EXPECT_EQ(clocks.Logged("Q9ZZ"), 0);
+}
+
+// A record whose pair never met again: the folder's clocks centre the
+// window, and the reason says what they rest on.
+TEST(FolderClocks, CentreTheWindowWhenThePairsOwnOffsetIsUnknown)
+{
+    ClockFolder f({0, 21, 0, 0, 0});
+    Fields record = RecordFields(); // Q1AA, 0702 by its right clock
+    Fields row = RowFields();       // Q1AB in Q2BB's log, 21 minutes ahead
+    row.time = "0723";
+    const std::string recordLine = review::UpperCase(Line(record));
+    const std::vector<std::string> checked = {recordLine};
+    const std::vector<std::string> shown = {Line(row)};
+    review::FolderClocks clocks;
+    const review::LikelyMatches marks =
+        review::MarkRecordLikelyMatches(recordLine, checked, shown, f.folder.path(), clocks);
+    ASSERT_EQ(marks.marks.size(), 1u);
+    EXPECT_TRUE(marks.offset.known);
+    EXPECT_EQ(marks.offset.minutes, 21);
+    EXPECT_EQ(marks.marks[0].reason,
+              "call Q1AB, one letter from Q1AA; 21 min after the record (clock of q2bb.cbr +21 min, from 16 QSOs "
+              "with 4 logs); same band and mode; no other log names Q1AB");
 }
 
 } // namespace
