@@ -382,3 +382,137 @@ TEST(LikelyMatches, BestIsTheLikeliestWhenItClearlyLeads)
 }
 
 } // namespace
+
+namespace {
+
+using namespace likely_match_testing;
+
+// --- The evidence weighed ------------------------------------------------------------
+
+// `filler` rows of far calls in the window, each with `fillerExchange`, and
+// two rows one plain edit from Q1AA: Q1AB with `exchange`, Q1BA with 999.
+std::vector<std::string> WindowOf(int filler, const std::string& fillerExchange, const std::string& exchange)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < filler; ++i) {
+        Fields f = RowFields();
+        f.worked = "K" + std::to_string(i) + "ZZ";
+        f.received = fillerExchange;
+        lines.push_back(Line(f));
+    }
+    Fields a = RowFields();
+    a.received = exchange;
+    lines.push_back(Line(a));
+    Fields b = RowFields();
+    b.worked = "Q1BA";
+    b.received = "999";
+    lines.push_back(Line(b));
+    return lines;
+}
+
+// The exchange as sent counts by how rare it is in the window: a serial
+// number no other row carries makes its row the best, a zone most rows
+// carry leaves the two rows about as likely as each other.
+TEST(LikelyMatches, WeighTheExchangeByItsRarityInTheWindow)
+{
+    Fields record = RecordFields();
+    record.sent = "14";
+    const std::string line = review::UpperCase(Line(record));
+    const struct {
+        const char* label;
+        int filler;
+        const char* fillerExchange;
+        bool best;
+    } cases[] = {
+        {"serial_alone", 20, "777", true},
+        {"zone_of_most_rows", 20, "14", false},
+        {"zone_of_a_few", 20, "15", true},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> lines = WindowOf(c.filler, c.fillerExchange, "14");
+        const review::LikelyMatches marks = review::MarkLikelyMatches(line, lines);
+        EXPECT_EQ(marks.Flags(lines.size()).back(), true) << c.label;
+        ASSERT_EQ(marks.marks.size(), 2u) << c.label << ": the far calls are never marked";
+        EXPECT_EQ(marks.Best() != nullptr, c.best) << c.label;
+        if (c.best) {
+            EXPECT_EQ(marks.Best()->row, c.filler) << c.label;
+        } else {
+            EXPECT_NE(marks.marks[0].reason.find("about as likely as another mark"), std::string::npos) << c.label;
+            EXPECT_NE(marks.marks[0].reason.find("(as on 20 other rows near in time)"), std::string::npos)
+                << marks.marks[0].reason;
+        }
+    }
+}
+
+// A row the cross-check already matched with its own station is rarely the
+// busted copy: settled, it needs more than a plain edit to be marked.
+TEST(LikelyMatches, WeighTheRowsOwnCode)
+{
+    const std::string record = review::UpperCase(Line(RecordFields()));
+    const struct {
+        const char* code;
+        const char* worked;
+        bool marked;
+    } cases[] = {
+        {"????", "Q1AB", true}, {"NIL_", "Q1AB", true}, {"_OK_", "Q1AB", false},
+        {"CALL", "Q1AB", false}, {"_OK_", "Q1AA", true},
+    };
+    for (const auto& c : cases) {
+        Fields row = RowFields();
+        row.code = c.code;
+        row.worked = c.worked;
+        const review::LikelyMatches marks = review::MarkLikelyMatches(record, std::vector<std::string>{Line(row)});
+        EXPECT_EQ(!marks.marks.empty(), c.marked) << c.code << " " << c.worked;
+        if (c.marked && std::string(c.code) == "_OK_") {
+            EXPECT_NE(marks.marks[0].reason.find("; already settled"), std::string::npos) << marks.marks[0].reason;
+        }
+    }
+}
+
+// While the clock offset is unknown, rows up to 90 minutes away are looked
+// at for the call as sent or one likely edit; with the offset known, only
+// the ten minutes either side of it.
+TEST(LikelyMatches, LookWiderWhileTheClockIsUnknown)
+{
+    const std::string record = review::UpperCase(Line(RecordFields())); // Q1AA, CW, 0702
+    const struct {
+        const char* worked;
+        const char* time;
+        bool unknown, known; // marked without and with a known offset of 0
+    } cases[] = {
+        {"Q1AA", "0745", true, false},  // the call as sent, 43 min after
+        {"Q1AA", "0622", true, false},  // 40 min before
+        {"Q1AR", "0745", true, false},  // one Morse-similar letter
+        {"Q1AB", "0745", false, false}, // a plain edit is not enough so far away
+        {"Q1AA", "0833", false, false}, // beyond 90 minutes
+        {"Q1AA", "0710", true, true},   // within the ten minutes
+    };
+    review::MarkOptions known;
+    known.offset.known = true;
+    for (const auto& c : cases) {
+        Fields row = RowFields();
+        row.worked = c.worked;
+        row.time = c.time;
+        const std::vector<std::string> lines = {Line(row)};
+        const review::LikelyMatches wide = review::MarkLikelyMatches(record, lines);
+        EXPECT_EQ(!wide.marks.empty(), c.unknown) << c.worked << " " << c.time;
+        EXPECT_EQ(!review::MarkLikelyMatches(record, lines, known).marks.empty(), c.known) << c.worked << " " << c.time;
+        if (c.unknown && std::string(c.time) != "0710") {
+            EXPECT_NE(wide.marks[0].reason.find("(beyond ten minutes, the clocks unknown)"), std::string::npos)
+                << wide.marks[0].reason;
+        }
+    }
+    // Nearer in time is likelier: of the same call, the nearer row is the best.
+    Fields far = RowFields();
+    far.worked = "Q1AA";
+    far.time = "0750";
+    Fields near = far;
+    near.time = "0712";
+    const review::LikelyMatches both =
+        review::MarkLikelyMatches(record, std::vector<std::string>{Line(far), Line(near)});
+    ASSERT_EQ(both.marks.size(), 2u);
+    ASSERT_NE(both.Best(), nullptr);
+    EXPECT_EQ(both.Best()->row, 1);
+}
+
+} // namespace
