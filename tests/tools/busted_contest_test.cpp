@@ -174,13 +174,11 @@ TEST(RealisticContest, KeepsTheTruthAndTheShapeOfARealContest)
         contest::RealisticContestOptions options;
         options.exchange = k.exchange;
         options.modes = k.modes;
-        options.logs = 60;
-        options.others = 1500;
-        options.records = 150;
+        options.records = 150; // 150 logs, 3,000 stations without one
         options.seed = 11 + int(k.exchange);
         const std::string dir = folder / std::string(contest::ExchangeKindName(k.exchange)).substr(0, 2);
         const contest::BustedContest generated = contest::WriteRealisticContest(dir, options);
-        ASSERT_EQ(generated.logFiles.size(), 60u);
+        ASSERT_EQ(generated.logFiles.size(), 150u);
         ASSERT_EQ(generated.records.size(), 150u);
         std::set<BustKind> kinds;
         std::map<std::string, std::vector<std::string>> logs;
@@ -242,12 +240,11 @@ TEST(RealisticContest, KeepsTheTruthAndTheShapeOfARealContest)
         std::sort(busiest.begin(), busiest.end());
         EXPECT_GE(busiest[busiest.size() / 2], 60);
         EXPECT_LE(busiest[busiest.size() / 2], 250);
-        // Pairs of logs that met: mostly once or twice (in the 150 logs of
-        // the quality bench fewer times still).
+        // Pairs of logs that met: mostly once or twice.
         int fewTimes = 0;
         for (const auto& [pair, n] : meetings)
             fewTimes += n <= 2;
-        EXPECT_GE(fewTimes, int(meetings.size()) * 7 / 10);
+        EXPECT_GE(fewTimes, int(meetings.size()) * 8 / 10);
 
         // The clocks, learnt against the folder: mostly right, a few off.
         review::FolderClocks clocks;
@@ -260,10 +257,10 @@ TEST(RealisticContest, KeepsTheTruthAndTheShapeOfARealContest)
             right += c->known && std::abs(c->minutes) == 0;
             far += c->known && std::abs(c->minutes) > 10;
         }
-        EXPECT_GE(known, 55);
-        EXPECT_GE(right, 40);
-        EXPECT_LE(right, 58);
-        EXPECT_LE(far, 10);
+        EXPECT_GE(known, 140);
+        EXPECT_GE(right, 110);
+        EXPECT_LE(right, 140);
+        EXPECT_LE(far, 20);
     }
 }
 
