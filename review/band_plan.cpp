@@ -38,12 +38,12 @@ constexpr std::array<Designator, 19> kDesignators = {{
 
 } // namespace
 
-int Band(std::string_view frequency)
+namespace {
+
+// The band of a frequency in kHz, possibly with a fraction ('3510',
+// '3510.5'); 0 for none.
+int BandOfKhz(std::string_view frequency)
 {
-    for (const Designator& d : kDesignators)
-        if (EqualsIgnoringAsciiCase(frequency, d.text))
-            return d.band;
-    // kHz, possibly with a fraction: '3510', '3510.5'.
     long khz = 0;
     size_t i = 0;
     for (; i < frequency.size() && IsDigit(frequency[i]); ++i) {
@@ -63,6 +63,19 @@ int Band(std::string_view frequency)
     for (size_t b = 0; b < kKhzBands.size(); ++b)
         if (khz >= kKhzBands[b].low && khz <= kKhzBands[b].high)
             return int(b) + 1;
+    return 0;
+}
+
+} // namespace
+
+int Band(std::string_view frequency)
+{
+    // No designator is a frequency in kHz of a band: the commoner kHz first.
+    if (const int band = BandOfKhz(frequency); band != 0)
+        return band;
+    for (const Designator& d : kDesignators)
+        if (EqualsIgnoringAsciiCase(frequency, d.text))
+            return d.band;
     return 0;
 }
 
