@@ -235,14 +235,14 @@ void FolderClocks::Add(size_t log, std::string_view line, std::vector<Entry>& en
         const CallFields calls = ReadCalls(walk);
         const std::string_view worked = qso.Field(calls.workedCall);
         if (!worked.empty())
-            ++logged_[FoldedHash(worked)];
+            logged_.push_back(FoldedHash(worked));
         if (calls_[log].empty() && !qso.Field(calls.ownCall).empty())
             calls_[log] = Upper(qso.Field(calls.ownCall));
         return;
     }
     const QsoFields f = ReadQso(line);
     if (!f.workedCall.empty())
-        ++logged_[FoldedHash(f.workedCall)];
+        logged_.push_back(FoldedHash(f.workedCall));
     if (!f.readable || f.ownCall.empty() || f.workedCall.empty())
         return;
     if (calls_[log].empty())
@@ -256,6 +256,7 @@ void FolderClocks::Add(size_t log, std::string_view line, std::vector<Entry>& en
 
 void FolderClocks::Solve(std::vector<Entry>& entries)
 {
+    std::sort(logged_.begin(), logged_.end());
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.key != b.key ? a.key < b.key : a.side < b.side;
     });
@@ -377,8 +378,8 @@ int FolderClocks::Logged(std::string_view call) const
 {
     if (!learnt_)
         return -1;
-    const auto it = logged_.find(FoldedHash(call));
-    return it == logged_.end() ? 0 : it->second;
+    const auto [first, last] = std::equal_range(logged_.begin(), logged_.end(), FoldedHash(call));
+    return int(last - first);
 }
 
 ClockOffset FolderClocks::Between(std::string_view checkedCall, std::string_view shownCall) const

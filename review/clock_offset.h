@@ -5,7 +5,6 @@
 #include <span>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -77,7 +76,7 @@ private:
     bool learnt_ = false;
     std::vector<LogClock> clocks_;
     std::vector<std::string> calls_; // each log's own call, upper case
-    std::unordered_map<std::uint64_t, int> logged_; // by the folded hash of a worked call
+    std::vector<std::uint64_t> logged_; // the folded hash of each line's worked call, sorted once learnt
 };
 
 } // namespace review
