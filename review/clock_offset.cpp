@@ -190,18 +190,6 @@ std::string Upper(std::string_view text)
     return out;
 }
 
-// The review code after the first marker, blanks skipped.
-std::string_view CodeOf(std::string_view line)
-{
-    const size_t marker = MarkerPosition(line);
-    if (marker == 0)
-        return {};
-    size_t at = marker - 1 + kMarkerFound.size();
-    while (at < line.size() && line[at] == ' ')
-        ++at;
-    return line.substr(at, 4);
-}
-
 int Median(std::vector<int>& values)
 {
     std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());

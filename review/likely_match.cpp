@@ -70,18 +70,6 @@ Record ReadRecord(std::string_view line, int offset, std::int64_t reach)
     return r;
 }
 
-// The review code after a line's first marker, blanks skipped.
-std::string_view CodeOf(std::string_view line)
-{
-    const size_t marker = MarkerPosition(line);
-    if (marker == 0)
-        return {};
-    size_t at = marker - 1 + kMarkerFound.size();
-    while (at < line.size() && line[at] == ' ')
-        ++at;
-    return line.substr(at, 4);
-}
-
 // What a row of the same band and mode near in time has against the record.
 struct Candidate {
     int minutes = 0; // row's time less the record's

@@ -73,4 +73,17 @@ struct QsoFields {
 };
 QsoFields ReadQso(std::string_view line);
 
+// The review code after a line's first marker, blanks skipped: four
+// characters at most, empty without a marker.
+inline std::string_view CodeOf(std::string_view line)
+{
+    const size_t marker = MarkerPosition(line);
+    if (marker == 0)
+        return {};
+    size_t at = marker - 1 + kMarkerFound.size();
+    while (at < line.size() && line[at] == ' ')
+        ++at;
+    return line.substr(at, 4);
+}
+
 } // namespace review
