@@ -198,7 +198,9 @@ int Median(std::vector<int>& values)
 
 std::string Signed(int minutes)
 {
-    return (minutes > 0 ? "+" : minutes < 0 ? "-" : "") + std::to_string(std::abs(minutes));
+    std::string text = minutes > 0 ? "+" : minutes < 0 ? "-" : "";
+    text += std::to_string(std::abs(minutes));
+    return text;
 }
 
 } // namespace

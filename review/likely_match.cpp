@@ -289,7 +289,9 @@ std::string HowFar(const Likeness& l, std::string_view truth, std::string_view l
 
 std::string Signed(int minutes)
 {
-    return std::string(minutes > 0 ? "+" : "-") + std::to_string(minutes < 0 ? -minutes : minutes);
+    std::string text = minutes > 0 ? "+" : "-";
+    text += std::to_string(minutes < 0 ? -minutes : minutes);
+    return text;
 }
 
 std::string Reason(const Candidate& c, const Record& r, const ClockOffset& offset, int alikeRows, bool close)
