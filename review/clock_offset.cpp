@@ -209,9 +209,10 @@ std::string Signed(int minutes)
 // of the two calls is the line's own.
 struct FolderClocks::Entry {
     std::uint64_t key;
-    std::uint32_t log;
-    bool side;
-    std::int64_t moment;
+    std::uint32_t logAndSide; // the log, times two, plus the side
+    std::int32_t moment;      // minutes since 1970-01-01
+    std::uint32_t Log() const { return logAndSide >> 1; }
+    bool Side() const { return logAndSide & 1; }
 };
 
 void FolderClocks::Add(size_t log, std::string_view line, std::vector<Entry>& entries)
@@ -241,14 +242,14 @@ void FolderClocks::Add(size_t log, std::string_view line, std::vector<Entry>& en
     const std::string_view low = side ? f.ownCall : f.workedCall, high = side ? f.workedCall : f.ownCall;
     std::uint64_t key = FoldedHash(high, FoldedHash(low) * 31 + 7);
     key = FoldedHash(f.mode, key ^ std::uint64_t(f.band) * 0x9E3779B97F4A7C15ull);
-    entries.push_back(Entry{key, std::uint32_t(log), side, f.moment});
+    entries.push_back(Entry{key, std::uint32_t(log) << 1 | std::uint32_t(side), std::int32_t(f.moment)});
 }
 
 void FolderClocks::Solve(std::vector<Entry>& entries)
 {
     std::sort(logged_.begin(), logged_.end());
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.key != b.key ? a.key < b.key : a.side < b.side;
+        return a.key != b.key ? a.key < b.key : a.Side() < b.Side();
     });
     // Each key held once on each side, by two logs: a QSO both logged.
     struct Pair {
@@ -260,12 +261,12 @@ void FolderClocks::Solve(std::vector<Entry>& entries)
         size_t j = i;
         while (j < entries.size() && entries[j].key == entries[i].key)
             ++j;
-        if (j - i == 2 && !entries[i].side && entries[i + 1].side && entries[i].log != entries[i + 1].log) {
+        if (j - i == 2 && !entries[i].Side() && entries[i + 1].Side() && entries[i].Log() != entries[i + 1].Log()) {
             const Entry &a = entries[i], &b = entries[i + 1];
-            const std::int64_t d = a.moment - b.moment;
+            const std::int64_t d = std::int64_t(a.moment) - b.moment;
             if (d >= -180 && d <= 180) {
-                pairs[a.log].push_back({b.log, int(d)});
-                pairs[b.log].push_back({a.log, int(-d)});
+                pairs[a.Log()].push_back({b.Log(), int(d)});
+                pairs[b.Log()].push_back({a.Log(), int(-d)});
             }
         }
         i = j;
