@@ -359,6 +359,15 @@ void FolderClocks::Learn(const std::string& folder)
 
 const LogClock* FolderClocks::Of(std::string_view call) const
 {
+    // The log named after the call, as the review finds a correspondent's
+    // log; else the one whose lines give the call as their own.
+    const std::string name = CallToFileName(call);
+    for (const LogClock& c : clocks_) {
+        const std::string_view file = c.file;
+        const size_t dot = file.rfind('.');
+        if (EqualsIgnoringAsciiCase(file.substr(0, dot), name))
+            return &c;
+    }
     for (size_t i = 0; i < calls_.size(); ++i)
         if (!calls_[i].empty() && EqualsIgnoringAsciiCase(calls_[i], call))
             return &clocks_[i];

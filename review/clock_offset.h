@@ -56,8 +56,9 @@ public:
     // Learns from lines given, one list a log (for tests and benchmarks).
     void LearnLines(const std::vector<std::string>& files, const std::vector<std::vector<std::string>>& logs);
     const std::string& Folder() const { return folder_; }
-    // The clock of the log whose own call is `call`, letter case ignored;
-    // none when no log of the folder has that call.
+    // The clock of `call`'s log: the file named after the call (any
+    // extension), else the log whose lines give it as their own call;
+    // letter case ignored. None when the folder has no such log.
     const LogClock* Of(std::string_view call) const;
     // The clock of `shownCall`'s log against `checkedCall`'s, as
     // FindClockOffset gives it; known when both are.

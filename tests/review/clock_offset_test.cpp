@@ -228,3 +228,39 @@ TEST(FolderClocks, CentreTheWindowWhenThePairsOwnOffsetIsUnknown)
 }
 
 } // namespace
+
+namespace {
+
+using namespace likely_match_testing;
+
+// Files that are no logs, and logs that cannot be read, hold no QSO: the
+// clocks of the others are learnt all the same.
+TEST(FolderClocks, PassOverFilesThatAreNoLogs)
+{
+    ClockFolder f({0, 5, 0, 0, 0});
+    f.folder.Write("empty.cbr", "");
+    f.folder.Write("binary.cbr", std::string("\0\xff\r\n\r\rQSO:\0", 12) + std::string(70000, 'x'));
+    f.folder.Write("broken.cbr", "QSO:\r\nQSO: 3510\r\nQSO:  3510 CW 2007-08-05 0702 Q1AA ###  _OK_\r\n"
+                                 "QSO:  3510 CW 2007-08-05 0702 Q1AA 599 14 Q2BB 599 14 ###\r\n");
+    f.folder.MakeFolder("missed");
+    review::FolderClocks clocks;
+    clocks.Learn(f.folder.path());
+    ASSERT_NE(clocks.Of("Q2BB"), nullptr);
+    EXPECT_TRUE(clocks.Of("Q2BB")->known);
+    EXPECT_EQ(clocks.Of("Q2BB")->minutes, 5);
+    EXPECT_EQ(clocks.Of("Q2BB")->qsos, 16);
+    // broken.cbr's lines give Q1AA as their own call too: Q1AA's log is
+    // the one named after it.
+    ASSERT_NE(clocks.Of("q1aa"), nullptr);
+    EXPECT_EQ(clocks.Of("q1aa")->file, "q1aa.cbr");
+    EXPECT_TRUE(clocks.Of("q1aa")->known);
+
+    // A folder that cannot be listed has no clocks, and marks need none.
+    review::FolderClocks none;
+    none.Learn(f.folder / "no-such-folder");
+    EXPECT_EQ(none.Of("Q2BB"), nullptr);
+    EXPECT_FALSE(none.Between("Q1AA", "Q2BB").known);
+    EXPECT_EQ(none.Logged("Q1AA"), 0);
+}
+
+} // namespace
