@@ -28,8 +28,9 @@ constexpr std::int64_t kWindowMinutes = 10;
 
 // --- The record and the window ----------------------------------------------------
 
-// Rows beyond the ten minutes are looked at only while the clock offset is
-// unknown, and only up to an hour and a half.
+// Rows beyond the ten minutes are looked at up to an hour and a half: for
+// the record's own call always (one contact logged late by a right clock),
+// and for one likely edit of it while the clock offset is unknown.
 constexpr std::int64_t kWideMinutes = 90;
 
 struct Record {
@@ -138,7 +139,7 @@ public:
     Scorer(std::string_view record, const MarkOptions& options)
         : options_(options),
           record_(ReadRecord(record, options.offset.known ? options.offset.minutes : 0,
-                             options.offset.known || options.oneEditRule ? kWindowMinutes : kWideMinutes))
+                             options.oneEditRule ? kWindowMinutes : kWideMinutes))
     {
         if (options_.oneEditRule)
             record_.mode = ModeClass::Other;
@@ -198,8 +199,9 @@ public:
         if (options_.oneEditRule) {
             if (c.call.cost > 2)
                 return false;
-        } else if (inWindow ? c.call.cost > 4 : c.call.cost > 1) {
-            // Beyond the ten minutes only the call as sent or one likely edit.
+        } else if (inWindow ? c.call.cost > 4 : c.call.cost > (options_.offset.known ? 0 : 1)) {
+            // Beyond the ten minutes only the call as sent, or one likely
+            // edit while the clock offset is unknown.
             return false;
         }
         c.exchange = record_.sentExchange.empty() ? Likeness{}
@@ -321,6 +323,8 @@ std::string Reason(const Candidate& c, const Record& r, const ClockOffset& offse
         reason += " (clock offset of this log " + Signed(offset.minutes) + " min)";
     else if (!offset.known && std::abs(c.apart) > kWindowMinutes)
         reason += " (beyond ten minutes, the clocks unknown)";
+    else if (std::abs(c.apart) > kWindowMinutes)
+        reason += " (beyond ten minutes)";
     reason += "; same band and mode";
     if (c.settled)
         reason += "; already settled";

@@ -469,10 +469,10 @@ TEST(LikelyMatches, WeighTheRowsOwnCode)
     }
 }
 
-// While the clock offset is unknown, rows up to 90 minutes away are looked
-// at for the call as sent or one likely edit; with the offset known, only
-// the ten minutes either side of it.
-TEST(LikelyMatches, LookWiderWhileTheClockIsUnknown)
+// Rows up to 90 minutes away are looked at for the call as sent (a contact
+// logged late by a right clock), and while the clock offset is unknown also
+// for one likely edit of it.
+TEST(LikelyMatches, LookWiderForTheOwnCallAndWhileTheClockIsUnknown)
 {
     const std::string record = review::UpperCase(Line(RecordFields())); // Q1AA, CW, 0702
     const struct {
@@ -480,8 +480,8 @@ TEST(LikelyMatches, LookWiderWhileTheClockIsUnknown)
         const char* time;
         bool unknown, known; // marked without and with a known offset of 0
     } cases[] = {
-        {"Q1AA", "0745", true, false},  // the call as sent, 43 min after
-        {"Q1AA", "0622", true, false},  // 40 min before
+        {"Q1AA", "0745", true, true},   // the call as sent, 43 min after
+        {"Q1AA", "0622", true, true},   // 40 min before
         {"Q1AR", "0745", true, false},  // one Morse-similar letter
         {"Q1AB", "0745", false, false}, // a plain edit is not enough so far away
         {"Q1AA", "0833", false, false}, // beyond 90 minutes
