@@ -178,15 +178,20 @@ public:
         const WhenFields when = ReadWhen(walk);
         if (!lead.known && !InReach(when.date, when.time, apart))
             return false;
-
         const QsoPart qso(line);
         if (qso.Field(when.date).empty() || qso.Field(when.time).empty() ||
-            !EqualsIgnoringAsciiCase(qso.Field(when.mode), record_.modeText) ||
-            Band(AlignedFrequency(qso.Text())) != record_.band)
+            !EqualsIgnoringAsciiCase(qso.Field(when.mode), record_.modeText))
             return false;
         const CallFields calls = ReadCalls(walk);
         c.worked = qso.Field(calls.workedCall);
         if (c.worked.empty())
+            return false;
+        // Beyond the ten minutes with the clock known only the record's own
+        // call counts: other rows are passed over before their band is read.
+        if (options_.offset.known && (apart > kWindowMinutes || apart < -kWindowMinutes) &&
+            !EqualsIgnoringAsciiCase(c.worked, record_.ownCall))
+            return false;
+        if (Band(AlignedFrequency(qso.Text())) != record_.band)
             return false;
         c.received = qso.Field(calls.receivedExchange);
         const bool inWindow = apart <= kWindowMinutes && apart >= -kWindowMinutes;
