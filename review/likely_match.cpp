@@ -173,6 +173,9 @@ public:
             const std::uint32_t time = TextOrder(lead.time.data());
             if (time < firstTime_ || time > lastTime_ || !InReach(lead.date, lead.time, apart))
                 return false;
+            // The mode of another: no need to walk the fields.
+            if (!EqualsIgnoringAsciiCase(lead.mode, record_.modeText))
+                return false;
         }
         FieldWalk walk(line);
         const WhenFields when = ReadWhen(walk);
