@@ -190,6 +190,29 @@ std::string Upper(std::string_view text)
     return out;
 }
 
+// Sorts 64-bit values by four passes of 16 bits: the folder's calls are a
+// value a QSO line, and a comparison sort of them costs more than the
+// reading of the lines.
+void RadixSort(std::vector<std::uint64_t>& values)
+{
+    std::vector<std::uint64_t> other(values.size());
+    std::vector<size_t> counts(size_t(1) << 16);
+    for (unsigned shift = 0; shift < 64; shift += 16) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (std::uint64_t v : values)
+            ++counts[(v >> shift) & 0xFFFF];
+        size_t at = 0;
+        for (size_t& c : counts) {
+            const size_t n = c;
+            c = at;
+            at += n;
+        }
+        for (std::uint64_t v : values)
+            other[counts[(v >> shift) & 0xFFFF]++] = v;
+        values.swap(other);
+    }
+}
+
 int Median(std::vector<int>& values)
 {
     std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
@@ -247,7 +270,7 @@ void FolderClocks::Add(size_t log, std::string_view line, std::vector<Entry>& en
 
 void FolderClocks::Solve(std::vector<Entry>& entries)
 {
-    std::sort(logged_.begin(), logged_.end());
+    RadixSort(logged_);
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.key != b.key ? a.key < b.key : a.Side() < b.Side();
     });
