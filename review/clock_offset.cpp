@@ -190,25 +190,26 @@ std::string Upper(std::string_view text)
     return out;
 }
 
-// Sorts 64-bit values by four passes of 16 bits: the folder's calls are a
-// value a QSO line, and a comparison sort of them costs more than the
-// reading of the lines.
-void RadixSort(std::vector<std::uint64_t>& values)
+// Sorts by a 64-bit key in four stable passes of 16 bits, after the order
+// `values` already have: there is a value a QSO line, and a comparison sort
+// of them costs more than the reading of the lines.
+template <typename T, typename Key>
+void RadixSort(std::vector<T>& values, Key key)
 {
-    std::vector<std::uint64_t> other(values.size());
+    std::vector<T> other(values.size());
     std::vector<size_t> counts(size_t(1) << 16);
     for (unsigned shift = 0; shift < 64; shift += 16) {
         std::fill(counts.begin(), counts.end(), 0);
-        for (std::uint64_t v : values)
-            ++counts[(v >> shift) & 0xFFFF];
+        for (const T& v : values)
+            ++counts[(key(v) >> shift) & 0xFFFF];
         size_t at = 0;
         for (size_t& c : counts) {
             const size_t n = c;
             c = at;
             at += n;
         }
-        for (std::uint64_t v : values)
-            other[counts[(v >> shift) & 0xFFFF]++] = v;
+        for (const T& v : values)
+            other[counts[(key(v) >> shift) & 0xFFFF]++] = v;
         values.swap(other);
     }
 }
@@ -270,10 +271,11 @@ void FolderClocks::Add(size_t log, std::string_view line, std::vector<Entry>& en
 
 void FolderClocks::Solve(std::vector<Entry>& entries)
 {
-    RadixSort(logged_);
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.key != b.key ? a.key < b.key : a.Side() < b.Side();
-    });
+    RadixSort(logged_, [](std::uint64_t v) { return v; });
+    // By key, and within a key by side: the side first, the key's passes
+    // keep that order.
+    std::stable_partition(entries.begin(), entries.end(), [](const Entry& e) { return !e.Side(); });
+    RadixSort(entries, [](const Entry& e) { return e.key; });
     // Each key held once on each side, by two logs: a QSO both logged.
     struct Pair {
         std::uint32_t other;
