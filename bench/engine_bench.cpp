@@ -202,6 +202,9 @@ void BM_LikelyMatchMarking(benchmark::State& st)
     review::FindNextNil(state, view.view);
     const review::LineSequence& lines = view.logList.Lines();
     review::CheckedLogLines checked;
+    // The folder's clocks are learnt once a review, at the first record's
+    // marks: measured on their own below, not here.
+    review::MarkShownLikelyMatches(state, lines, checked);
     size_t marked = 0;
     for (auto _ : st) {
         const review::LikelyMatches marks = review::MarkShownLikelyMatches(state, lines, checked);
@@ -214,6 +217,39 @@ void BM_LikelyMatchMarking(benchmark::State& st)
 BENCHMARK(BM_LikelyMatchMarking)
     ->Arg(20000)
     ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The limit of (g): the correspondent log read with read() and its lines
+// counted.
+void BM_PlainReadAndCount(benchmark::State& st)
+{
+    const bench::RecordFolder& f = TheFixtures().records.at(size_t(st.range(0)));
+    std::vector<char> buffer(256 * 1024);
+    const std::vector<std::string> paths = {f.correspondentLog};
+    size_t ends = 0;
+    for (auto _ : st) {
+        ends = bench::CountLineEnds(paths, buffer);
+        benchmark::DoNotOptimize(ends);
+    }
+    Require(ends + 1 >= f.correspondentLines, "the plain read found fewer lines");
+}
+BENCHMARK(BM_PlainReadAndCount)
+    ->Arg(20000)
+    ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+// (h) The folder's clocks learnt over the walk's folder, 500 logs: one
+// pass over every log; its limit is (a)'s plain read of the same files.
+void BM_LearnFolderClocks(benchmark::State& st)
+{
+    const bench::ScanFolder& scan = TheFixtures().scan;
+    for (auto _ : st) {
+        review::FolderClocks clocks;
+        clocks.Learn(scan.folder);
+        int logged = clocks.Logged("Q1AA");
+        benchmark::DoNotOptimize(logged);
+    }
+    st.counters["lines/s"] = benchmark::Counter(double(scan.lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LearnFolderClocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The limit of (b): the correspondent log alone read into one buffer and
 // split into one string per line.
@@ -374,6 +410,20 @@ int PrintBudgets(const bench::RecordingReporter& results)
                      bench::FormatSeconds(read->seconds) + " read()+count", marking->seconds / read->seconds, 0.5);
     } else {
         table.Missing("(g) likely-match marking", "not run");
+    }
+
+    if (auto [marking, limit] = both("BM_LikelyMatchMarking/20000", "BM_PlainReadAndCount/20000"); marking && limit) {
+        table.AtMost("(g) likely-match marking, 20,000 lines", bench::FormatSeconds(marking->seconds),
+                     bench::FormatSeconds(limit->seconds) + " read()+count", marking->seconds / limit->seconds, 0.5);
+    } else {
+        table.Missing("(g) likely-match marking against read()", "not run");
+    }
+
+    if (auto [learn, limit] = both("BM_LearnFolderClocks", "BM_WalkLimit"); learn && limit) {
+        table.AtMost("(h) folder's clocks, 500 logs x 2,000 QSOs", bench::FormatSeconds(learn->seconds),
+                     bench::FormatSeconds(limit->seconds) + " read()", learn->seconds / limit->seconds, 1.5);
+    } else {
+        table.Missing("(h) folder's clocks", "not run");
     }
 
     if (auto [change, limit] = both("BM_Change", "BM_ChangeLimit"); change && limit) {

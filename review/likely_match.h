@@ -1,5 +1,7 @@
 #pragma once
 
+#include "review/clock_offset.h"
+#include "review/mode_errors.h"
 #include "review/review_state.h"
 
 #include <span>
@@ -17,52 +19,6 @@
 // depends on them. Tables and figures: bench/README.md.
 namespace review {
 
-// The kinds of mode whose errors differ.
-enum class ModeClass { Cw, Phone, Rtty, Other };
-// CW; PH, SSB, USB, LSB, FM, AM; RY, RTTY and the digital modes; the rest.
-ModeClass ClassOfMode(std::string_view mode);
-
-// How a logged text (a call, an exchange) differs from the true one.
-enum class Difference {
-    Equal,
-    Morse,   // Morse-similar characters (one element more, less or other)
-    Spacing, // letters split or joined: the same Morse elements
-    Sound,   // sound-alike letters
-    Shift,   // letters printed as figures or figures as letters
-    ZeroO,   // zero and the letter O swapped
-    Edit,    // plain edits: changed, added, left out, neighbours swapped
-    Far,
-};
-struct Likeness {
-    Difference kind = Difference::Far;
-    int edits = 0;
-    int cost = 99; // in half edits: 1 for an edit the mode makes likely, 2 for a plain one
-};
-// Letter case ignored; no allocation. Empty texts are far from anything.
-Likeness CompareTexts(std::string_view logged, std::string_view truth, ModeClass mode);
-
-// True when `a` and `b` are at most one plain edit apart, letter case ignored.
-bool IsNearCall(std::string_view a, std::string_view b);
-
-// The correspondent's clock against the checked log's, in minutes, from the
-// two stations' other QSOs with each other (same band and mode): the
-// difference most of them agree on within two minutes, then the median of
-// the differences to their counterparts nearest in time to it. Known when
-// at least two agree.
-struct ClockOffset {
-    bool known = false;
-    int minutes = 0;
-    int pairs = 0; // the checked log's other QSOs with the correspondent
-};
-// `record`: the NIL record (its own and worked call name the pair);
-// `checked`: the lines of the log holding it; `shown`: the correspondent's.
-ClockOffset FindClockOffset(std::string_view record, std::span<const std::string_view> checked,
-                            std::span<const std::string_view> shown);
-ClockOffset FindClockOffset(std::string_view record, const std::vector<std::string>& checked,
-                            const std::vector<std::string>& shown);
-ClockOffset FindClockOffset(std::string_view record, const std::vector<std::string>& checked,
-                            const LineSequence& shown);
-
 struct LikelyMatch {
     int row = -1;
     int penalty = 0; // lower is likelier
@@ -77,7 +33,13 @@ struct LikelyMatches {
 };
 
 struct MarkOptions {
+    // The pair's clock offset; when unknown, rows up to 90 minutes either
+    // side are looked at too, for the call as sent or one likely edit.
     ClockOffset offset;
+    // The folder's logs, when learnt: a row naming a call that nobody else
+    // logged is likelier the busted copy than one naming a station many
+    // logged. Not owned; none: that evidence is not used.
+    const FolderClocks* folder = nullptr;
     // Plain edits for every mode and no exchange likeness: the one-edit rule
     // the mode-aware marks replace, kept for comparing them.
     bool oneEditRule = false;
@@ -105,19 +67,35 @@ std::vector<bool> FindLikelyMatches(std::string_view record, const LineListSurfa
 // correspondent log, else the empty text.
 std::string_view ShownRecord(const ReviewState& state);
 
+// The offset of the record's pair: from the pair's other QSOs in `checked`
+// and `shown`, else from the clocks of `folder`'s logs, learnt on first need
+// and kept in `clocks`.
+ClockOffset RecordClockOffset(std::string_view record, const std::vector<std::string>& checked,
+                              const std::vector<std::string>& shown, const std::string& folder,
+                              FolderClocks& clocks);
+ClockOffset RecordClockOffset(std::string_view record, const std::vector<std::string>& checked,
+                              const LineSequence& shown, const std::string& folder, FolderClocks& clocks);
+// The marks of `record` among `shown` by that offset, as the window marks them.
+LikelyMatches MarkRecordLikelyMatches(std::string_view record, const std::vector<std::string>& checked,
+                                      const std::vector<std::string>& shown, const std::string& folder,
+                                      FolderClocks& clocks);
+
 // The lines of the log being scanned, read again for the clock offset and
-// kept while that log is scanned. Empty when it cannot be read.
+// kept while that log is scanned (empty when it cannot be read), and the
+// clocks of the review's folder, learnt when first needed.
 class CheckedLogLines {
 public:
     const std::vector<std::string>& Of(const ReviewState& state);
+    FolderClocks& Clocks() { return clocks_; }
 
 private:
     std::string path_;
     std::vector<std::string> lines_;
+    FolderClocks clocks_;
 };
 
 // The marks of the shown record among the shown lines, its clock offset
-// taken from the checked log.
+// taken from the checked log, else from the folder's clocks.
 LikelyMatches MarkShownLikelyMatches(const ReviewState& state, const LineSequence& shown,
                                      CheckedLogLines& checked);
 

@@ -232,6 +232,7 @@ std::string_view BustKindName(BustKind kind)
     static constexpr std::array<std::string_view, kBustKinds> kNames = {
         "morse", "morse x2", "spacing", "sound", "sound x2", "shift", "zero/O",
         "typo",  "typo x2",  "exchange", "clock drift", "clock hour", "no counterpart",
+        "call+exchange", "clock only",
     };
     return kNames[size_t(kind)];
 }

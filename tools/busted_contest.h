@@ -30,8 +30,10 @@ enum class BustKind {
     Drift,     // one likely edit; the correspondent's clock 11 to 20 minutes off
     Hour,      // one likely edit; the correspondent's clock an hour off
     NoCounterpart, // the correspondent never logged the contact
+    CallExchange,  // one edit in the call and the exchange busted too
+    Clock,         // the call right, the two logs' clocks more than ten minutes apart
 };
-inline constexpr int kBustKinds = 13;
+inline constexpr int kBustKinds = 15;
 std::string_view BustKindName(BustKind kind);
 
 enum class ContestModes { Cw, Phone, Rtty, Mixed };
@@ -66,5 +68,34 @@ BustedContest WriteBustedContest(const std::string& folder, const BustedContestO
 // `kind` (only the call kinds), drawn from `pick`; empty when the call has
 // no character for that error.
 std::string BustCall(std::string_view call, BustKind kind, uint64_t pick);
+
+// A contest as real ones are: the exchange of its kind (a CQ zone, an ITU
+// zone, a serial number, a state or province from some stations and the
+// power from the rest), a few zones dominating a band at a time; calls of
+// popular prefixes, so that a call has a few others one edit away (the
+// median about 3); runs of 60 to 150 QSOs an hour; pairs of logs that
+// mostly meet once or twice; clocks 84 % right, 10 % off by 1 to 3
+// minutes, 4 % by 11 to 25 and 2 % by an hour. The cross-check's codes are
+// as it leaves them: a QSO found in both logs "_OK_" on both sides, a QSO
+// with a station that sent no log "????", a line naming a log that does not
+// hold it "NIL_". The records: the contacts one side logged busted (the
+// call by the mode's errors, the exchange, both), the contacts logged right
+// by clocks far apart, and contacts the correspondent never logged.
+enum class ExchangeKind { CqZone, ItuZone, Serial, StateOrPower };
+std::string_view ExchangeKindName(ExchangeKind kind);
+
+struct RealisticContestOptions {
+    ExchangeKind exchange = ExchangeKind::CqZone;
+    ContestModes modes = ContestModes::Cw;
+    int logs = 150;
+    int others = 3000;       // stations that sent no log
+    int records = 400;
+    uint64_t seed = 1;
+};
+
+BustedContest WriteRealisticContest(const std::string& folder, const RealisticContestOptions& options);
+
+// The calls of `count` stations of a realistic contest, all different.
+std::vector<std::string> RealisticCalls(size_t count, uint64_t seed);
 
 } // namespace contest

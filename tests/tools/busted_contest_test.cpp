@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -153,6 +154,133 @@ TEST(BustedContest, BustsAsTheModeMakesThem)
                 << contest::BustKindName(c.kind) << " " << busted;
         }
     }
+}
+
+// --- Contests as real ones are -------------------------------------------------------
+
+// The truth of every record, the cross-check's codes, and the shape of a
+// real contest: a few one-edit neighbours for a call, busy hours of 60 to
+// 150 QSOs, clocks mostly right, pairs meeting once or twice.
+TEST(RealisticContest, KeepsTheTruthAndTheShapeOfARealContest)
+{
+    testing_support::TempFolder folder;
+    const struct {
+        contest::ExchangeKind exchange;
+        contest::ContestModes modes;
+    } kinds[] = {{contest::ExchangeKind::CqZone, contest::ContestModes::Cw},
+                 {contest::ExchangeKind::Serial, contest::ContestModes::Phone},
+                 {contest::ExchangeKind::StateOrPower, contest::ContestModes::Rtty}};
+    for (const auto& k : kinds) {
+        contest::RealisticContestOptions options;
+        options.exchange = k.exchange;
+        options.modes = k.modes;
+        options.records = 150; // 150 logs, 3,000 stations without one
+        options.seed = 11 + int(k.exchange);
+        const std::string dir = folder / std::string(contest::ExchangeKindName(k.exchange)).substr(0, 2);
+        const contest::BustedContest generated = contest::WriteRealisticContest(dir, options);
+        ASSERT_EQ(generated.logFiles.size(), 150u);
+        ASSERT_EQ(generated.records.size(), 150u);
+        std::set<BustKind> kinds;
+        std::map<std::string, std::vector<std::string>> logs;
+        for (const std::string& name : generated.logFiles)
+            logs[name] = platform::ReadAllLines(dir + "/" + name);
+        for (const contest::BustedRecord& r : generated.records) {
+            kinds.insert(r.kind);
+            const std::vector<std::string>& log = logs.at(r.recordLog);
+            ASSERT_LT(r.recordRow, log.size());
+            EXPECT_EQ(log[r.recordRow], r.record);
+            EXPECT_TRUE(review::IsNilRecord(r.record));
+            if (r.kind == BustKind::NoCounterpart) {
+                EXPECT_EQ(r.truthRow, -1);
+                continue;
+            }
+            const std::vector<std::string>& corr = logs.at(r.correspondentLog);
+            ASSERT_GE(r.truthRow, 0);
+            const std::vector<std::string> row = Fields(corr[size_t(r.truthRow)]);
+            const std::vector<std::string> rec = Fields(r.record);
+            ASSERT_GE(row.size(), 13u);
+            EXPECT_EQ(row[8], r.truthCall);
+            EXPECT_EQ(row[5], rec[8]) << "logged by the correspondent";
+            EXPECT_EQ(row[2], rec[2]) << "same mode";
+            // A line naming a log that does not hold it is NIL_, one naming
+            // a station without a log ????.
+            const bool hasLog = logs.count(review::CallToFileName(review::UpperCase(r.truthCall)) + ".cbr") ||
+                                logs.count(contest::FileNameOfCall(r.truthCall) + ".cbr");
+            EXPECT_EQ(row[12], hasLog ? "NIL_" : "????") << corr[size_t(r.truthRow)];
+            if (r.kind == BustKind::Clock) {
+                EXPECT_EQ(r.truthCall, rec[5]) << "the call logged right";
+                EXPECT_GT(std::abs(Minutes(row) - Minutes(rec)), 8);
+            } else {
+                EXPECT_NE(r.truthCall, rec[5]) << "the record's own call, busted";
+            }
+            if (r.kind == BustKind::CallExchange) {
+                EXPECT_NE(row[10], rec[7]) << "the exchange busted";
+            }
+        }
+        EXPECT_GE(kinds.size(), 6u) << "the errors vary";
+
+        // Busy hours: the most QSOs a log has in one clock hour.
+        std::vector<int> busiest;
+        std::map<std::pair<std::string, std::string>, int> meetings; // pair of calls
+        for (const auto& [name, lines] : logs) {
+            std::map<int, int> perHour;
+            for (const std::string& line : lines) {
+                if (!review::IsQsoLine(line))
+                    continue;
+                const std::vector<std::string> f = Fields(line);
+                ++perHour[Minutes(f) / 60];
+                if (f[12] == "_OK_")
+                    ++meetings[{f[5], f[8]}];
+            }
+            int most = 0;
+            for (const auto& [hour, n] : perHour)
+                most = std::max(most, n);
+            busiest.push_back(most);
+        }
+        std::sort(busiest.begin(), busiest.end());
+        EXPECT_GE(busiest[busiest.size() / 2], 60);
+        EXPECT_LE(busiest[busiest.size() / 2], 250);
+        // Pairs of logs that met: mostly once or twice.
+        int fewTimes = 0;
+        for (const auto& [pair, n] : meetings)
+            fewTimes += n <= 2;
+        EXPECT_GE(fewTimes, int(meetings.size()) * 8 / 10);
+
+        // The clocks, learnt against the folder: mostly right, a few off.
+        review::FolderClocks clocks;
+        clocks.Learn(dir);
+        int right = 0, known = 0, far = 0;
+        for (const auto& [name, lines] : logs) {
+            const review::LogClock* c = clocks.Of(Fields(lines.at(30))[5]);
+            ASSERT_NE(c, nullptr) << name;
+            known += c->known;
+            right += c->known && std::abs(c->minutes) == 0;
+            far += c->known && std::abs(c->minutes) > 10;
+        }
+        EXPECT_GE(known, 140);
+        EXPECT_GE(right, 110);
+        EXPECT_LE(right, 140);
+        EXPECT_LE(far, 20);
+    }
+}
+
+// Calls of popular prefixes: a call has a few others one edit away, as in
+// a real contest (the median about 3).
+TEST(RealisticContest, CallsHaveAFewNeighboursOneEditAway)
+{
+    const std::vector<std::string> calls = contest::RealisticCalls(3150, 5);
+    ASSERT_EQ(std::set<std::string>(calls.begin(), calls.end()).size(), calls.size());
+    std::vector<int> neighbours;
+    for (size_t i = 0; i < 300; ++i) {
+        int n = 0;
+        for (size_t j = 0; j < calls.size(); ++j)
+            n += j != i && review::IsNearCall(calls[i], calls[j]);
+        neighbours.push_back(n);
+    }
+    std::sort(neighbours.begin(), neighbours.end());
+    EXPECT_GE(neighbours[150], 2);
+    EXPECT_LE(neighbours[150], 5);
+    EXPECT_EQ(neighbours.front(), 0) << "some calls have no neighbour at all";
 }
 
 } // namespace

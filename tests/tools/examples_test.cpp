@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "platform/text_file.h"
+#include "review/likely_match.h"
 #include "review/log_line.h"
 #include "review/positioning.h"
 #include "review/review.h"
@@ -237,6 +238,45 @@ TEST(Examples, ReviewPlanCoversEveryRecordAndPointsAtItsMatch)
     EXPECT_GE(deletes, 3u);
     EXPECT_TRUE(correspondents.count("q5ee_p.cbr")) << "a portable correspondent";
     EXPECT_TRUE(correspondents.count("Q7GG.LOG")) << "a correspondent found ignoring letter case";
+}
+
+// The likely matches of each record of the sample tell the truth: the
+// planned match is marked, and the best mark, where one is given, is the
+// planned match; a record without a match gets no best mark.
+TEST(Examples, LikelyMatchesPointAtThePlannedMatch)
+{
+    TempFolder folder;
+    std::filesystem::copy(kExamples, folder.path(), std::filesystem::copy_options::recursive |
+                                                        std::filesystem::copy_options::overwrite_existing);
+    const std::vector<PlannedStep> plan = ReadPlan(kExamples + "/review.txt");
+    testing_support::HeadlessView view;
+    review::ReviewState state;
+    review::CheckedLogLines checked;
+    view.ShowFolder(folder.path());
+    review::Start(state, view.view);
+    int bests = 0;
+    for (size_t k = 0; k < plan.size(); ++k) {
+        const PlannedStep& s = plan[k];
+        SCOPED_TRACE("step " + std::to_string(k + 1) + ": " + s.record);
+        if (k > 0)
+            review::NextNil(state, view.view);
+        ASSERT_EQ(view.topLine.Text(), review::UpperCase(s.record));
+        const review::LikelyMatches marks = review::MarkShownLikelyMatches(state, view.logList.Lines(), checked);
+        const review::LikelyMatch* best = marks.Best();
+        if (s.select == 0) {
+            EXPECT_EQ(best, nullptr) << best->reason;
+            continue;
+        }
+        const int match = int(s.select) - 1;
+        EXPECT_TRUE(std::any_of(marks.marks.begin(), marks.marks.end(),
+                                [match](const review::LikelyMatch& m) { return m.row == match; }))
+            << "the match is not marked";
+        if (best) {
+            EXPECT_EQ(best->row, match) << best->reason;
+            ++bests;
+        }
+    }
+    EXPECT_GT(bests, 0) << "some records have a best mark";
 }
 
 // The engine, run over a copy of the folder with the headless windows,

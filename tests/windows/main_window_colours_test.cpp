@@ -35,7 +35,7 @@ const std::vector<std::string> kQ2bb{
     "CALLSIGN: Q2BB",
     "QSO:  3510 CW 2007-08-05 0650 Q2BB 599 009 Q1AA 599 005 ###  _OK_",
     "QSO:  3510 CW 2007-08-05 0655 Q2BB 599 010 Q1AB 599 004 ###  ????",
-    "QSO:  3510 CW 2007-08-05 0705 Q2BB 599 011 K9ZZ 599 001 ###  ????",
+    "QSO:  3510 CW 2007-08-05 0705 Q2BB 599 011 Q1AE 599 001 ###  ????",
     "QSO:  7010 CW 2007-08-05 0706 Q2BB 599 012 Q1AA 599 001 ###  ????",
     "QSO:  3510 PH 2007-08-05 0707 Q2BB 59  013 Q1AA 59  001 ###  ????",
     "QSO:  3510 CW 2007-08-05 0720 Q2BB 599 014 Q4DD 599 007 ###  _OK_",
@@ -153,6 +153,7 @@ private slots:
         folder.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", kRecord, "END-OF-LOG:"}));
         folder.Write("q2bb.cbr", testing_support::CrLf(kQ2bb));
         folder.Write("missed/q1ab.err", "Q2BB\r\nQ7GG\r\n");
+        folder.Write("missed/q1ae.err", "Q2BB\r\n");
         testing_support::HeadlessView view;
         view.ShowFolder(folder.path());
         ProgramDriver program({.folderView = &view, .active = true});

@@ -40,9 +40,10 @@ namespace {
 const char* const kRecord1 = "QSO:  3510 CW 2007-08-05 0702 Q1AA 599 001 Q2BB 599 010 ###  NIL_";
 const char* const kRecord2 = "QSO:  7010 CW 2007-08-05 0800 Q1AA 599 002 Q3CC 599 020 ###  NIL_";
 
-// The correspondent log of the first record. Rows 3 (busted call Q1AB) and
-// 4 (the record's sent exchange 001) are its likely matches; row 4, the
-// first QSO after 0702, is selected on arrival.
+// The correspondent log of the first record. Row 3 (busted call Q1AB) is its
+// likely match; row 4 carries the record's sent exchange 001 under a call
+// unlike the record's, which marks nothing; row 4, the first QSO after
+// 0702, is selected on arrival.
 const std::vector<std::string> kQ2bb{
     "START-OF-LOG: 3.0",
     "CALLSIGN: Q2BB",
@@ -54,11 +55,12 @@ const std::vector<std::string> kQ2bb{
     "QSO:  3510 CW 2007-08-05 0720 Q2BB 599 014 Q4DD 599 007 ###  _OK_",
     "END-OF-LOG:",
 };
-const std::vector<bool> kQ2bbLikely{false, false, false, true, true, false, false, false, false};
+const std::vector<bool> kQ2bbLikely{false, false, false, true, false, false, false, false, false};
 constexpr int kQ2bbSelected = 4;
 
 // The correspondent log of the second record: row 2 (Q1A, a letter left
-// out) is its one likely match.
+// out) and row 4 (the record's own call and exchange 30 minutes later, the
+// clocks unknown) are its likely matches.
 const std::vector<std::string> kQ3cc{
     "START-OF-LOG: 3.0",
     "CALLSIGN: Q3CC",
@@ -67,7 +69,7 @@ const std::vector<std::string> kQ3cc{
     "QSO:  7012 CW 2007-08-05 0830 Q3CC 599 021 Q1AA 599 002 ###  ????",
     "END-OF-LOG:",
 };
-const std::vector<bool> kQ3ccLikely{false, false, true, false, false, false};
+const std::vector<bool> kQ3ccLikely{false, false, true, false, true, false};
 
 // Missed lists as the cross-check left them, in lower case, so that a list
 // written back by undo is told from one Change would write (upper case).
@@ -534,34 +536,31 @@ private slots:
         windows::LogListModel& model = *program.model();
         const QString busted = QStringLiteral(
             "call Q1AB, one letter from Q1AA; exchange 004, one character from 001; 7 min before the record; same "
-            "band and mode");
-        const QString exchange =
-            QStringLiteral("call K9ZZ, unlike Q1AA; exchange 001 as sent; 3 min after the record; same band and mode");
+            "band and mode; no other log names Q1AB");
         QCOMPARE(model.LikelyMatchReason(3), busted);
-        QCOMPARE(model.LikelyMatchReason(4), exchange);
+        QCOMPARE(model.LikelyMatchReason(4), QString());
         QCOMPARE(model.BestLikelyMatch(), 3);
         QCOMPARE(model.index(3, 0).data(Qt::BackgroundRole).value<QColor>(), windows::LogListModel::BestLikelyMatchTint());
-        QCOMPARE(model.index(4, 0).data(Qt::BackgroundRole).value<QColor>(), windows::LogListModel::LikelyMatchTint());
+        QVERIFY(!model.index(4, 0).data(Qt::BackgroundRole).isValid());
         QCOMPARE(model.index(3, 0).data(Qt::AccessibleDescriptionRole).toString(),
                  QStringLiteral("likely match, the best: ") + busted);
-        QCOMPARE(model.index(4, 0).data(Qt::AccessibleDescriptionRole).toString(),
-                 QStringLiteral("likely match: ") + exchange);
+        QCOMPARE(model.index(4, 0).data(Qt::AccessibleDescriptionRole).toString(), QString());
 
         const QString keys = QStringLiteral("Likely matches: Ctrl+Down and Ctrl+Up select the next and previous one "
                                             "(the best first); Ctrl+I tells why the selected row is marked");
         QListView* list = program.logList();
-        QCOMPARE(list->toolTip(), QStringLiteral("Selected row: ") + exchange + QLatin1Char('\n') + keys);
+        QCOMPARE(list->toolTip(), keys);
 
         program.control<QWidget>(qPrintable(focus))->setFocus();
         const struct {
             Qt::Key key;
             int selected;
-        } presses[] = {{Qt::Key_Up, 3}, {Qt::Key_Up, 3}, {Qt::Key_Down, 4}, {Qt::Key_Down, 4}};
+        } presses[] = {{Qt::Key_Up, 3}, {Qt::Key_Up, 3}, {Qt::Key_Down, 3}, {Qt::Key_Down, 3}};
         for (const auto& press : presses) {
             program.key(press.key, Qt::ControlModifier);
             QCOMPARE(program.selectedIndex(), press.selected);
         }
-        QCOMPARE(list->toolTip(), QStringLiteral("Selected row: ") + exchange + QLatin1Char('\n') + keys);
+        QCOMPARE(list->toolTip(), QStringLiteral("Selected row: ") + busted + QLatin1Char('\n') + keys);
         QCOMPARE(list->accessibleDescription(), list->toolTip());
 
         // From a row without a mark, the best one first.

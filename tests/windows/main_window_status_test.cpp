@@ -40,7 +40,7 @@ const std::vector<std::string> kQ2bb{
     "CALLSIGN: Q2BB",
     "QSO:  3510 CW 2007-08-05 0650 Q2BB 599 009 Q1AA 599 005 ###  _OK_",
     "QSO:  3510 CW 2007-08-05 0655 Q2BB 599 010 Q1AB 599 004 ###  ????",
-    "QSO:  3510 CW 2007-08-05 0705 Q2BB 599 011 K9ZZ 599 001 ###  ????",
+    "QSO:  3510 CW 2007-08-05 0705 Q2BB 599 011 Q1AE 599 001 ###  ????",
     "QSO:  7010 CW 2007-08-05 0706 Q2BB 599 012 Q1AA 599 001 ###  ????",
     "END-OF-LOG:",
 };
@@ -70,7 +70,7 @@ struct ReviewFolder {
         folder.Write("q3cc.cbr", testing_support::CrLf(kQ3cc));
         folder.Write("q4dd.cbr", testing_support::CrLf(kQ4dd));
         folder.Write("missed/q1ab.err", "Q2BB\r\nQ7GG\r\n");
-        folder.Write("missed/k9zz.err", "Q2BB\r\n");
+        folder.Write("missed/q1ae.err", "Q2BB\r\n");
         view.ShowFolder(folder.path());
     }
     std::string Bytes(const char* name) const { return testing_support::ReadBytes(folder / name); }
@@ -138,11 +138,11 @@ private slots:
         QCOMPARE(Panel(program, 1), QStringLiteral("q1aa.cbr line 3 \u00B7 record 1 of 3 in this log"));
         QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(kQ2bb));
 
-        // Row 4, K9ZZ: its list loses its only call and goes.
+        // Row 4, Q1AE: its list loses its only call and goes.
         program.selectRow(4);
         program.click("Button5");
         QCOMPARE(Panel(program, 2),
-                 QStringLiteral("q2bb.cbr line 5 \u2192 CALL; Q2BB taken off missed/k9zz.err (no call left: list erased)"));
+                 QStringLiteral("q2bb.cbr line 5 \u2192 CALL; Q2BB taken off missed/q1ae.err (no call left: list erased)"));
         program.key(Qt::Key_Z, Qt::ControlModifier);
 
         // A line without a review marker: Change fails and says why.
@@ -278,7 +278,7 @@ private slots:
         }
         QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(expected));
         // Its one call taken off, the list goes; a refused Change leaves it.
-        QCOMPARE(testing_support::PathExists(review.folder / "missed/k9zz.err"), written.isEmpty());
+        QCOMPARE(testing_support::PathExists(review.folder / "missed/q1ae.err"), written.isEmpty());
     }
 
     // With no code chosen at all (no entry selected, an empty box) Change

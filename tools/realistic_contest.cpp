@@ -1,0 +1,436 @@
+// A contest built as real ones are, with the truth of its NIL records kept.
+
+#include "tools/busted_contest.h"
+
+#include "tools/split_mix64.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace contest {
+
+namespace {
+
+constexpr int kContestMinutes = 48 * 60;
+
+// Prefixes by popularity: a few carry most of the calls, as K, W, DL, JA,
+// G and I do in a real contest. All begin with Q, the fictional series.
+constexpr std::array<std::string_view, 32> kPrefixes = {
+    "Q",  "QA", "QB", "QD", "QE", "QF", "QG", "QH", "QI", "QJ", "QK", "QL", "QM", "QN", "QO", "QP",
+    "QR", "QS", "QT", "QU", "QV", "QW", "QX", "QY", "QZ", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8",
+};
+// Letters of suffixes, the common ones first.
+constexpr std::string_view kSuffixLetters = "AEKRSTLNDMWBCGHIOPJUFVXYZQ";
+
+// An index below n, small ones likelier (about 1/(i+1)).
+size_t Zipf(SplitMix64& rng, size_t n, double skew = 1.0)
+{
+    double total = 0;
+    for (size_t i = 0; i < n; ++i)
+        total += 1.0 / std::pow(double(i + 1), skew);
+    double u = rng.Unit() * total;
+    for (size_t i = 0; i < n; ++i) {
+        u -= 1.0 / std::pow(double(i + 1), skew);
+        if (u <= 0)
+            return i;
+    }
+    return n - 1;
+}
+
+std::string MakeRealisticCall(SplitMix64& rng)
+{
+    std::string call(kPrefixes[Zipf(rng, kPrefixes.size(), 1.5)]);
+    call += char('0' + Zipf(rng, 10, 0.7));
+    const double u = rng.Unit();
+    const int letters = u < 0.04 ? 1 : u < 0.6 ? 2 : 3;
+    for (int i = 0; i < letters; ++i)
+        call += kSuffixLetters[Zipf(rng, kSuffixLetters.size(), 0.9)];
+    return call;
+}
+
+// The zone of a station: each prefix and figure has its zone, the popular
+// prefixes sharing a few zones.
+int ZoneOf(std::string_view call, int zones)
+{
+    size_t prefix = 0;
+    for (size_t i = 0; i < kPrefixes.size(); ++i)
+        if (call.substr(0, kPrefixes[i].size()) == kPrefixes[i] && call.size() > kPrefixes[i].size() &&
+            call[kPrefixes[i].size()] >= '0' && call[kPrefixes[i].size()] <= '9')
+            prefix = i;
+    const int figure = call[kPrefixes[prefix].size()] - '0';
+    if (prefix == 0) // the biggest prefix spans three zones by its figure
+        return 3 + figure % 3;
+    if (prefix < 4)
+        return 14 + int(prefix) % 2;
+    return 1 + int((prefix * 7 + size_t(figure / 5)) % size_t(zones));
+}
+
+constexpr std::array<std::string_view, 20> kStates = {
+    "CA", "TX", "FL", "NY", "OH", "PA", "MI", "IL", "VA", "NC", "WA", "MA", "ON", "QC", "BC", "CO", "AZ", "GA",
+    "MN", "NJ",
+};
+constexpr std::array<std::string_view, 7> kPowers = {"100", "KW", "1K", "500", "400", "5", "200"};
+
+std::string Two(int n)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", n);
+    return text;
+}
+
+std::string SerialText(int n)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d", n);
+    return text;
+}
+
+struct Station {
+    std::string call;
+    int zone = 0;
+    std::string fixed; // the exchange it sends in every QSO, but a serial
+    bool hasLog = false;
+    int clock = 0;     // minutes its clock is ahead
+    int serial = 0;    // serials sent so far
+};
+
+struct RealContact {
+    size_t a = 0, b = 0; // stations; a always has a log
+    int minute = 0;
+    int band = 0;
+    Mode mode = Mode::CW;
+    std::array<std::string, 2> sent; // what a and b sent
+    int record = -1;
+};
+
+struct RealPlanned {
+    BustKind kind = BustKind::Typo;
+    size_t nilSide = 0;
+    std::string busted;   // the call the other side logged
+    std::string exchange; // what the other side logged as received, "" for as sent
+};
+
+const std::array<Band, 6> kRealBands = {kBand80m, kBand40m, kBand20m, kBand15m,
+                                        Band{28005, 28070, 28400, 28600}, Band{1810, 1840, 1840, 1900}};
+
+// An exchange as an operator busts it: one character, as the mode confuses it.
+std::string BustExchange(const std::string& exchange, Mode mode, SplitMix64& rng)
+{
+    std::string e = exchange;
+    const size_t i = size_t(rng.Below(e.size()));
+    const char c = e[i];
+    if (c >= '0' && c <= '9') {
+        if (mode == Mode::SSB && (c == '5' || c == '9'))
+            e[i] = c == '5' ? '9' : '5';
+        else
+            e[i] = char('0' + (c - '0' + (rng.Chance(0.5) ? 1 : 9)) % 10);
+    } else {
+        e[i] = c == 'A' ? 'N' : c == 'K' ? 'R' : char('A' + (c - 'A' + 1) % 26);
+    }
+    return e;
+}
+
+// One likely bust of `call` for the mode, else a plain edit.
+std::string LikelyBust(const std::string& call, Mode mode, uint64_t pick)
+{
+    const BustKind kind = mode == Mode::CW ? BustKind::Morse : mode == Mode::SSB ? BustKind::Sound : BustKind::Shift;
+    std::string busted = BustCall(call, kind, pick);
+    if (busted.empty())
+        busted = BustCall(call, BustKind::Typo, pick);
+    return busted;
+}
+
+} // namespace
+
+std::string_view ExchangeKindName(ExchangeKind kind)
+{
+    static constexpr std::array<std::string_view, 4> kNames = {"CQ zone", "ITU zone", "serial", "state or power"};
+    return kNames[size_t(kind)];
+}
+
+std::vector<std::string> RealisticCalls(size_t count, uint64_t seed)
+{
+    SplitMix64 rng(Mix(seed, 0xCA11));
+    std::set<std::string> taken;
+    std::vector<std::string> calls;
+    while (calls.size() < count) {
+        std::string call = MakeRealisticCall(rng);
+        if (taken.insert(call).second)
+            calls.push_back(call);
+    }
+    return calls;
+}
+
+BustedContest WriteRealisticContest(const std::string& folder, const RealisticContestOptions& o)
+{
+    if (o.logs < 2 || o.others < 1 || o.records < 0)
+        throw std::invalid_argument("a realistic contest needs 2 logs or more and one station without a log");
+    SplitMix64 rng(Mix(o.seed, 0x7EA1));
+    const size_t logs = size_t(o.logs);
+    const std::vector<std::string> calls = RealisticCalls(logs + size_t(o.others), o.seed);
+    // The logs come from stations of every size: the calls are shuffled
+    // so that the logs are not the commonest prefixes only.
+    std::vector<Station> stations(calls.size());
+    {
+        std::vector<size_t> order(calls.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        for (size_t i = order.size(); i > 1; --i)
+            std::swap(order[i - 1], order[size_t(rng.Below(i))]);
+        for (size_t i = 0; i < calls.size(); ++i)
+            stations[i].call = calls[order[i]];
+    }
+    const int zones = o.exchange == ExchangeKind::ItuZone ? 75 : 40;
+    for (size_t i = 0; i < stations.size(); ++i) {
+        Station& s = stations[i];
+        s.hasLog = i < logs;
+        s.zone = ZoneOf(s.call, zones);
+        if (o.exchange == ExchangeKind::CqZone || o.exchange == ExchangeKind::ItuZone)
+            s.fixed = Two(s.zone);
+        else if (o.exchange == ExchangeKind::StateOrPower)
+            s.fixed = s.zone >= 3 && s.zone <= 5 ? std::string(kStates[Zipf(rng, kStates.size())])
+                                                 : std::string(kPowers[Zipf(rng, kPowers.size(), 1.5)]);
+        if (s.hasLog) {
+            const double u = rng.Unit();
+            const int sign = rng.Chance(0.5) ? 1 : -1;
+            if (u < 0.84)
+                s.clock = 0;
+            else if (u < 0.94)
+                s.clock = sign * rng.Between(1, 3);
+            else if (u < 0.98)
+                s.clock = sign * rng.Between(11, 25);
+            else
+                s.clock = sign * 60;
+        }
+    }
+    auto modeOf = [&](SplitMix64& g) {
+        switch (o.modes) {
+        case ContestModes::Cw: return Mode::CW;
+        case ContestModes::Phone: return Mode::SSB;
+        case ContestModes::Rtty: return Mode::RY;
+        case ContestModes::Mixed: break;
+        }
+        return g.Chance(0.5) ? Mode::CW : Mode::SSB;
+    };
+
+    // Each band's open zones change by the hour: stations of those zones
+    // are the likelier partners then.
+    std::vector<std::array<int, 3>> open(size_t(48) * kRealBands.size());
+    for (auto& z : open)
+        for (int& x : z)
+            x = int(1 + rng.Below(size_t(zones)));
+    auto favoured = [&](size_t station, int band, int minute) {
+        const auto& z = open[size_t(minute / 60) * kRealBands.size() + size_t(band)];
+        const int zone = stations[station].zone;
+        return zone == z[0] || zone == z[1] || zone == z[2] || (zone >= 3 && zone <= 5) || zone == 14 ||
+               zone == 15;
+    };
+    auto partner = [&](size_t me, int band, int minute, bool withLog) {
+        for (;;) {
+            const size_t p = withLog ? size_t(rng.Below(logs)) : logs + size_t(rng.Below(size_t(o.others)));
+            if (p != me && (favoured(p, band, minute) || rng.Chance(0.3)))
+                return p;
+        }
+    };
+
+    // Each log's runs: a band for a while at a rate, with breaks; a big
+    // station runs most of the 48 hours, a small one a few hours.
+    std::vector<RealContact> contacts;
+    std::set<std::tuple<size_t, size_t, int, int>> worked; // a pair once a band and mode
+    for (size_t me = 0; me < logs; ++me) {
+        const double size = rng.Unit();
+        const int hours = size < 0.3 ? rng.Between(2, 8) : size < 0.8 ? rng.Between(8, 24) : rng.Between(24, 40);
+        const int busyRate = size < 0.3 ? rng.Between(30, 70) : rng.Between(60, 150);
+        int minute = int(rng.Below(600));
+        int band = int(rng.Below(kRealBands.size()));
+        Mode mode = modeOf(rng);
+        for (int h = 0; h < hours && minute < kContestMinutes - 60; ++h) {
+            if (rng.Chance(0.4))
+                band = int(rng.Below(kRealBands.size()));
+            if (rng.Chance(0.2))
+                mode = modeOf(rng);
+            const int rate = std::max(10, busyRate - int(rng.Below(size_t(busyRate / 2))));
+            for (int q = 0; q < rate; ++q) {
+                RealContact c;
+                c.a = me;
+                c.minute = minute + int(rng.Below(60));
+                c.band = band;
+                c.mode = mode;
+                bool placed = false;
+                for (int attempt = 0; attempt < 8 && !placed; ++attempt) {
+                    c.b = partner(me, band, c.minute, rng.Chance(0.07));
+                    placed = worked.insert({std::min(c.a, c.b), std::max(c.a, c.b), band, int(mode)}).second;
+                }
+                if (placed)
+                    contacts.push_back(c);
+            }
+            minute += 60 + (rng.Chance(0.3) ? int(rng.Below(240)) : 0);
+        }
+    }
+    std::sort(contacts.begin(), contacts.end(),
+              [](const RealContact& l, const RealContact& r) { return l.minute < r.minute; });
+    for (RealContact& c : contacts) {
+        const std::array<size_t, 2> sides = {c.a, c.b};
+        for (size_t s = 0; s < 2; ++s) {
+            Station& st = stations[sides[s]];
+            if (o.exchange == ExchangeKind::Serial)
+                c.sent[s] = SerialText(st.hasLog ? ++st.serial : 1 + c.minute / 3 + int(rng.Below(200)));
+            else
+                c.sent[s] = st.fixed;
+        }
+    }
+
+    // The records, among the contacts between two logs.
+    std::vector<size_t> between;
+    for (size_t k = 0; k < contacts.size(); ++k)
+        if (contacts[k].b < logs)
+            between.push_back(k);
+    std::vector<RealPlanned> planned;
+    for (int n = 0; n < o.records && size_t(n) < between.size() / 2; ++n) {
+        size_t k = 0;
+        do
+            k = between[size_t(rng.Below(between.size()))];
+        while (contacts[k].record >= 0);
+        RealContact& c = contacts[k];
+        c.record = int(planned.size());
+        RealPlanned p;
+        p.nilSide = rng.Chance(0.5) ? c.a : c.b;
+        const size_t other = p.nilSide == c.a ? c.b : c.a;
+        const std::string& truth = stations[p.nilSide].call;
+        const int apart = std::abs(stations[other].clock - stations[p.nilSide].clock);
+        std::vector<BustKind> kinds = {BustKind::Typo, BustKind::Typo, BustKind::Typo2, BustKind::CallExchange,
+                                       BustKind::CallExchange, BustKind::NoCounterpart, BustKind::NoCounterpart};
+        if (c.mode == Mode::CW)
+            kinds.insert(kinds.end(), {BustKind::Morse, BustKind::Morse, BustKind::Morse, BustKind::Morse2,
+                                       BustKind::Spacing});
+        else if (c.mode == Mode::SSB)
+            kinds.insert(kinds.end(), {BustKind::Sound, BustKind::Sound, BustKind::Sound, BustKind::Sound2});
+        else if (truth.find_first_of("O0") != std::string::npos)
+            kinds.insert(kinds.end(), {BustKind::Shift, BustKind::Shift, BustKind::ZeroO});
+        else
+            kinds.insert(kinds.end(), {BustKind::Shift, BustKind::Shift, BustKind::Shift});
+        p.kind = kinds[size_t(rng.Below(kinds.size()))];
+        const uint64_t pick = rng.Next();
+        if (p.kind != BustKind::NoCounterpart && apart > 10) {
+            // Clocks far apart: the call logged right (the cross-check's
+            // window missed it) or busted as the mode busts it.
+            p.kind = rng.Chance(0.4) ? BustKind::Clock : apart > 40 ? BustKind::Hour : BustKind::Drift;
+            if (p.kind != BustKind::Clock)
+                p.busted = LikelyBust(truth, c.mode, pick);
+            else
+                p.busted = truth;
+        } else if (p.kind == BustKind::CallExchange) {
+            SplitMix64 g(pick);
+            p.busted = rng.Chance(0.6) ? LikelyBust(truth, c.mode, pick) : BustCall(truth, BustKind::Typo, pick);
+            p.exchange = BustExchange(c.sent[p.nilSide == c.a ? 0 : 1], c.mode, g);
+        } else if (p.kind != BustKind::NoCounterpart) {
+            p.busted = BustCall(truth, p.kind, pick);
+            if (p.busted.empty()) {
+                p.kind = BustKind::Typo;
+                p.busted = BustCall(truth, p.kind, pick);
+            }
+        }
+        planned.push_back(p);
+    }
+
+    std::unordered_set<std::string> logCalls;
+    for (size_t i = 0; i < logs; ++i)
+        logCalls.insert(stations[i].call);
+
+    struct Row {
+        int logged = 0;
+        Qso qso;
+        int record = -1;
+        bool isRecord = false;
+    };
+    std::vector<std::vector<Row>> rows(logs);
+    for (const RealContact& c : contacts) {
+        const std::array<size_t, 2> sides = {c.a, c.b};
+        for (int s = 0; s < 2; ++s) {
+            const size_t me = sides[size_t(s)], you = sides[size_t(1 - s)];
+            if (me >= logs)
+                continue;
+            const RealPlanned* p = c.record >= 0 ? &planned[size_t(c.record)] : nullptr;
+            const bool isRecord = p && p->nilSide == me;
+            if (p && !isRecord && p->kind == BustKind::NoCounterpart)
+                continue;
+            Row row;
+            row.record = c.record;
+            row.isRecord = isRecord;
+            const int jitter = rng.Chance(0.25) ? int(rng.Below(3)) - 1 : 0;
+            row.logged = c.minute + stations[me].clock + jitter;
+            Qso& q = row.qso;
+            q.mode = c.mode;
+            const Band& band = kRealBands[size_t(c.band)];
+            q.khz = c.mode == Mode::SSB ? rng.Between(band.ssbLow, band.ssbHigh) : rng.Between(band.cwLow, band.cwHigh);
+            q.sentRst = q.receivedRst = c.mode == Mode::SSB ? "59" : "599";
+            q.ownCall = stations[me].call;
+            q.sentExchange = c.sent[size_t(s)];
+            q.workedCall = stations[you].call;
+            q.receivedExchange = c.sent[size_t(1 - s)];
+            q.code = you < logs ? "_OK_" : "????";
+            if (isRecord)
+                q.code = "NIL_";
+            if (p && !isRecord) {
+                q.workedCall = p->busted;
+                q.code = logCalls.count(p->busted) ? "NIL_" : "????";
+                if (!p->exchange.empty())
+                    q.receivedExchange = p->exchange;
+            }
+            rows[me].push_back(std::move(row));
+        }
+    }
+
+    MakeFolders(folder);
+    BustedContest result;
+    std::vector<std::array<int, 2>> where(planned.size(), {-1, -1});
+    std::vector<Qso> recordQso(planned.size());
+    for (size_t x = 0; x < logs; ++x) {
+        std::stable_sort(rows[x].begin(), rows[x].end(), [](const Row& l, const Row& r) { return l.logged < r.logged; });
+        LogFile log;
+        log.fileName = FileNameOfCall(stations[x].call) + ".cbr";
+        log.contest = "QUELLNOR-REAL";
+        log.station.call = stations[x].call;
+        log.station.location = "DX";
+        log.station.createdBy = "busted_contest 2.0";
+        const size_t header = HeaderLines(log).size();
+        for (size_t i = 0; i < rows[x].size(); ++i) {
+            Row& row = rows[x][i];
+            // From 0000 of the 3rd on, by each log's clock.
+            const int at = 1440 + std::clamp(row.logged, -1400, kContestMinutes + 1400);
+            row.qso.day = 2 + at / 1440;
+            row.qso.minute = at % 1440;
+            log.qsos.push_back(row.qso);
+            if (row.record >= 0)
+                where[size_t(row.record)][row.isRecord ? 0 : 1] = int(header + i);
+            if (row.isRecord)
+                recordQso[size_t(row.record)] = row.qso;
+        }
+        WriteLog(folder, log);
+        result.logFiles.push_back(log.fileName);
+    }
+    for (size_t r = 0; r < planned.size(); ++r) {
+        const RealPlanned& p = planned[r];
+        BustedRecord b;
+        b.kind = p.kind;
+        b.recordLog = FileNameOfCall(stations[p.nilSide].call) + ".cbr";
+        b.recordRow = size_t(where[r][0]);
+        b.truthRow = where[r][1];
+        b.truthCall = p.busted;
+        const LogFile shell;
+        b.record = FormatQso(recordQso[r], shell.year, shell.month, shell.style);
+        b.correspondentLog = FileNameOfCall(recordQso[r].workedCall) + ".cbr";
+        result.records.push_back(b);
+    }
+    return result;
+}
+
+} // namespace contest
