@@ -1,0 +1,497 @@
+// The folder's NIL records in one pass, their states from the journal, and
+// the journal followed row by row.
+
+#include "review/nil_records.h"
+
+#include "platform/file_snapshot.h"
+#include "platform/file_system.h"
+#include "platform/file_tail.h"
+#include "platform/text_file.h"
+#include "review/log_line.h"
+#include "review/review.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <exception>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace review {
+
+namespace {
+
+char Folded(char c)
+{
+    return platform::LowerAscii(c);
+}
+
+// " NIL_" ends at `p` (its "_"), letters in any case.
+bool NilTagEndsAt(const char* begin, const char* p)
+{
+    return p - begin >= 4 && p[-4] == ' ' && Folded(p[-3]) == 'n' && Folded(p[-2]) == 'i' && Folded(p[-1]) == 'l';
+}
+
+// Calls `found(offset of a "_" that ends " NIL_")` for each such tag of
+// `text`, and counts the CRs (the line ends) on the way: `crsBefore(offset)`
+// gives the line ends before an offset at the time of the call. One pass,
+// sixteen bytes a step where the machine has SSE2.
+template <class Found>
+void ScanForTags(std::string_view text, Found&& found)
+{
+    const char* const begin = text.data();
+    const size_t n = text.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i underscore = _mm_set1_epi8('_');
+    const __m128i ell = _mm_set1_epi8('l');
+    const __m128i lower = _mm_set1_epi8(0x20);
+    // The first byte has no byte before it: start at 1.
+    for (i = 1; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i - 1));
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(bytes, underscore),
+                                          _mm_cmpeq_epi8(_mm_or_si128(before, lower), ell));
+        unsigned bits = unsigned(_mm_movemask_epi8(hit));
+        while (bits) {
+            const size_t at = i + size_t(std::countr_zero(bits));
+            bits &= bits - 1;
+            if (NilTagEndsAt(begin, begin + at))
+                found(at);
+        }
+    }
+    if (i > n)
+        i = n;
+#endif
+    for (; i < n; ++i)
+        if (begin[i] == '_' && NilTagEndsAt(begin, begin + i))
+            found(i);
+}
+
+// Line ends (CRs) in [from, to).
+size_t CountCrs(const char* from, const char* to)
+{
+    size_t count = 0;
+    const char* p = from;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; p + 16 <= to; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        count += size_t(std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))));
+    }
+#endif
+    for (; p < to; ++p)
+        count += *p == '\r';
+    return count;
+}
+
+// ASCII letters of `text` and `upperNeedle` (already upper-cased) compared
+// ignoring case.
+bool HoldsIgnoringCase(std::string_view text, std::string_view upperNeedle)
+{
+    if (upperNeedle.size() > text.size())
+        return false;
+    const size_t last = text.size() - upperNeedle.size();
+    for (size_t i = 0; i <= last; ++i) {
+        size_t k = 0;
+        while (k < upperNeedle.size() && platform::UpperAscii(text[i + k]) == upperNeedle[k])
+            ++k;
+        if (k == upperNeedle.size())
+            return true;
+    }
+    return false;
+}
+
+struct KhzBand {
+    int low, high;
+    const char* name;
+};
+constexpr std::array<KhzBand, 11> kKhzBands = {{
+    {1800, 2000, "160m"}, {3500, 4000, "80m"},   {5250, 5450, "60m"},   {7000, 7300, "40m"},
+    {10100, 10150, "30m"}, {14000, 14350, "20m"}, {18068, 18168, "17m"}, {21000, 21450, "15m"},
+    {24890, 24990, "12m"}, {28000, 29700, "10m"}, {50000, 54000, "6m"},
+}};
+struct Designator {
+    std::string_view field, name;
+};
+constexpr std::array<Designator, 7> kDesignators = {{
+    {"50", "6m"}, {"70", "4m"}, {"144", "2m"}, {"222", "1.25m"}, {"432", "70cm"}, {"902", "33cm"}, {"1.2G", "23cm"},
+}};
+
+int BandRank(std::string_view frequency)
+{
+    for (size_t d = 0; d < kDesignators.size(); ++d)
+        if (frequency == kDesignators[d].field)
+            return int(kKhzBands.size() + d);
+    if (frequency.empty() || frequency.size() > 9)
+        return 100;
+    int khz = 0;
+    for (const char c : frequency) {
+        if (c < '0' || c > '9')
+            return 100;
+        khz = khz * 10 + (c - '0');
+    }
+    for (size_t b = 0; b < kKhzBands.size(); ++b)
+        if (khz >= kKhzBands[b].low && khz <= kKhzBands[b].high)
+            return int(b);
+    return 100;
+}
+
+bool SameDecision(const Decision& a, const Decision& b)
+{
+    return a.changed == b.changed && a.code == b.code && a.by == b.by && a.on == b.on
+        && a.correspondent == b.correspondent && a.changedLine == b.changedLine && a.changedTo == b.changedTo;
+}
+
+} // namespace
+
+std::string BandOf(std::string_view frequency)
+{
+    for (const Designator& d : kDesignators)
+        if (frequency == d.field)
+            return std::string(d.name);
+    const int rank = BandRank(frequency);
+    return rank < int(kKhzBands.size()) ? std::string(kKhzBands[size_t(rank)].name) : std::string(frequency);
+}
+
+void NilRecords::Read(const std::string& folder, const std::vector<std::string>& entries)
+{
+    folder_ = folder;
+    entries_ = entries;
+    logEntries_.clear();
+    texts_.clear();
+    records_.clear();
+    decisions_.clear();
+    unreadable_.clear();
+    open_ = 0;
+    std::string bytes;
+    for (size_t e = 0; e < entries_.size(); ++e) {
+        if (!NamesLog(entries_[e]))
+            continue;
+        logEntries_.push_back(std::uint32_t(e));
+        try {
+            ReadLog(platform::JoinPath(folder_, entries_[e]), std::uint32_t(e), bytes);
+        } catch (const std::exception& error) {
+            unreadable_.emplace_back(entries_[e], error.what());
+        }
+    }
+    open_ = records_.size();
+    LoadJournal();
+}
+
+void NilRecords::ReadLog(const std::string& path, std::uint32_t entry, std::string& bytes)
+{
+    bytes = platform::ReadFileBytes(path);
+    std::string_view text = bytes;
+    // A Ctrl-Z ends the text, as the walk's reader reads it.
+    if (const size_t z = text.find(platform::kCtrlZ); z != std::string_view::npos)
+        text = text.substr(0, z);
+    const char* const begin = text.data();
+    size_t countedTo = 0;  // CRs are counted up to here
+    size_t crs = 0;
+    size_t lastLineEnd = 0; // the end of the last record taken, so a line with two tags counts once
+    ScanForTags(text, [&](size_t at) {
+        if (at < lastLineEnd)
+            return;
+        crs += CountCrs(begin + countedTo, begin + at);
+        countedTo = at;
+        // The line: from after the CR before it (and an LF right after
+        // that CR) up to the next CR.
+        size_t start = text.rfind('\r', at);
+        start = start == std::string_view::npos ? 0 : start + 1;
+        if (start > 0 && start < text.size() && text[start] == '\n')
+            ++start;
+        size_t end = text.find('\r', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        lastLineEnd = end;
+        AddRecord(text.substr(start, end - start), entry, std::uint32_t(crs + 1));
+    });
+}
+
+void NilRecords::AddRecord(std::string_view line, std::uint32_t entry, std::uint32_t number)
+{
+    Record record;
+    record.text = std::uint32_t(texts_.size());
+    record.size = std::uint32_t(line.size());
+    record.entry = entry;
+    record.line = number;
+    texts_.append(line);
+    char* const text = texts_.data() + record.text;
+    for (size_t k = 0; k < line.size(); ++k)
+        text[k] = platform::UpperAscii(text[k]);
+    const std::string_view upper(text, line.size());
+    const auto span = [&](std::string_view field) {
+        Span s;
+        const size_t at = size_t(field.data() - upper.data());
+        if (field.empty() || at + field.size() > 0xFFFF)
+            return s;
+        s.at = std::uint16_t(at);
+        s.size = std::uint16_t(field.size());
+        return s;
+    };
+    record.fields[kFrequency] = span(TakeField(Trim(RemoveFirst(upper, 4))));
+    FieldWalk walk(upper);
+    record.fields[kMode] = span(walk.Next());
+    record.fields[kDate] = span(walk.Next());
+    record.fields[kTime] = span(walk.Next());
+    record.fields[kOwn] = span(walk.Next());
+    walk.Skip(2);
+    record.fields[kWorked] = span(walk.Next());
+    records_.push_back(record);
+}
+
+std::string_view NilRecords::Text(size_t i) const
+{
+    const Record& r = records_[i];
+    return std::string_view(texts_).substr(r.text, r.size);
+}
+
+std::string_view NilRecords::Field(size_t i, FieldIndex field) const
+{
+    const Span s = records_[i].fields[field];
+    return Text(i).substr(s.at, s.size);
+}
+
+std::string NilRecords::Column(size_t i, RecordColumn column) const
+{
+    switch (column) {
+    case RecordColumn::Log: return std::string(Log(i));
+    case RecordColumn::Line: return std::to_string(Line(i));
+    case RecordColumn::Time: {
+        std::string time(Field(i, kDate));
+        const std::string_view hhmm = Field(i, kTime);
+        if (!time.empty() && !hhmm.empty())
+            time += ' ';
+        return time.append(hhmm);
+    }
+    case RecordColumn::OwnCall: return std::string(Field(i, kOwn));
+    case RecordColumn::WorkedCall: return std::string(Field(i, kWorked));
+    case RecordColumn::Band: return BandOf(Field(i, kFrequency));
+    case RecordColumn::Mode: return std::string(Field(i, kMode));
+    case RecordColumn::State: return StateText(i);
+    }
+    return {};
+}
+
+const Decision* NilRecords::DecisionOf(size_t i) const
+{
+    const std::uint32_t d = records_[i].decision;
+    return d == std::uint32_t(-1) || State(i) == RecordState::Open ? nullptr : &decisions_[d];
+}
+
+std::string NilRecords::StateText(size_t i) const
+{
+    const Decision* decision = DecisionOf(i);
+    return decision ? DescribeDecision(*decision) : std::string("open");
+}
+
+size_t NilRecords::Find(std::string_view log, size_t line) const
+{
+    // The records lie in the walk's order: by entry, then by line.
+    for (const std::uint32_t e : logEntries_) {
+        if (!platform::EqualsIgnoringAsciiCase(entries_[e], log))
+            continue;
+        const auto it = std::lower_bound(records_.begin(), records_.end(), std::pair(e, line),
+                                         [](const Record& r, const std::pair<std::uint32_t, size_t>& key) {
+                                             return r.entry != key.first ? r.entry < key.first : r.line < key.second;
+                                         });
+        if (it != records_.end() && it->entry == e && it->line == line)
+            return size_t(it - records_.begin());
+    }
+    return kNone;
+}
+
+bool NilRecords::Judge(size_t i)
+{
+    Record& r = records_[i];
+    const std::optional<Decision> decision = book_.Find(Log(i), Line(i), Text(i));
+    const RecordState state =
+        !decision ? RecordState::Open : (decision->changed ? RecordState::Changed : RecordState::Passed);
+    const bool same = state == RecordState(r.state)
+                   && (state == RecordState::Open || SameDecision(decisions_[r.decision], *decision));
+    if (same)
+        return false;
+    if (RecordState(r.state) == RecordState::Open)
+        --open_;
+    if (state == RecordState::Open)
+        ++open_;
+    r.state = std::uint8_t(state);
+    if (decision) {
+        if (r.decision == std::uint32_t(-1)) {
+            r.decision = std::uint32_t(decisions_.size());
+            decisions_.push_back(*decision);
+        } else {
+            decisions_[r.decision] = *decision;
+        }
+    }
+    return true;
+}
+
+void NilRecords::LoadJournal()
+{
+    book_.Clear();
+    journalRead_ = 0;
+    journalOurs_ = true;
+    journalProblem_.clear();
+    FollowJournal();
+}
+
+std::vector<size_t> NilRecords::FollowJournal()
+{
+    std::vector<size_t> changed;
+    if (!journalOurs_ || folder_.empty())
+        return changed;
+    const std::string path = JournalPath(folder_);
+    platform::FileTail tail;
+    try {
+        if (!platform::FileExists(path)) {
+            if (journalRead_ == 0)
+                return changed;
+            tail.size = 0; // gone: as a journal replaced by an empty one
+        } else {
+            tail = platform::ReadFileTail(path, journalRead_);
+        }
+    } catch (const std::exception& error) {
+        journalProblem_ = error.what();
+        return changed;
+    }
+    journalProblem_.clear();
+    bool again = false;
+    if (tail.size < journalRead_) {
+        // Replaced by a shorter file: read again from its start.
+        book_.Clear();
+        journalRead_ = 0;
+        again = true;
+        try {
+            tail = tail.size == 0 ? platform::FileTail{} : platform::ReadFileTail(path, 0);
+        } catch (const std::exception& error) {
+            journalProblem_ = error.what();
+            tail = {};
+        }
+    }
+    // Only whole rows: a row being appended now is taken at the next look.
+    // Rows are appended whole and end in CR LF; a line break inside a quoted
+    // field is LF or CR alone only when the record held one, which the
+    // parse of the next look handles, since the rows taken end where a row
+    // ends in the file.
+    const size_t whole = tail.bytes.rfind("\r\n");
+    if (whole == std::string::npos) {
+        if (again)
+            for (size_t i = 0; i < records_.size(); ++i)
+                if (Judge(i))
+                    changed.push_back(i);
+        return changed;
+    }
+    tail.bytes.resize(whole + 2);
+    const size_t taken = tail.bytes.size();
+    const size_t rowsBefore = book_.RowCount();
+    const bool first = journalRead_ == 0;
+    const JournalBook::Loaded loaded = book_.Load(first ? std::move(tail.bytes) : JournalHeader() + tail.bytes);
+    if (!loaded.ours) {
+        journalOurs_ = false;
+        journalProblem_ = JournalPath(folder_) + " is not a journal of this program";
+        return changed;
+    }
+    journalRead_ += taken;
+    if (first) {
+        // Every record once, by the book's lookup.
+        for (size_t i = 0; i < records_.size(); ++i)
+            if (Judge(i))
+                changed.push_back(i);
+        return changed;
+    }
+    for (size_t row = rowsBefore; row < book_.RowCount(); ++row) {
+        const JournalRow r = book_.RowAt(row);
+        const size_t i = Find(r.log, r.line);
+        if (i != kNone && Judge(i) && std::find(changed.begin(), changed.end(), i) == changed.end())
+            changed.push_back(i);
+    }
+    return changed;
+}
+
+std::vector<std::uint32_t> NilRecords::Select(std::string_view filter) const
+{
+    const std::string needle = UpperCase(Trim(filter));
+    std::vector<std::uint32_t> rows;
+    rows.reserve(needle.empty() ? records_.size() : records_.size() / 16);
+    if (needle.empty()) {
+        for (size_t i = 0; i < records_.size(); ++i)
+            rows.push_back(std::uint32_t(i));
+        return rows;
+    }
+    // The state's words, once for each state and code.
+    const auto stateHolds = [&](size_t i) {
+        const Decision* decision = DecisionOf(i);
+        if (!decision)
+            return HoldsIgnoringCase("open", needle);
+        if (!decision->changed)
+            return HoldsIgnoringCase("passed", needle) || HoldsIgnoringCase(decision->by, needle);
+        return HoldsIgnoringCase("changed to ", needle) || HoldsIgnoringCase(decision->code, needle)
+            || HoldsIgnoringCase(decision->by, needle) || HoldsIgnoringCase("changed to " + decision->code, needle);
+    };
+    for (size_t i = 0; i < records_.size(); ++i)
+        if (HoldsIgnoringCase(WorkedCall(i), needle) || HoldsIgnoringCase(OwnCall(i), needle)
+            || HoldsIgnoringCase(Log(i), needle) || stateHolds(i))
+            rows.push_back(std::uint32_t(i));
+    return rows;
+}
+
+void NilRecords::Sort(std::vector<std::uint32_t>& rows, RecordColumn column, bool descending) const
+{
+    const auto ordered = [&](auto less) {
+        std::stable_sort(rows.begin(), rows.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const bool before = descending ? less(b, a) : less(a, b);
+            return before;
+        });
+    };
+    const auto byField = [&](FieldIndex f) {
+        ordered([&, f](std::uint32_t a, std::uint32_t b) { return Field(a, f) < Field(b, f); });
+    };
+    switch (column) {
+    case RecordColumn::Log:
+        ordered([&](std::uint32_t a, std::uint32_t b) {
+            return platform::LessIgnoringAsciiCase(Log(a), Log(b));
+        });
+        break;
+    case RecordColumn::Line:
+        ordered([&](std::uint32_t a, std::uint32_t b) { return records_[a].line < records_[b].line; });
+        break;
+    case RecordColumn::Time:
+        ordered([&](std::uint32_t a, std::uint32_t b) {
+            const std::string_view da = Field(a, kDate), db = Field(b, kDate);
+            return da != db ? da < db : Field(a, kTime) < Field(b, kTime);
+        });
+        break;
+    case RecordColumn::OwnCall: byField(kOwn); break;
+    case RecordColumn::WorkedCall: byField(kWorked); break;
+    case RecordColumn::Mode: byField(kMode); break;
+    case RecordColumn::Band:
+        ordered([&](std::uint32_t a, std::uint32_t b) {
+            return BandRank(Field(a, kFrequency)) < BandRank(Field(b, kFrequency));
+        });
+        break;
+    case RecordColumn::State:
+        ordered([&](std::uint32_t a, std::uint32_t b) {
+            if (records_[a].state != records_[b].state)
+                return records_[a].state < records_[b].state;
+            const Decision* da = DecisionOf(a);
+            const Decision* db = DecisionOf(b);
+            if (!da || !db)
+                return false;
+            return da->code != db->code ? da->code < db->code : da->on < db->on;
+        });
+        break;
+    }
+}
+
+size_t NilRecords::BytesBeyondTexts() const
+{
+    return records_.capacity() * sizeof(Record) + decisions_.capacity() * sizeof(Decision)
+         + logEntries_.capacity() * sizeof(std::uint32_t);
+}
+
+} // namespace review
