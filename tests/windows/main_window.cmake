@@ -8,3 +8,6 @@ quellnor_window_test(main_window_review_keys_test main_window_review_keys_test.c
 foreach(test main_window_test main_window_surfaces_test main_window_review_keys_test)
   quellnor_window_test_under_xvfb(${test})
 endforeach()
+# The records window (F2) over the folder and its journal.
+quellnor_window_test(records_window_test records_window_test.cpp)
+quellnor_window_test_under_xvfb(records_window_test)

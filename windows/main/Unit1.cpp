@@ -149,6 +149,7 @@ TForm1::TForm1(QWidget* parent)
     connect(ui_->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(ui_->Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
     CreateShortcuts();
+    CreateRecordsShortcut();
 
     FormCreate();
 }

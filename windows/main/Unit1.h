@@ -37,6 +37,7 @@ class LineEditText;
 class ListViewLines;
 class MessageBoxes;
 class ProgressBarRange;
+class RecordsWindow;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -56,6 +57,8 @@ public:
     // The surfaces of both windows, and the review state they serve.
     review::ViewSurfaces Surfaces();
     review::ReviewState& State() { return state_; }
+    // The records window (F2); null until F2 first opens it.
+    RecordsWindow* Records() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -81,6 +84,11 @@ private:
     // selected row's reason.
     void ShowLikelyMatchKeys();
     void ApplyFonts();
+    // F2: the records window over the folder; a record chosen there is shown
+    // as the walk shows it.
+    void CreateRecordsShortcut();
+    void RecordsShortcutActivated();
+    void ShowChosenRecord(int entry, qulonglong line);
     void CreateShortcuts();
     // Marks the likely matches of the record the log list now belongs to;
     // none when it belongs to no record.
@@ -111,6 +119,7 @@ private:
     std::unique_ptr<NoFolderWindow> noFolderWindow_;
 
     QPointer<TForm2> folderWindow_;
+    QPointer<RecordsWindow> records_;
     review::TextLineSurface* pathText_ = nullptr;
     review::DirectorySurface* directory_ = nullptr;
     review::FileListSurface* fileList_ = nullptr;

@@ -1,0 +1,88 @@
+// The main window's part in the records window: F2 opens it over the
+// folder the walk reads, and a record chosen there is shown here.
+
+#include "windows/main/Unit1.h"
+
+#include "review/review.h"
+#include "windows/default_error_handler.h"
+#include "windows/line_edit_text.h"
+#include "windows/main/progress_bar_range.h"
+#include "windows/message_boxes.h"
+#include "windows/records/records_window.h"
+#include "ui_Unit1.h"
+
+#include <QShortcut>
+
+namespace windows {
+
+RecordsWindow* TForm1::Records() const
+{
+    return records_;
+}
+
+void TForm1::CreateRecordsShortcut()
+{
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    key->setContext(Qt::WindowShortcut);
+    connect(key, &QShortcut::activated, this, &TForm1::RecordsShortcutActivated);
+    ui_->ProgressBar1->setToolTip(QStringLiteral("F2: every NIL_ record of the folder with its state"));
+}
+
+void TForm1::RecordsShortcutActivated()
+{
+    RunGuarded(this, [this] {
+        const review::ViewSurfaces view = Surfaces();
+        if (view.pathText->IsEmpty()) {
+            messages_->Error(review::kNoSourceDirectory);
+            return;
+        }
+        if (!records_) {
+            records_ = new RecordsWindow(this);
+            connect(records_, &RecordsWindow::RecordChosen, this, &TForm1::ShowChosenRecord);
+        }
+        std::vector<std::string> entries;
+        const int count = view.fileList->Count();
+        entries.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            entries.push_back(view.fileList->At(i));
+        // The folder is read again when it is another, or its list changed.
+        const std::string folder = view.directory->Path();
+        const review::NilRecords& known = records_->Model()->Records();
+        bool same = known.Folder() == folder && !known.empty();
+        for (size_t i = 0; same && i < known.size(); i += std::max<size_t>(1, known.size() / 64))
+            same = size_t(known.Entry(i)) < entries.size() && entries[size_t(known.Entry(i))] == known.Log(i);
+        if (same)
+            records_->FollowJournal();
+        else
+            records_->ReadFolder(folder, entries);
+        records_->show();
+        records_->raise();
+        records_->activateWindow();
+    });
+}
+
+void TForm1::ShowChosenRecord(int entry, qulonglong line)
+{
+    progress_->BeginWalk();
+    RunGuarded(this, [this, entry, line] {
+        try {
+            review_.ShowRecordAt(state_, Surfaces(), entry, size_t(line));
+        } catch (...) {
+            progress_->EndWalk();
+            MarkLikelyMatches();
+            ShowDecision();
+            throw;
+        }
+        progress_->EndWalk();
+        MarkLikelyMatches();
+        ShowDecision();
+    });
+    progress_->EndWalk();
+    if (!topLine_->IsEmpty()) {
+        raise();
+        activateWindow();
+        ui_->ListBox1->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+} // namespace windows
