@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -16,5 +17,12 @@ struct FileTail {
     std::uint64_t size = 0;
 };
 FileTail ReadFileTail(std::string_view path, std::uint64_t offset);
+
+// The whole file at `path` (found ignoring letter case) read into `buffer`,
+// which grows when the file does not fit and is kept for the next file, so
+// that a pass over thousands of files reads each straight into memory that
+// is already there. Gives the bytes read, a view into `buffer`. Raises
+// IoError as ReadFileBytes does.
+std::string_view ReadWholeFile(std::string_view path, std::vector<char>& buffer);
 
 } // namespace platform

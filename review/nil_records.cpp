@@ -35,57 +35,67 @@ bool NilTagEndsAt(const char* begin, const char* p)
     return p - begin >= 4 && p[-4] == ' ' && Folded(p[-3]) == 'n' && Folded(p[-2]) == 'i' && Folded(p[-1]) == 'l';
 }
 
-// Calls `found(offset of a "_" that ends " NIL_")` for each such tag of
-// `text`, and counts the CRs (the line ends) on the way: `crsBefore(offset)`
-// gives the line ends before an offset at the time of the call. One pass,
-// sixteen bytes a step where the machine has SSE2.
+// Calls `found(at, crs)` for each "_" that ends a " NIL_" of `text`, at
+// offset `at`, with the number of CRs (line ends) before it. One pass over
+// the text, sixteen bytes a step where the machine has SSE2: the same loads
+// find the tags and count the line ends.
 template <class Found>
 void ScanForTags(std::string_view text, Found&& found)
 {
     const char* const begin = text.data();
     const size_t n = text.size();
+    size_t crs = 0; // CRs before offset i
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i underscore = _mm_set1_epi8('_');
-    const __m128i ell = _mm_set1_epi8('l');
-    const __m128i lower = _mm_set1_epi8(0x20);
-    // The first byte has no byte before it: start at 1.
-    for (i = 1; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i - 1));
-        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(bytes, underscore),
-                                          _mm_cmpeq_epi8(_mm_or_si128(before, lower), ell));
-        unsigned bits = unsigned(_mm_movemask_epi8(hit));
-        while (bits) {
-            const size_t at = i + size_t(std::countr_zero(bits));
-            bits &= bits - 1;
-            if (NilTagEndsAt(begin, begin + at))
-                found(at);
+    if (n >= 17) {
+        const __m128i underscore = _mm_set1_epi8('_');
+        const __m128i ell = _mm_set1_epi8('l');
+        const __m128i lower = _mm_set1_epi8(0x20);
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i zero = _mm_setzero_si128();
+        // Each byte of `ends` counts the CRs of its lane (a compare gives
+        // -1, subtracted); they are summed before a lane can overflow.
+        __m128i ends = zero;
+        int steps = 0;
+        // The first byte has no byte before it: it is looked at alone.
+        size_t counted = begin[0] == '\r';
+        const auto flush = [&] {
+            const __m128i sums = _mm_sad_epu8(ends, zero);
+            counted += size_t(_mm_cvtsi128_si32(sums)) + size_t(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+            ends = zero;
+            steps = 0;
+        };
+        for (i = 1; i + 16 <= n; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i - 1));
+            const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(bytes, underscore),
+                                              _mm_cmpeq_epi8(_mm_or_si128(before, lower), ell));
+            if (unsigned bits = unsigned(_mm_movemask_epi8(hit))) {
+                flush();
+                while (bits) {
+                    const size_t at = i + size_t(std::countr_zero(bits));
+                    bits &= bits - 1;
+                    if (!NilTagEndsAt(begin, begin + at))
+                        continue;
+                    size_t crsBefore = counted;
+                    for (size_t k = i; k < at; ++k)
+                        crsBefore += begin[k] == '\r';
+                    found(at, crsBefore);
+                }
+            }
+            ends = _mm_sub_epi8(ends, _mm_cmpeq_epi8(bytes, cr));
+            if (++steps == 255)
+                flush();
         }
+        flush();
+        crs = counted;
     }
-    if (i > n)
-        i = n;
 #endif
-    for (; i < n; ++i)
+    for (; i < n; ++i) {
         if (begin[i] == '_' && NilTagEndsAt(begin, begin + i))
-            found(i);
-}
-
-// Line ends (CRs) in [from, to).
-size_t CountCrs(const char* from, const char* to)
-{
-    size_t count = 0;
-    const char* p = from;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (; p + 16 <= to; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        count += size_t(std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))));
+            found(i, crs);
+        crs += begin[i] == '\r';
     }
-#endif
-    for (; p < to; ++p)
-        count += *p == '\r';
-    return count;
 }
 
 // ASCII letters of `text` and `upperNeedle` (already upper-cased) compared
@@ -140,12 +150,6 @@ int BandRank(std::string_view frequency)
     return 100;
 }
 
-bool SameDecision(const Decision& a, const Decision& b)
-{
-    return a.changed == b.changed && a.code == b.code && a.by == b.by && a.on == b.on
-        && a.correspondent == b.correspondent && a.changedLine == b.changedLine && a.changedTo == b.changedTo;
-}
-
 } // namespace
 
 std::string BandOf(std::string_view frequency)
@@ -164,10 +168,11 @@ void NilRecords::Read(const std::string& folder, const std::vector<std::string>&
     logEntries_.clear();
     texts_.clear();
     records_.clear();
-    decisions_.clear();
+    codes_.clear();
+    operators_.clear();
     unreadable_.clear();
     open_ = 0;
-    std::string bytes;
+    std::vector<char> bytes;
     for (size_t e = 0; e < entries_.size(); ++e) {
         if (!NamesLog(entries_[e]))
             continue;
@@ -178,26 +183,22 @@ void NilRecords::Read(const std::string& folder, const std::vector<std::string>&
             unreadable_.emplace_back(entries_[e], error.what());
         }
     }
+    records_.shrink_to_fit();
+    texts_.shrink_to_fit();
     open_ = records_.size();
     LoadJournal();
 }
 
-void NilRecords::ReadLog(const std::string& path, std::uint32_t entry, std::string& bytes)
+void NilRecords::ReadLog(const std::string& path, std::uint32_t entry, std::vector<char>& buffer)
 {
-    bytes = platform::ReadFileBytes(path);
-    std::string_view text = bytes;
+    std::string_view text = platform::ReadWholeFile(path, buffer);
     // A Ctrl-Z ends the text, as the walk's reader reads it.
     if (const size_t z = text.find(platform::kCtrlZ); z != std::string_view::npos)
         text = text.substr(0, z);
-    const char* const begin = text.data();
-    size_t countedTo = 0;  // CRs are counted up to here
-    size_t crs = 0;
     size_t lastLineEnd = 0; // the end of the last record taken, so a line with two tags counts once
-    ScanForTags(text, [&](size_t at) {
+    ScanForTags(text, [&](size_t at, size_t crs) {
         if (at < lastLineEnd)
             return;
-        crs += CountCrs(begin + countedTo, begin + at);
-        countedTo = at;
         // The line: from after the CR before it (and an LF right after
         // that CR) up to the next CR.
         size_t start = text.rfind('\r', at);
@@ -277,15 +278,16 @@ std::string NilRecords::Column(size_t i, RecordColumn column) const
     return {};
 }
 
-const Decision* NilRecords::DecisionOf(size_t i) const
+std::optional<Decision> NilRecords::DecisionOf(size_t i) const
 {
-    const std::uint32_t d = records_[i].decision;
-    return d == std::uint32_t(-1) || State(i) == RecordState::Open ? nullptr : &decisions_[d];
+    if (State(i) == RecordState::Open)
+        return std::nullopt;
+    return book_.Find(Log(i), Line(i), Text(i));
 }
 
 std::string NilRecords::StateText(size_t i) const
 {
-    const Decision* decision = DecisionOf(i);
+    const std::optional<Decision> decision = DecisionOf(i);
     return decision ? DescribeDecision(*decision) : std::string("open");
 }
 
@@ -305,29 +307,38 @@ size_t NilRecords::Find(std::string_view log, size_t line) const
     return kNone;
 }
 
+size_t NilRecords::IndexIn(std::vector<std::string>& names, const std::string& name, size_t most)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name)
+            return i;
+    if (names.size() >= most)
+        return most; // past the table: the name is looked up in the book
+    names.push_back(name);
+    return names.size() - 1;
+}
+
 bool NilRecords::Judge(size_t i)
 {
     Record& r = records_[i];
     const std::optional<Decision> decision = book_.Find(Log(i), Line(i), Text(i));
     const RecordState state =
         !decision ? RecordState::Open : (decision->changed ? RecordState::Changed : RecordState::Passed);
-    const bool same = state == RecordState(r.state)
-                   && (state == RecordState::Open || SameDecision(decisions_[r.decision], *decision));
-    if (same)
+    std::uint8_t code = 0;
+    std::uint16_t by = 0;
+    if (decision) {
+        code = std::uint8_t(decision->changed ? IndexIn(codes_, decision->code, 0xFF) : 0);
+        by = std::uint16_t(IndexIn(operators_, decision->by, 0xFFFF));
+    }
+    if (state == RecordState(r.state) && code == r.code && by == r.by)
         return false;
     if (RecordState(r.state) == RecordState::Open)
         --open_;
     if (state == RecordState::Open)
         ++open_;
     r.state = std::uint8_t(state);
-    if (decision) {
-        if (r.decision == std::uint32_t(-1)) {
-            r.decision = std::uint32_t(decisions_.size());
-            decisions_.push_back(*decision);
-        } else {
-            decisions_[r.decision] = *decision;
-        }
-    }
+    r.code = code;
+    r.by = by;
     return true;
 }
 
@@ -407,7 +418,10 @@ std::vector<size_t> NilRecords::FollowJournal()
     for (size_t row = rowsBefore; row < book_.RowCount(); ++row) {
         const JournalRow r = book_.RowAt(row);
         const size_t i = Find(r.log, r.line);
-        if (i != kNone && Judge(i) && std::find(changed.begin(), changed.end(), i) == changed.end())
+        // A record decided again by the same operator with the same code is
+        // still news: its time is another.
+        const bool touched = i != kNone && (Judge(i) || State(i) != RecordState::Open);
+        if (touched && std::find(changed.begin(), changed.end(), i) == changed.end())
             changed.push_back(i);
     }
     return changed;
@@ -423,15 +437,35 @@ std::vector<std::uint32_t> NilRecords::Select(std::string_view filter) const
             rows.push_back(std::uint32_t(i));
         return rows;
     }
-    // The state's words, once for each state and code.
+    // The state's words: each code and name is looked at once, not once a
+    // record.
+    std::vector<char> codeHolds, byHolds;
+    for (const std::string& code : codes_)
+        codeHolds.push_back(HoldsIgnoringCase(code, needle) || HoldsIgnoringCase("changed to " + code, needle));
+    for (const std::string& by : operators_)
+        byHolds.push_back(HoldsIgnoringCase(by, needle));
+    const bool openHolds = HoldsIgnoringCase("open", needle);
+    const bool passedHolds = HoldsIgnoringCase("passed", needle);
+    const bool changedHolds = HoldsIgnoringCase("changed to ", needle);
+    // Past the tables of names (hundreds of codes or thousands of
+    // operators), the book tells.
+    const auto CodeOf = [&](size_t i, const std::string& text) {
+        const std::optional<Decision> d = DecisionOf(i);
+        return d && (HoldsIgnoringCase(d->code, text) || HoldsIgnoringCase(d->by, text));
+    };
     const auto stateHolds = [&](size_t i) {
-        const Decision* decision = DecisionOf(i);
-        if (!decision)
-            return HoldsIgnoringCase("open", needle);
-        if (!decision->changed)
-            return HoldsIgnoringCase("passed", needle) || HoldsIgnoringCase(decision->by, needle);
-        return HoldsIgnoringCase("changed to ", needle) || HoldsIgnoringCase(decision->code, needle)
-            || HoldsIgnoringCase(decision->by, needle) || HoldsIgnoringCase("changed to " + decision->code, needle);
+        const Record& r = records_[i];
+        switch (RecordState(r.state)) {
+        case RecordState::Open: return openHolds;
+        case RecordState::Passed: break;
+        case RecordState::Changed:
+            if (changedHolds || (r.code < codeHolds.size() ? codeHolds[r.code] != 0 : CodeOf(i, needle)))
+                return true;
+            break;
+        }
+        if (passedHolds && RecordState(r.state) == RecordState::Passed)
+            return true;
+        return r.by < byHolds.size() ? byHolds[r.by] != 0 : CodeOf(i, needle);
     };
     for (size_t i = 0; i < records_.size(); ++i)
         if (HoldsIgnoringCase(WorkedCall(i), needle) || HoldsIgnoringCase(OwnCall(i), needle)
@@ -476,13 +510,15 @@ void NilRecords::Sort(std::vector<std::uint32_t>& rows, RecordColumn column, boo
         break;
     case RecordColumn::State:
         ordered([&](std::uint32_t a, std::uint32_t b) {
-            if (records_[a].state != records_[b].state)
-                return records_[a].state < records_[b].state;
-            const Decision* da = DecisionOf(a);
-            const Decision* db = DecisionOf(b);
-            if (!da || !db)
+            const Record& ra = records_[a];
+            const Record& rb = records_[b];
+            if (ra.state != rb.state)
+                return ra.state < rb.state;
+            if (RecordState(ra.state) != RecordState::Changed || ra.code == rb.code)
                 return false;
-            return da->code != db->code ? da->code < db->code : da->on < db->on;
+            const std::string_view ca = ra.code < codes_.size() ? std::string_view(codes_[ra.code]) : "";
+            const std::string_view cb = rb.code < codes_.size() ? std::string_view(codes_[rb.code]) : "";
+            return ca < cb;
         });
         break;
     }
@@ -490,8 +526,11 @@ void NilRecords::Sort(std::vector<std::uint32_t>& rows, RecordColumn column, boo
 
 size_t NilRecords::BytesBeyondTexts() const
 {
-    return records_.capacity() * sizeof(Record) + decisions_.capacity() * sizeof(Decision)
-         + logEntries_.capacity() * sizeof(std::uint32_t);
+    size_t names = 0;
+    for (const auto* list : {&codes_, &operators_})
+        for (const std::string& name : *list)
+            names += sizeof(std::string) + name.capacity();
+    return records_.capacity() * sizeof(Record) + logEntries_.capacity() * sizeof(std::uint32_t) + names;
 }
 
 } // namespace review

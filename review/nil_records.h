@@ -53,8 +53,10 @@ public:
     std::string_view WorkedCall(size_t i) const { return Field(i, kWorked); }
     std::string_view OwnCall(size_t i) const { return Field(i, kOwn); }
     RecordState State(size_t i) const { return RecordState(records_[i].state); }
-    // The journal's decision; none while the record is open.
-    const Decision* DecisionOf(size_t i) const;
+    // The journal's decision; none while the record is open. Looked up in
+    // the journal's book: the table itself keeps only the state, the code
+    // and who decided.
+    std::optional<Decision> DecisionOf(size_t i) const;
     // "open", or the decision as DescribeDecision words it.
     std::string StateText(size_t i) const;
 
@@ -96,16 +98,18 @@ private:
         std::uint32_t size = 0;
         std::uint32_t entry = 0;  // in entries_
         std::uint32_t line = 0;
-        std::uint32_t decision = std::uint32_t(-1); // in decisions_
         std::uint8_t state = 0;
+        std::uint8_t code = 0;      // in codes_, for a Change
+        std::uint16_t by = 0;       // in operators_
         Span fields[kFieldCount];
     };
 
-    void ReadLog(const std::string& path, std::uint32_t entry, std::string& bytes);
+    void ReadLog(const std::string& path, std::uint32_t entry, std::vector<char>& buffer);
     void AddRecord(std::string_view line, std::uint32_t entry, std::uint32_t number);
     std::string_view Field(size_t i, FieldIndex field) const;
     // Sets the record's state from the book; true when it changed.
     bool Judge(size_t i);
+    static size_t IndexIn(std::vector<std::string>& names, const std::string& name, size_t most);
     void LoadJournal();
 
     std::string folder_;
@@ -113,7 +117,9 @@ private:
     std::vector<std::uint32_t> logEntries_; // indices of entries_ that were read, for Find
     std::string texts_;
     std::vector<Record> records_;
-    std::vector<Decision> decisions_;
+    // The codes and operators' names the decisions name, each once.
+    std::vector<std::string> codes_;
+    std::vector<std::string> operators_;
     size_t open_ = 0;
     std::vector<std::pair<std::string, std::string>> unreadable_;
 

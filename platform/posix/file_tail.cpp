@@ -51,4 +51,46 @@ FileTail ReadFileTail(std::string_view path, std::uint64_t offset)
     return tail;
 }
 
+std::string_view ReadWholeFile(std::string_view path, std::vector<char>& buffer)
+{
+    CheckPathText(path);
+    std::string resolved(path);
+    // The name as listed is tried first: looking for it in another letter
+    // case costs a look at the folder, needed only when it is not there.
+    int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) {
+        resolved = ResolvePath(path);
+        fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    }
+    if (fd < 0)
+        ThrowErrno(errno, resolved);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw IoError(kAccessDenied);
+    }
+    // One byte more than the size: the read that finds the end needs room.
+    const size_t wanted = size_t(st.st_size) + 1;
+    if (buffer.size() < wanted)
+        buffer.resize(std::max(wanted, buffer.size() * 2));
+    size_t size = 0;
+    for (;;) {
+        if (size == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const ssize_t got = ::read(fd, buffer.data() + size, buffer.size() - size);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            ThrowErrno(err, resolved);
+        }
+        if (got == 0)
+            break;
+        size += size_t(got);
+    }
+    ::close(fd);
+    return {buffer.data(), size};
+}
+
 } // namespace platform

@@ -47,4 +47,35 @@ FileTail ReadFileTail(std::string_view path, std::uint64_t offset)
     return tail;
 }
 
+std::string_view ReadWholeFile(std::string_view path, std::vector<char>& buffer)
+{
+    CheckPathText(path);
+    const HANDLE handle = ::CreateFileW(win32::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        win32::ThrowLastError();
+    LARGE_INTEGER length{};
+    if (::GetFileSizeEx(handle, &length) && size_t(length.QuadPart) + 1 > buffer.size())
+        buffer.resize(std::max(size_t(length.QuadPart) + 1, buffer.size() * 2));
+    if (buffer.empty())
+        buffer.resize(4096);
+    size_t size = 0;
+    for (;;) {
+        if (size == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const DWORD chunk = DWORD(std::min<size_t>(buffer.size() - size, 1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(handle, buffer.data() + size, chunk, &got, nullptr)) {
+            const DWORD err = ::GetLastError();
+            ::CloseHandle(handle);
+            throw ErrorForSystemError(err);
+        }
+        if (got == 0)
+            break;
+        size += got;
+    }
+    ::CloseHandle(handle);
+    return {buffer.data(), size};
+}
+
 } // namespace platform

@@ -107,6 +107,25 @@ TEST_F(NilRecordsTest, FindsWhatTheWalkStopsAt)
     EXPECT_EQ(records.Column(0, RecordColumn::State), "open");
 }
 
+// Records at every offset of the sixteen-byte steps the pass takes, after
+// thousands of line ends (more than a byte's count of them in one lane):
+// each at the line the walk gives it.
+TEST_F(NilRecordsTest, FindsRecordsAtEveryOffsetAfterManyLineEnds)
+{
+    const std::string record = Qso("05", "0702", "Q1AA", "Q2BB", "NIL_");
+    std::string log = Header("Q1AA") + std::string(5000, '\r');
+    for (int shift = 0; shift < 40; ++shift)
+        log += std::string(size_t(shift), 'x') + "\r\n" + record + "\r\n" + std::string(size_t(shift % 7), '\r');
+    log += record; // the last line, with no line end
+    folder.Write("q1aa.cbr", log);
+    folder.Write("q2bb.cbr", Header("Q2BB"));
+    folder.Write("q3cc.log", record); // a log of one line, no line end
+    ShowFolder();
+    const NilRecords records = Read(view);
+    EXPECT_EQ(records.size(), 42u);
+    EXPECT_EQ(FromTable(records), FromWalk(view));
+}
+
 // A generated contest: every record of its truth, at its line.
 TEST_F(NilRecordsTest, FindsEveryRecordOfAGeneratedContest)
 {
