@@ -5,6 +5,7 @@
 #include "review/nil_records.h"
 
 #include "platform/file_system.h"
+#include "review/call_find.h"
 #include "review/journal.h"
 #include "review/journaled_review.h"
 #include "review/log_line.h"
@@ -145,6 +146,33 @@ TEST_F(NilRecordsTest, FindsEveryRecordOfAGeneratedContest)
         EXPECT_EQ(records.Text(i), review::UpperCase(made.nils[i].record));
     }
     EXPECT_EQ(FromTable(records), FromWalk(view));
+}
+
+// Find by call in the log list: the worked call only, from a row on,
+// wrapping round; the header and other lines never match.
+TEST(FindWorkedCallTest, FindsTheNextRowWhoseWorkedCallHoldsTheText)
+{
+    review::LineSequence lines;
+    lines.Assign(std::vector<std::string>{
+        "CALLSIGN: Q1AB",                                   // 0: not a QSO line
+        Qso("05", "0650", "Q2BB", "Q1AA", "_OK_"),          // 1
+        Qso("05", "0655", "Q1AB", "Q7GG", "????"),          // 2: own call Q1AB only
+        Qso("05", "0705", "Q2BB", "Q1AB", "????"),          // 3
+        Qso("05", "0706", "Q2BB", "K9ZZ/P", "????"),        // 4
+    });
+    const struct {
+        const char* text;
+        int from;
+        int row;
+    } cases[] = {
+        {"q1a", 0, 1},  {"Q1A", 2, 3},  {"q1a", 4, 1}, // wraps round
+        {"1AB", 0, 3},  {"1ab", 3, 3},  {"zz/p", 0, 4}, {" k9 ", 0, 4},
+        {"Q7GG", 0, 2}, {"Q9", 0, -1},  {"", 0, -1},    {"q1aa", 99, 1}, {"q1aa", -1, 1},
+        {"CALLSIGN", 0, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(review::FindWorkedCall(lines, c.text, c.from), c.row) << c.text << " from " << c.from;
+    EXPECT_EQ(review::FindWorkedCall(review::LineSequence{}, "q1", 0), -1);
 }
 
 TEST(BandOfTest, NamesTheBands)

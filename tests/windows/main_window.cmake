@@ -11,3 +11,6 @@ endforeach()
 # The records window (F2) over the folder and its journal.
 quellnor_window_test(records_window_test records_window_test.cpp)
 quellnor_window_test_under_xvfb(records_window_test)
+# Find by call in the log list (Ctrl+F).
+quellnor_window_test(log_list_find_test log_list_find_test.cpp)
+quellnor_window_test_under_xvfb(log_list_find_test)

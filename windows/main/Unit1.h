@@ -38,6 +38,7 @@ class ListViewLines;
 class MessageBoxes;
 class ProgressBarRange;
 class RecordsWindow;
+class LogListFind;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -120,6 +121,7 @@ private:
 
     QPointer<TForm2> folderWindow_;
     QPointer<RecordsWindow> records_;
+    LogListFind* find_ = nullptr; // Ctrl+F, owned by the log list
     review::TextLineSurface* pathText_ = nullptr;
     review::DirectorySurface* directory_ = nullptr;
     review::FileListSurface* fileList_ = nullptr;

@@ -1,11 +1,13 @@
-// The main window's part in the records window: F2 opens it over the
-// folder the walk reads, and a record chosen there is shown here.
+// The main window's overview keys: F2 opens the records window over the
+// folder the walk reads, and a record chosen there is shown here; Ctrl+F
+// finds a call in the log list.
 
 #include "windows/main/Unit1.h"
 
 #include "review/review.h"
 #include "windows/default_error_handler.h"
 #include "windows/line_edit_text.h"
+#include "windows/main/log_list_find.h"
 #include "windows/main/progress_bar_range.h"
 #include "windows/message_boxes.h"
 #include "windows/records/records_window.h"
@@ -26,6 +28,11 @@ void TForm1::CreateRecordsShortcut()
     key->setContext(Qt::WindowShortcut);
     connect(key, &QShortcut::activated, this, &TForm1::RecordsShortcutActivated);
     ui_->ProgressBar1->setToolTip(QStringLiteral("F2: every NIL_ record of the folder with its state"));
+
+    find_ = new LogListFind(logList_.get());
+    auto* findKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    findKey->setContext(Qt::WindowShortcut);
+    connect(findKey, &QShortcut::activated, find_, &LogListFind::Open);
 }
 
 void TForm1::RecordsShortcutActivated()
