@@ -9,6 +9,7 @@
 #include "review/journal.h"
 #include "review/journaled_review.h"
 #include "review/log_line.h"
+#include "review/own_log.h"
 #include "review/record_jump.h"
 #include "review/review.h"
 #include "review_fixture.h"
@@ -173,6 +174,27 @@ TEST(FindWorkedCallTest, FindsTheNextRowWhoseWorkedCallHoldsTheText)
     for (const auto& c : cases)
         EXPECT_EQ(review::FindWorkedCall(lines, c.text, c.from), c.row) << c.text << " from " << c.from;
     EXPECT_EQ(review::FindWorkedCall(review::LineSequence{}, "q1", 0), -1);
+}
+
+// The record's own log around it: up to ten lines each side, cut at the
+// log's ends, lines as the walk reads them (a CR alone ends one).
+TEST_F(NilRecordsTest, LinesAroundALine)
+{
+    std::string log;
+    for (int n = 1; n <= 30; ++n)
+        log += "line " + std::to_string(n) + (n == 15 ? "\r" : "\r\n");
+    const std::string path = folder.Write("q1aa.cbr", log);
+    const struct {
+        size_t line, first, count;
+    } cases[] = {{15, 5, 21}, {1, 1, 11}, {11, 1, 21}, {30, 20, 11}, {25, 15, 16}, {40, 30, 1}};
+    for (const auto& c : cases) {
+        const review::LinesAround around = review::ReadLinesAround(path, c.line, 10);
+        EXPECT_EQ(around.first, c.first) << c.line;
+        ASSERT_EQ(around.lines.size(), c.count) << c.line;
+        EXPECT_EQ(around.lines.front(), "line " + std::to_string(c.first)) << c.line;
+        EXPECT_EQ(around.line, c.line);
+    }
+    EXPECT_THROW(review::ReadLinesAround(folder / "gone.cbr", 3, 10), platform::IoError);
 }
 
 TEST(BandOfTest, NamesTheBands)

@@ -14,3 +14,6 @@ quellnor_window_test_under_xvfb(records_window_test)
 # Find by call in the log list (Ctrl+F).
 quellnor_window_test(log_list_find_test log_list_find_test.cpp)
 quellnor_window_test_under_xvfb(log_list_find_test)
+# The record's own log around it (Ctrl+R).
+quellnor_window_test(own_log_panel_test own_log_panel_test.cpp)
+quellnor_window_test_under_xvfb(own_log_panel_test)

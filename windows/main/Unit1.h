@@ -39,6 +39,7 @@ class MessageBoxes;
 class ProgressBarRange;
 class RecordsWindow;
 class LogListFind;
+class OwnLogPanel;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -60,6 +61,8 @@ public:
     review::ReviewState& State() { return state_; }
     // The records window (F2); null until F2 first opens it.
     RecordsWindow* Records() const;
+    // The record's own log around it (Ctrl+R).
+    OwnLogPanel* OwnLog() const { return ownLog_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -122,6 +125,7 @@ private:
     QPointer<TForm2> folderWindow_;
     QPointer<RecordsWindow> records_;
     LogListFind* find_ = nullptr; // Ctrl+F, owned by the log list
+    OwnLogPanel* ownLog_ = nullptr; // Ctrl+R, a window of its own
     review::TextLineSurface* pathText_ = nullptr;
     review::DirectorySurface* directory_ = nullptr;
     review::FileListSurface* fileList_ = nullptr;

@@ -1,6 +1,6 @@
 // The main window's overview keys: F2 opens the records window over the
 // folder the walk reads, and a record chosen there is shown here; Ctrl+F
-// finds a call in the log list.
+// finds a call in the log list; Ctrl+R shows the record's own log.
 
 #include "windows/main/Unit1.h"
 
@@ -8,11 +8,13 @@
 #include "windows/default_error_handler.h"
 #include "windows/line_edit_text.h"
 #include "windows/main/log_list_find.h"
+#include "windows/main/own_log_panel.h"
 #include "windows/main/progress_bar_range.h"
 #include "windows/message_boxes.h"
 #include "windows/records/records_window.h"
 #include "ui_Unit1.h"
 
+#include <QLineEdit>
 #include <QShortcut>
 
 namespace windows {
@@ -33,6 +35,15 @@ void TForm1::CreateRecordsShortcut()
     auto* findKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     findKey->setContext(Qt::WindowShortcut);
     connect(findKey, &QShortcut::activated, find_, &LogListFind::Open);
+
+    ownLog_ = new OwnLogPanel(state_, this);
+    auto* ownLogKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    ownLogKey->setContext(Qt::WindowShortcut);
+    connect(ownLogKey, &QShortcut::activated, ownLog_, &OwnLogPanel::Toggle);
+    // Every walk step shows its record in the top line; the panel follows
+    // once the step is over.
+    connect(ui_->Edit1, &QLineEdit::textChanged, ownLog_,
+            [this] { QMetaObject::invokeMethod(ownLog_, &OwnLogPanel::Follow, Qt::QueuedConnection); });
 }
 
 void TForm1::RecordsShortcutActivated()
