@@ -65,26 +65,46 @@ void ScanForTags(std::string_view text, Found&& found)
             ends = zero;
             steps = 0;
         };
-        for (i = 1; i + 16 <= n; i += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
-            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i - 1));
-            const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(bytes, underscore),
-                                              _mm_cmpeq_epi8(_mm_or_si128(before, lower), ell));
-            if (unsigned bits = unsigned(_mm_movemask_epi8(hit))) {
-                flush();
-                while (bits) {
-                    const size_t at = i + size_t(std::countr_zero(bits));
-                    bits &= bits - 1;
-                    if (!NilTagEndsAt(begin, begin + at))
-                        continue;
-                    size_t crsBefore = counted;
-                    for (size_t k = i; k < at; ++k)
-                        crsBefore += begin[k] == '\r';
-                    found(at, crsBefore);
-                }
-            }
+        const auto hits = [&](size_t at) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at - 1));
             ends = _mm_sub_epi8(ends, _mm_cmpeq_epi8(bytes, cr));
-            if (++steps == 255)
+            return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(bytes, underscore),
+                                                            _mm_cmpeq_epi8(_mm_or_si128(before, lower), ell))));
+        };
+        // The tags found from offset `at`, whose CRs `ends` holds already.
+        const auto take = [&](size_t at, unsigned bits, size_t width) {
+            flush();
+            // The CRs of the bytes just counted come off again, up to each tag.
+            size_t ahead = 0;
+            for (size_t k = at; k < at + width; ++k)
+                ahead += begin[k] == '\r';
+            counted -= ahead;
+            while (bits) {
+                const size_t tag = at + size_t(std::countr_zero(bits));
+                bits &= bits - 1;
+                if (!NilTagEndsAt(begin, begin + tag))
+                    continue;
+                size_t crsBefore = counted;
+                for (size_t k = at; k < tag; ++k)
+                    crsBefore += begin[k] == '\r';
+                found(tag, crsBefore);
+            }
+            counted += ahead;
+        };
+        // Two steps at a time: one test of both steps' tags.
+        for (i = 1; i + 32 <= n; i += 32) {
+            const unsigned low = hits(i);
+            const unsigned high = hits(i + 16);
+            if ((low | high) != 0)
+                take(i, low | (high << 16), 32);
+            if (++steps == 127)
+                flush();
+        }
+        for (; i + 16 <= n; i += 16) {
+            if (const unsigned bits = hits(i))
+                take(i, bits, 16);
+            if (++steps == 127)
                 flush();
         }
         flush();
