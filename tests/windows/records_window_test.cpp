@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -52,6 +53,7 @@ struct RecordsFolder {
                                                 Qso("0705", "QXXX", "Q1AB", "????"),
                                                 Qso("0905", "QXXX", "Q1AA", "????"), "END-OF-LOG:"}));
         folder.Write("notes.txt", "QSO: NIL_ not a log\r\n");
+        folder.Write("missed/q1ab.err", "Q2BB\r\nQ7GG\r\n"); // what a Change of the busted Q1AB edits
         view.ShowFolder(folder.path());
     }
     review::JournalRow Passed(size_t record, size_t line, const char* log = "q1aa.cbr") const
@@ -94,6 +96,23 @@ void Picture(QWidget* window, const QString& name)
 }
 
 enum Columns { kLog, kLine, kTime, kOwn, kWorked, kBand, kMode, kState };
+
+// The other instance on the same folder: the program's windows in a process
+// of their own, which start the review, change the first record's match
+// and end. Its status: 0 when the Change was made.
+int SecondInstance(const std::string& folder)
+{
+    windows::PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    testing_support::HeadlessView view;
+    view.ShowFolder(folder);
+    ProgramDriver program({.folderView = &view});
+    ModalBoxCatcher catcher;
+    program.form().ClickStart();
+    if (program.topLine().isEmpty() || program.selectedIndex() != 2)
+        return 3;
+    program.click("Button5"); // Change, CALL
+    return catcher.boxes.isEmpty() ? 0 : 4;
+}
 
 } // namespace
 
@@ -260,6 +279,32 @@ private slots:
         QVERIFY(Column(table, kState)[0].startsWith(QStringLiteral("passed by bob")));
     }
 
+    // Two instances of the program on one folder: this one's records window
+    // shows the other's Change, made in its own process.
+    void anotherInstancesChangeAppears()
+    {
+        RecordsFolder folder;
+        ProgramDriver program({.folderView = &folder.view, .active = true});
+        program.key(Qt::Key_F2);
+        RecordsWindow* records = program.form().Records();
+        QTableView* table = records->Table();
+        QVERIFY(QTest::qWaitForWindowExposed(records));
+        QCOMPARE(Column(table, kState)[0], QStringLiteral("open"));
+
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUELLNOR_SECOND_INSTANCE"), QString::fromStdString(folder.folder.path()));
+        other.setProcessEnvironment(environment);
+        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        other.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(other.waitForFinished(60000));
+        QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(other.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(Column(table, kState)[0].startsWith(QStringLiteral("changed to CALL by ")), 1000);
+        QCOMPARE(records->CountLine()->text(), QStringLiteral("3 of 4 open"));
+        Picture(records, QStringLiteral("records_window_other_instance.png"));
+    }
+
     void f2WithoutAFolderSaysSo()
     {
         testing_support::HeadlessView empty;
@@ -272,5 +317,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(RecordsWindowTest)
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    const QByteArray other = qgetenv("QUELLNOR_SECOND_INSTANCE");
+    if (!other.isEmpty())
+        return SecondInstance(other.toStdString());
+    RecordsWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "records_window_test.moc"
