@@ -19,6 +19,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Where the compiler can build one function for AVX2 and the processor is
+// asked at run time, the pass takes thirty-two bytes a step.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#define QUELLNOR_AVX2_PASS 1
+#include <immintrin.h>
+#endif
 
 namespace review {
 
@@ -39,6 +45,73 @@ bool NilTagEndsAt(const char* begin, const char* p)
 // offset `at`, with the number of CRs (line ends) before it. One pass over
 // the text, sixteen bytes a step where the machine has SSE2: the same loads
 // find the tags and count the line ends.
+#if defined(QUELLNOR_AVX2_PASS)
+struct TagHit {
+    size_t at, crs;
+};
+
+// From offset 1 in steps of thirty-two bytes, as far as whole steps go:
+// the tags' offsets with the CRs before each, in `hits`; gives the offset
+// reached and, in `crs`, the CRs before it.
+__attribute__((target("avx2"))) size_t ScanAvx2(const char* begin, size_t n, size_t& crs,
+                                                std::vector<TagHit>& hits)
+{
+    const __m256i underscore = _mm256_set1_epi8('_');
+    const __m256i ell = _mm256_set1_epi8('l');
+    const __m256i lower = _mm256_set1_epi8(0x20);
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i zero = _mm256_setzero_si256();
+    size_t counted = begin[0] == '\r';
+    size_t i = 1;
+    while (i + 32 <= n) {
+        // Up to 255 steps, or to a step with a tag: each byte of `ends`
+        // counts the CRs of its lane, summed into `counted` after.
+        __m256i ends = zero;
+        unsigned bits = 0;
+        size_t at = i;
+        for (int steps = 0; steps < 255 && i + 32 <= n && bits == 0; ++steps, i += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin + i));
+            const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin + i - 1));
+            bits = unsigned(_mm256_movemask_epi8(_mm256_and_si256(
+                _mm256_cmpeq_epi8(bytes, underscore), _mm256_cmpeq_epi8(_mm256_or_si256(before, lower), ell))));
+            ends = _mm256_sub_epi8(ends, _mm256_cmpeq_epi8(bytes, cr));
+            at = i;
+        }
+        const __m256i sums = _mm256_sad_epu8(ends, zero);
+        counted += size_t(_mm256_extract_epi64(sums, 0)) + size_t(_mm256_extract_epi64(sums, 1))
+                 + size_t(_mm256_extract_epi64(sums, 2)) + size_t(_mm256_extract_epi64(sums, 3));
+        if (bits == 0)
+            continue;
+        // The step with tags is counted whole: its CRs up to each tag are
+        // counted again from its start.
+        size_t stepCrs = 0;
+        for (size_t k = at; k < at + 32; ++k)
+            stepCrs += begin[k] == '\r';
+        const size_t beforeStep = counted - stepCrs;
+        while (bits) {
+            const size_t tag = at + size_t(std::countr_zero(bits));
+            bits &= bits - 1;
+            if (!NilTagEndsAt(begin, begin + tag))
+                continue;
+            size_t crsBefore = beforeStep;
+            for (size_t k = at; k < tag; ++k)
+                crsBefore += begin[k] == '\r';
+            hits.push_back({tag, crsBefore});
+        }
+    }
+    crs = counted;
+    return i;
+}
+
+bool g_wideSteps = true;
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && g_wideSteps;
+}
+#endif
+
 template <class Found>
 void ScanForTags(std::string_view text, Found&& found)
 {
@@ -46,6 +119,21 @@ void ScanForTags(std::string_view text, Found&& found)
     const size_t n = text.size();
     size_t crs = 0; // CRs before offset i
     size_t i = 0;
+#if defined(QUELLNOR_AVX2_PASS)
+    if (n >= 33 && HasAvx2()) {
+        thread_local std::vector<TagHit> hits;
+        hits.clear();
+        i = ScanAvx2(begin, n, crs, hits);
+        for (const TagHit& hit : hits)
+            found(hit.at, hit.crs);
+        for (; i < n; ++i) {
+            if (begin[i] == '_' && NilTagEndsAt(begin, begin + i))
+                found(i, crs);
+            crs += begin[i] == '\r';
+        }
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     if (n >= 17) {
         const __m128i underscore = _mm_set1_epi8('_');
@@ -542,6 +630,15 @@ void NilRecords::Sort(std::vector<std::uint32_t>& rows, RecordColumn column, boo
         });
         break;
     }
+}
+
+void NilRecords::UseWideSteps(bool wide)
+{
+#if defined(QUELLNOR_AVX2_PASS)
+    g_wideSteps = wide;
+#else
+    (void)wide;
+#endif
 }
 
 size_t NilRecords::BytesBeyondTexts() const

@@ -87,6 +87,11 @@ public:
     // What the table costs beyond the records' texts, in bytes.
     size_t BytesBeyondTexts() const;
 
+    // Test seam: false keeps the pass to its sixteen-byte steps, as on a
+    // processor without AVX2; true (the default) takes wider ones where the
+    // processor has them.
+    static void UseWideSteps(bool wide);
+
 private:
     struct Span {
         std::uint16_t at = 0;

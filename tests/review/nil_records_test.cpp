@@ -109,13 +109,23 @@ TEST_F(NilRecordsTest, FindsWhatTheWalkStopsAt)
     EXPECT_EQ(records.Column(0, RecordColumn::State), "open");
 }
 
-// Records at every offset of the sixteen-byte steps the pass takes, after
-// thousands of line ends (more than a byte's count of them in one lane):
-// each at the line the walk gives it.
-TEST_F(NilRecordsTest, FindsRecordsAtEveryOffsetAfterManyLineEnds)
+// The pass with its wide steps, where the processor has them, and with its
+// sixteen-byte ones.
+class NilRecordsStepsTest : public NilRecordsTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { NilRecords::UseWideSteps(GetParam()); }
+    void TearDown() override { NilRecords::UseWideSteps(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Steps, NilRecordsStepsTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "wide" : "narrow"; });
+
+// Records at every offset of the steps the pass takes, after thousands of
+// line ends (more than a byte's count of them in one lane): each at the line
+// the walk gives it.
+TEST_P(NilRecordsStepsTest, FindsRecordsAtEveryOffsetAfterManyLineEnds)
 {
     const std::string record = Qso("05", "0702", "Q1AA", "Q2BB", "NIL_");
-    std::string log = Header("Q1AA") + std::string(5000, '\r');
+    std::string log = Header("Q1AA") + std::string(10000, '\r');
     for (int shift = 0; shift < 40; ++shift)
         log += std::string(size_t(shift), 'x') + "\r\n" + record + "\r\n" + std::string(size_t(shift % 7), '\r');
     log += record; // the last line, with no line end
@@ -129,7 +139,7 @@ TEST_F(NilRecordsTest, FindsRecordsAtEveryOffsetAfterManyLineEnds)
 }
 
 // A generated contest: every record of its truth, at its line.
-TEST_F(NilRecordsTest, FindsEveryRecordOfAGeneratedContest)
+TEST_P(NilRecordsStepsTest, FindsEveryRecordOfAGeneratedContest)
 {
     contest::ContestOptions options;
     options.logs = 40;
