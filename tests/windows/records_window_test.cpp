@@ -236,6 +236,8 @@ private slots:
 
         program.click("Button6");
         QCOMPARE(program.topLine(), QString::fromStdString(folder.records[2]));
+        // The table selects the record the walk went on to.
+        QTRY_COMPARE(table->currentIndex().row(), 2);
         // Next NIL_ journaled the record it left as passed: the table says so.
         QTRY_VERIFY_WITH_TIMEOUT(Column(table, kState)[1].startsWith(QStringLiteral("passed by ")), 1000);
         QCOMPARE(records->CountLine()->text(), QStringLiteral("3 of 4 open"));

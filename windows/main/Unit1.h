@@ -93,6 +93,8 @@ private:
     void CreateRecordsShortcut();
     void RecordsShortcutActivated();
     void ShowChosenRecord(int entry, qulonglong line);
+    // The records window selects the record a walk step has shown.
+    void FollowShownRecord();
     void CreateShortcuts();
     // Marks the likely matches of the record the log list now belongs to;
     // none when it belongs to no record.

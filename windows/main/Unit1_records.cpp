@@ -42,8 +42,10 @@ void TForm1::CreateRecordsShortcut()
     connect(ownLogKey, &QShortcut::activated, ownLog_, &OwnLogPanel::Toggle);
     // Every walk step shows its record in the top line; the panel follows
     // once the step is over.
-    connect(ui_->Edit1, &QLineEdit::textChanged, ownLog_,
-            [this] { QMetaObject::invokeMethod(ownLog_, &OwnLogPanel::Follow, Qt::QueuedConnection); });
+    connect(ui_->Edit1, &QLineEdit::textChanged, ownLog_, [this] {
+        QMetaObject::invokeMethod(ownLog_, &OwnLogPanel::Follow, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TForm1::FollowShownRecord, Qt::QueuedConnection);
+    });
 }
 
 void TForm1::RecordsShortcutActivated()
@@ -77,6 +79,15 @@ void TForm1::RecordsShortcutActivated()
         records_->raise();
         records_->activateWindow();
     });
+}
+
+void TForm1::FollowShownRecord()
+{
+    if (!records_ || !records_->isVisible() || !review_.Shown())
+        return;
+    const review::JournaledReview::ShownRecord& shown = *review_.Shown();
+    if (shown.folder == records_->Folder())
+        records_->SelectShown(shown.log, shown.line);
 }
 
 void TForm1::ShowChosenRecord(int entry, qulonglong line)

@@ -228,6 +228,16 @@ void RecordsWindow::FollowJournal()
         watcher_->removePaths(watcher_->files());
 }
 
+void RecordsWindow::SelectShown(const std::string& log, size_t line)
+{
+    const size_t record = model_->Records().Find(log, line);
+    const int row = record == review::NilRecords::kNone ? -1 : model_->RowOf(record);
+    if (row < 0)
+        return;
+    table_->selectRow(row);
+    table_->scrollTo(model_->index(row, 0));
+}
+
 QString RecordsWindow::CountText(size_t open, size_t total, size_t shown)
 {
     QString text = Thousands(open) + QStringLiteral(" of ") + Thousands(total) + QStringLiteral(" open");

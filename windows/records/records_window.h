@@ -67,6 +67,9 @@ public:
     const std::string& Folder() const { return model_->Records().Folder(); }
     // Takes the journal's new rows now.
     void FollowJournal();
+    // Selects the row of the record the main window shows (log file name,
+    // line), when the filter shows it; nothing is chosen by it.
+    void SelectShown(const std::string& log, size_t line);
 
     RecordsModel* Model() const { return model_; }
     QTableView* Table() const { return table_; }
