@@ -129,7 +129,9 @@ private slots:
         RecordsFolder folder;
         review::AppendJournalRow(folder.folder.path(), folder.Passed(3, 3, "q5ee.cbr"));
         ProgramDriver program({.folderView = &folder.view, .active = true});
-        QVERIFY(program.main<QWidget>("ProgressBar1")->toolTip().contains(QStringLiteral("F2")));
+        const QString keys = program.main<QWidget>("ProgressBar1")->toolTip();
+        for (const char* key : {"F2", "Ctrl+F", "Ctrl+R"})
+            QVERIFY2(keys.contains(QLatin1String(key)), key);
         program.key(Qt::Key_F2);
         RecordsWindow* records = program.form().Records();
         QVERIFY(records);

@@ -29,7 +29,8 @@ void TForm1::CreateRecordsShortcut()
     auto* key = new QShortcut(QKeySequence(Qt::Key_F2), this);
     key->setContext(Qt::WindowShortcut);
     connect(key, &QShortcut::activated, this, &TForm1::RecordsShortcutActivated);
-    ui_->ProgressBar1->setToolTip(QStringLiteral("F2: every NIL_ record of the folder with its state"));
+    ui_->ProgressBar1->setToolTip(QStringLiteral("F2: every NIL_ record of the folder with its state; Ctrl+F finds "
+                                                 "a call in the log list; Ctrl+R shows the record's own log"));
 
     find_ = new LogListFind(logList_.get());
     auto* findKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
