@@ -493,11 +493,22 @@ std::vector<size_t> NilRecords::FollowJournal()
         }
     }
     // Only whole rows: a row being appended now is taken at the next look.
-    // Rows are appended whole and end in CR LF; a line break inside a quoted
-    // field is LF or CR alone only when the record held one, which the
-    // parse of the next look handles, since the rows taken end where a row
-    // ends in the file.
-    const size_t whole = tail.bytes.rfind("\r\n");
+    // A row ends at a CR LF outside quotes; the bytes read begin where a row
+    // begins, so an even count of quotes before a CR LF puts it outside
+    // (a doubled quote inside a field counts twice).
+    // Quotes are few (a field with a comma, a quote or a line break): the
+    // CRs and the quotes are each found by a search of their own.
+    size_t whole = std::string::npos;
+    bool quoted = false;
+    const std::string_view bytes = tail.bytes;
+    size_t quote = bytes.find('"');
+    for (size_t cr = bytes.find('\r'); cr != std::string_view::npos && cr + 1 < bytes.size();
+         cr = bytes.find('\r', cr + 1)) {
+        for (; quote < cr; quote = bytes.find('"', quote + 1))
+            quoted = !quoted;
+        if (!quoted && bytes[cr + 1] == '\n')
+            whole = cr;
+    }
     if (whole == std::string::npos) {
         if (again)
             for (size_t i = 0; i < records_.size(); ++i)

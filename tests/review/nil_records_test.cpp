@@ -318,6 +318,24 @@ TEST_F(NilRecordsJournalTest, FollowsRowsAnotherProcessAppends)
     EXPECT_EQ(records.FollowJournal(), std::vector<size_t>{1});
     EXPECT_EQ(records.State(1), RecordState::Passed);
 
+    // A row cut short just after a line break inside one of its quoted
+    // fields is not taken yet either.
+    {
+        review::JournalRow broken = RowFor(review::kEventPassed, 3);
+        broken.record = "QSO: a record\r\nwith a line break";
+        const std::string text = review::FormatJournalRow(broken);
+        const size_t inside = text.find("\r\n") + 2;
+        ASSERT_LT(inside, text.size());
+        const std::string bytes = testing_support::ReadBytes(path);
+        const std::uint64_t read = records.JournalBytesRead();
+        folder.Write(review::kJournalName, bytes + text.substr(0, inside));
+        records.FollowJournal();
+        EXPECT_EQ(records.JournalBytesRead(), read);
+        folder.Write(review::kJournalName, bytes + text);
+        records.FollowJournal();
+        EXPECT_EQ(records.JournalBytesRead(), read + text.size());
+    }
+
     // Replaced by a shorter journal: read again from its start.
     std::filesystem::remove(path);
     Append(RowFor(review::kEventPassed, 2));
