@@ -175,7 +175,8 @@ void BM_RecordsOpenLimit(benchmark::State& st)
     Require(ends == f.lines, "the plain read found another number of lines");
     st.counters["bytes/s"] = benchmark::Counter(double(f.bytes), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_RecordsOpenLimit)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RecordsOpenLimit)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // Filtering every record by a call, as typed into the filter box: the
 // handler (arg 0), and the handler with the table drawn (arg 1).

@@ -3,7 +3,6 @@
 
 #include "review/nil_records.h"
 
-#include "platform/file_snapshot.h"
 #include "platform/file_system.h"
 #include "platform/file_tail.h"
 #include "platform/text_file.h"
@@ -13,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <exception>
 
 #if defined(__SSE2__)
@@ -41,10 +39,6 @@ bool NilTagEndsAt(const char* begin, const char* p)
     return p - begin >= 4 && p[-4] == ' ' && Folded(p[-3]) == 'n' && Folded(p[-2]) == 'i' && Folded(p[-1]) == 'l';
 }
 
-// Calls `found(at, crs)` for each "_" that ends a " NIL_" of `text`, at
-// offset `at`, with the number of CRs (line ends) before it. One pass over
-// the text, sixteen bytes a step where the machine has SSE2: the same loads
-// find the tags and count the line ends.
 #if defined(QUELLNOR_AVX2_PASS)
 struct TagHit {
     size_t at, crs;
@@ -112,6 +106,10 @@ bool HasAvx2()
 }
 #endif
 
+// Calls `found(at, crs)` for each "_" that ends a " NIL_" of `text`, at
+// offset `at`, with the number of CRs (line ends) before it. One pass over
+// the text, thirty-two bytes a step where the processor has AVX2, sixteen
+// where it has SSE2: the same loads find the tags and count the line ends.
 template <class Found>
 void ScanForTags(std::string_view text, Found&& found)
 {
