@@ -44,12 +44,14 @@ struct TagHit {
     size_t at, crs;
 };
 
-// From offset 1 in steps of thirty-two bytes, as far as whole steps go:
-// the tags' offsets with the CRs before each, in `hits`; gives the offset
-// reached and, in `crs`, the CRs before it.
-__attribute__((target("avx2"))) size_t ScanAvx2(const char* begin, size_t n, size_t& crs,
+// From offset 1 in steps of thirty-two bytes, as far as whole steps go or
+// to a Ctrl-Z, which ends the text (`n` is then set to its offset): the
+// tags' offsets with the CRs before each, in `hits`; gives the offset
+// reached and, in `crs`, the CRs before it. The first byte is not a Ctrl-Z.
+__attribute__((target("avx2"))) size_t ScanAvx2(const char* begin, size_t& n, size_t& crs,
                                                 std::vector<TagHit>& hits)
 {
+    const __m256i ctrlZ = _mm256_set1_epi8(platform::kCtrlZ);
     const __m256i underscore = _mm256_set1_epi8('_');
     const __m256i ell = _mm256_set1_epi8('l');
     const __m256i lower = _mm256_set1_epi8(0x20);
@@ -62,35 +64,48 @@ __attribute__((target("avx2"))) size_t ScanAvx2(const char* begin, size_t n, siz
         // counts the CRs of its lane, summed into `counted` after.
         __m256i ends = zero;
         unsigned bits = 0;
+        unsigned stops = 0;
         size_t at = i;
-        for (int steps = 0; steps < 255 && i + 32 <= n && bits == 0; ++steps, i += 32) {
+        for (int steps = 0; steps < 255 && i + 32 <= n && (bits | stops) == 0; ++steps, i += 32) {
             const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin + i));
             const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin + i - 1));
             bits = unsigned(_mm256_movemask_epi8(_mm256_and_si256(
                 _mm256_cmpeq_epi8(bytes, underscore), _mm256_cmpeq_epi8(_mm256_or_si256(before, lower), ell))));
+            stops = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, ctrlZ)));
             ends = _mm256_sub_epi8(ends, _mm256_cmpeq_epi8(bytes, cr));
             at = i;
         }
         const __m256i sums = _mm256_sad_epu8(ends, zero);
         counted += size_t(_mm256_extract_epi64(sums, 0)) + size_t(_mm256_extract_epi64(sums, 1))
                  + size_t(_mm256_extract_epi64(sums, 2)) + size_t(_mm256_extract_epi64(sums, 3));
-        if (bits == 0)
+        if ((bits | stops) == 0)
             continue;
-        // The step with tags is counted whole: its CRs up to each tag are
-        // counted again from its start.
+        // The step with tags or a Ctrl-Z is counted whole: its CRs up to
+        // each tag, or up to the end, are counted again from its start.
         size_t stepCrs = 0;
         for (size_t k = at; k < at + 32; ++k)
             stepCrs += begin[k] == '\r';
         const size_t beforeStep = counted - stepCrs;
+        const size_t end = stops ? at + size_t(std::countr_zero(stops)) : at + 32;
         while (bits) {
             const size_t tag = at + size_t(std::countr_zero(bits));
             bits &= bits - 1;
+            if (tag >= end)
+                break;
             if (!NilTagEndsAt(begin, begin + tag))
                 continue;
             size_t crsBefore = beforeStep;
             for (size_t k = at; k < tag; ++k)
                 crsBefore += begin[k] == '\r';
             hits.push_back({tag, crsBefore});
+        }
+        if (stops) {
+            counted = beforeStep;
+            for (size_t k = at; k < end; ++k)
+                counted += begin[k] == '\r';
+            n = end;
+            crs = counted;
+            return end;
         }
     }
     crs = counted;
@@ -114,24 +129,29 @@ template <class Found>
 void ScanForTags(std::string_view text, Found&& found)
 {
     const char* const begin = text.data();
-    const size_t n = text.size();
+    size_t n = text.size();
     size_t crs = 0; // CRs before offset i
     size_t i = 0;
+    if (n > 0 && begin[0] == platform::kCtrlZ)
+        return;
 #if defined(QUELLNOR_AVX2_PASS)
+    // The wide steps find a Ctrl-Z on their way; the others ask first.
     if (n >= 33 && HasAvx2()) {
         thread_local std::vector<TagHit> hits;
         hits.clear();
         i = ScanAvx2(begin, n, crs, hits);
-        for (const TagHit& hit : hits)
-            found(hit.at, hit.crs);
-        for (; i < n; ++i) {
+        for (; i < n && begin[i] != platform::kCtrlZ; ++i) {
             if (begin[i] == '_' && NilTagEndsAt(begin, begin + i))
-                found(i, crs);
+                hits.push_back({i, crs});
             crs += begin[i] == '\r';
         }
+        for (const TagHit& hit : hits)
+            found(hit.at, hit.crs, i);
         return;
     }
 #endif
+    if (const size_t z = text.find(platform::kCtrlZ); z != std::string_view::npos)
+        n = z;
 #if defined(__SSE2__)
     if (n >= 17) {
         const __m128i underscore = _mm_set1_epi8('_');
@@ -174,7 +194,7 @@ void ScanForTags(std::string_view text, Found&& found)
                 size_t crsBefore = counted;
                 for (size_t k = at; k < tag; ++k)
                     crsBefore += begin[k] == '\r';
-                found(tag, crsBefore);
+                found(tag, crsBefore, n);
             }
             counted += ahead;
         };
@@ -199,7 +219,7 @@ void ScanForTags(std::string_view text, Found&& found)
 #endif
     for (; i < n; ++i) {
         if (begin[i] == '_' && NilTagEndsAt(begin, begin + i))
-            found(i, crs);
+            found(i, crs, n);
         crs += begin[i] == '\r';
     }
 }
@@ -297,12 +317,11 @@ void NilRecords::Read(const std::string& folder, const std::vector<std::string>&
 
 void NilRecords::ReadLog(const std::string& path, std::uint32_t entry, std::vector<char>& buffer)
 {
-    std::string_view text = platform::ReadWholeFile(path, buffer);
-    // A Ctrl-Z ends the text, as the walk's reader reads it.
-    if (const size_t z = text.find(platform::kCtrlZ); z != std::string_view::npos)
-        text = text.substr(0, z);
+    const std::string_view text = platform::ReadWholeFile(path, buffer);
     size_t lastLineEnd = 0; // the end of the last record taken, so a line with two tags counts once
-    ScanForTags(text, [&](size_t at, size_t crs) {
+    // `end`: where the text ends, at its first Ctrl-Z, as the walk's reader
+    // reads it.
+    ScanForTags(text, [&](size_t at, size_t crs, size_t end) {
         if (at < lastLineEnd)
             return;
         // The line: from after the CR before it (and an LF right after
@@ -311,11 +330,9 @@ void NilRecords::ReadLog(const std::string& path, std::uint32_t entry, std::vect
         start = start == std::string_view::npos ? 0 : start + 1;
         if (start > 0 && start < text.size() && text[start] == '\n')
             ++start;
-        size_t end = text.find('\r', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        lastLineEnd = end;
-        AddRecord(text.substr(start, end - start), entry, std::uint32_t(crs + 1));
+        const size_t lineEnd = std::min(text.find('\r', at), end);
+        lastLineEnd = lineEnd;
+        AddRecord(text.substr(start, lineEnd - start), entry, std::uint32_t(crs + 1));
     });
 }
 

@@ -138,6 +138,25 @@ TEST_P(NilRecordsStepsTest, FindsRecordsAtEveryOffsetAfterManyLineEnds)
     EXPECT_EQ(FromTable(records), FromWalk(view));
 }
 
+// A Ctrl-Z ends a log wherever it stands: before a record's tag, inside
+// the record after its tag (the record then ends there), at any offset of
+// the pass's steps.
+TEST_P(NilRecordsStepsTest, ACtrlZEndsTheLogAtEveryOffset)
+{
+    const std::string record = Qso("05", "0702", "Q1AA", "Q2BB", "NIL_");
+    folder.Write("q2bb.cbr", Header("Q2BB"));
+    for (size_t at = 0; at < record.size() + 40; at += 3) {
+        std::string log = Header("Q1AA") + std::string(at % 37, 'x') + "\r\n" + record + "\r\n" + record + "\r\n";
+        log.insert(Header("Q1AA").size() + at % 37 + 2 + (at % (record.size() + 2)), 1, '\x1A');
+        log += record + "\r\n";
+        folder.Write("q1aa_" + std::to_string(1000 + at) + ".cbr", log);
+    }
+    ShowFolder();
+    const NilRecords records = Read(view);
+    EXPECT_EQ(FromTable(records), FromWalk(view));
+    EXPECT_GT(records.size(), 0u);
+}
+
 // A generated contest: every record of its truth, at its line.
 TEST_P(NilRecordsStepsTest, FindsEveryRecordOfAGeneratedContest)
 {
