@@ -252,6 +252,15 @@ private slots:
         QCOMPARE(program.topLine(), QString::fromStdString(folder.records[0]));
         program.click("Button6");
         QCOMPARE(program.topLine(), QString::fromStdString(folder.records[1]));
+
+        // A log added to the folder since the table was read moves the
+        // others in the file list: the chosen record is still its own.
+        folder.folder.Write("a0aa.cbr", "START-OF-LOG: 3.0\r\n");
+        folder.view.ShowFolder(folder.folder.path());
+        table->setFocus();
+        table->selectRow(3);
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(program.topLine(), QString::fromStdString(folder.records[3]));
     }
 
     // Another process's decision reaches the table through the journal.

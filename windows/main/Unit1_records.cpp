@@ -93,6 +93,34 @@ void TForm1::FollowShownRecord()
 
 void TForm1::ShowChosenRecord(int entry, qulonglong line)
 {
+    // The file list may have changed since the table was read (another
+    // folder chosen, files added): the record's log is looked up by name.
+    if (records_) {
+        const review::ViewSurfaces view = Surfaces();
+        const review::NilRecords& known = records_->Model()->Records();
+        const size_t record = [&] {
+            for (size_t i = 0; i < known.size(); ++i)
+                if (known.Entry(i) == entry && known.Line(i) == line)
+                    return i;
+            return review::NilRecords::kNone;
+        }();
+        if (record == review::NilRecords::kNone)
+            return;
+        const std::string log(known.Log(record));
+        const int count = view.fileList->Count();
+        const bool listed = entry < count && view.fileList->At(entry) == log;
+        if (!listed) {
+            entry = -1;
+            for (int i = 0; i < count && entry < 0; ++i)
+                if (view.fileList->At(i) == log)
+                    entry = i;
+            if (entry < 0 || view.directory->Path() != records_->Folder()) {
+                // Not in the folder the walk reads now: the table is read again.
+                RecordsShortcutActivated();
+                return;
+            }
+        }
+    }
     progress_->BeginWalk();
     RunGuarded(this, [this, entry, line] {
         try {
