@@ -1,5 +1,5 @@
 // Find by call in the main window's log list, driven through the real
-// widgets: Ctrl+F opens the field over the list, typing selects the row
+// widgets: Ctrl+F opens the field above the list, typing selects the row
 // whose worked call holds the text, F3 in the field the next one (not Next
 // NIL_), Escape closes it and gives the list the keys back.
 
@@ -60,13 +60,17 @@ private slots:
         QCOMPARE(program.selectedIndex(), 4);
 
         auto* field = program.main<QLineEdit>("FindCall");
+        const QRect listBefore = program.logList()->geometry();
         QVERIFY(!field->isVisible());
         program.key(Qt::Key_F, Qt::ControlModifier);
         QVERIFY(field->isVisible());
         QVERIFY(field->hasFocus());
-        // Over the top of the list, as wide as it.
-        QCOMPARE(field->geometry().topLeft(), program.logList()->geometry().topLeft());
-        QCOMPARE(field->width(), program.logList()->width());
+        // Above the list, as wide as it; the list gives up the field's height.
+        const QRect list = program.logList()->geometry();
+        QCOMPARE(field->geometry().topLeft(), listBefore.topLeft());
+        QCOMPARE(field->width(), listBefore.width());
+        QCOMPARE(list.top(), field->geometry().bottom() + 1);
+        QCOMPARE(list.bottom(), listBefore.bottom());
 
         QTest::keyClicks(field, QStringLiteral("q1a"));
         QCOMPARE(program.selectedIndex(), 4);      // the selected row holds it already
@@ -91,6 +95,7 @@ private slots:
 
         QTest::keyClick(field, Qt::Key_Escape);
         QVERIFY(!field->isVisible());
+        QCOMPARE(program.logList()->geometry(), listBefore);
         QVERIFY(program.logList()->hasFocus());
         // The window's F3 is Next NIL_ again.
         program.key(Qt::Key_F3);

@@ -36,9 +36,16 @@ LogListFind::LogListFind(ListViewLines* lines)
 
 void LogListFind::Open()
 {
-    // Over the top of the list, the width of it: the window keeps its size.
-    const QRect list = view_->geometry();
-    field_->setGeometry(list.x(), list.y(), list.width(), kFieldHeight);
+    // Above the list, the width of it: the list gives up the field's height
+    // while the field is open, so that no row hides under it; the window
+    // keeps its size.
+    if (!field_->isVisible()) {
+        listGeometry_ = view_->geometry();
+        field_->setGeometry(listGeometry_.x(), listGeometry_.y(), listGeometry_.width(), kFieldHeight);
+        view_->setGeometry(listGeometry_.adjusted(0, kFieldHeight, 0, 0));
+        if (const QModelIndex current = view_->currentIndex(); current.isValid())
+            view_->scrollTo(current);
+    }
     field_->show();
     field_->raise();
     field_->setFocus(Qt::ShortcutFocusReason);
@@ -47,6 +54,8 @@ void LogListFind::Open()
 
 void LogListFind::Close()
 {
+    if (field_->isVisible())
+        view_->setGeometry(listGeometry_);
     field_->hide();
     view_->setFocus(Qt::OtherFocusReason);
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 // Find by call in the main window's log list: Ctrl+F opens a find field
-// over the top of the list; typing selects the first row from the selected
+// above the list (the list gives up the field's height while it is open); typing selects the first row from the selected
 // one on (wrapping round) whose worked call holds the text, F3 in the field
 // the next one, Enter gives the list the focus with the row kept, Escape
 // closes the field.
 
 #include <QObject>
+#include <QRect>
 
 class QLineEdit;
 class QListView;
@@ -35,6 +36,7 @@ private:
     ListViewLines* lines_;
     QListView* view_;
     QLineEdit* field_;
+    QRect listGeometry_; // the list's own, while the field is open
 };
 
 } // namespace windows
