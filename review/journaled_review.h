@@ -42,6 +42,9 @@ public:
     void ResumeNextNil(ReviewState& state, const ViewSurfaces& view);
     void Change(ReviewState& state, const ViewSurfaces& view);
     void Undo(ReviewState& state, const ViewSurfaces& view);
+    // Shows the record at `line` of the file list's entry `fileIndex` as the
+    // walk would stop at it (review/record_jump.h); nothing is journaled.
+    void ShowRecordAt(ReviewState& state, const ViewSurfaces& view, int fileIndex, size_t line);
     bool CanUndo() const { return undo_.CanUndo(); }
     // Drops the Changes waiting to be taken back, as every walk step does.
     void ForgetUndo();

@@ -4,7 +4,9 @@
 // (by review code), passed and are still open, then the changed records.
 //
 //   quellnor-report [--csv] FOLDER
-//     --csv    one CSV table (UTF-8): a row per log and a total row
+//   quellnor-report --records [--csv] FOLDER
+//     --csv      one CSV table (UTF-8): a row per log and a total row
+//     --records  every NIL record with its state, a line (a CSV row) each
 //     --help   this text
 //
 // Status: 0 when the report was printed, 1 when the folder, a log or the
@@ -12,6 +14,8 @@
 // 2 for a wrong command line.
 
 #include "platform/io_error.h"
+#include "platform/file_system.h"
+#include "review/records_report.h"
 #include "review/review_report.h"
 
 #include <cstdio>
@@ -28,6 +32,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: quellnor-report [--csv] FOLDER\n"
+    "       quellnor-report --records [--csv] FOLDER\n"
     "\n"
     "Prints the state of the review of the contest folder FOLDER: per log and in\n"
     "total, the NIL records, how many the review changed (by review code), passed\n"
@@ -35,13 +40,31 @@ constexpr const char* kUsage =
     "folder's journal, quellnor-journal.csv. A folder without a journal has every\n"
     "record open.\n"
     "\n"
-    "  --csv    print one CSV table instead: a row per log and a total row\n"
-    "  --help   print this text\n";
+    "  --csv      print one CSV table instead: a row per log and a total row\n"
+    "  --records  list every NIL record with its state instead (with --csv: a CSV\n"
+    "             row each)\n"
+    "  --help     print this text\n";
 
 int Fail(const std::string& text)
 {
     std::fprintf(stderr, "quellnor-report: %s\n", review::TerminalSafe(text).c_str());
     return 1;
+}
+
+// --records: every record of the folder's logs, in the walk's order.
+int PrintRecords(const std::string& folder, bool csv)
+{
+    review::NilRecords records;
+    records.Read(folder, platform::ListFiles(folder));
+    if (!records.Unreadable().empty())
+        return Fail("cannot read " + folder + "/" + records.Unreadable().front().first + ": "
+                    + records.Unreadable().front().second);
+    if (!records.JournalProblem().empty())
+        return Fail(records.JournalProblem());
+    const std::string text = csv ? review::FormatRecordsReportCsv(records) : review::FormatRecordsReport(records, folder);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        return Fail("cannot write the report");
+    return 0;
 }
 
 } // namespace
@@ -56,6 +79,7 @@ int main(int argc, char** argv)
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
     bool csv = false;
+    bool records = false;
     std::string folder;
     bool haveFolder = false;
     bool options = true;
@@ -67,6 +91,8 @@ int main(int argc, char** argv)
         }
         if (options && arg == "--csv") {
             csv = true;
+        } else if (options && arg == "--records") {
+            records = true;
         } else if (options && arg == "--") {
             options = false;
         } else if (options && arg.starts_with("-") && arg.size() > 1) {
@@ -96,6 +122,8 @@ int main(int argc, char** argv)
         return Fail(folder + ": not a folder");
 
     try {
+        if (records)
+            return PrintRecords(folder, csv);
         const review::ReviewReport report = review::MakeReviewReport(folder);
         for (const size_t line : report.damagedLines)
             std::fprintf(stderr, "quellnor-report: %s/%s, line %zu: a row that cannot be read, passed over\n",

@@ -149,6 +149,47 @@ TEST_F(SampleContestReport, AfterTheWholeReview)
     EXPECT_NE(csv.out.find("\r\nq6ff.log,2,1,1,0,0,0,1,0,0,0,0,0,0,0\r\n"), std::string::npos) << csv.out;
 }
 
+// --records: every record with its state, as text and as CSV.
+TEST_F(SampleContestReport, EveryRecordWithItsState)
+{
+    const Ran before = RunReport("--records " + folder);
+    EXPECT_EQ(before.status, 0);
+    EXPECT_EQ(before.out.find("NIL records of " + folder + ": 12 of 12 open\n"), 0u) << before.out;
+    ReviewAll();
+    const Ran text = RunReport("--records " + folder);
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find(": 0 of 12 open\n"), std::string::npos) << text.out;
+    const Ran csv = RunReport("--csv --records " + folder);
+    EXPECT_EQ(csv.status, 0);
+    std::vector<std::string> rows;
+    for (size_t at = 0, end; (end = csv.out.find("\r\n", at)) != std::string::npos; at = end + 2)
+        rows.push_back(csv.out.substr(at, end - at));
+    ASSERT_EQ(rows.size(), 13u) << csv.out;
+    EXPECT_EQ(rows[0], "log,line,time,own call,worked call,band,mode,state,code,by,on,correspondent log,changed "
+                       "line,record");
+    // Each record of the review's plan, in the walk's order, as it was settled.
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const testing_support::ReviewStep& s = plan[i];
+        const std::string begins = s.log + "," + std::to_string(s.line) + ",";
+        EXPECT_EQ(rows[i + 1].find(begins), 0u) << rows[i + 1];
+        const std::string state = s.select > 0 ? ",changed," + s.code + "," : ",passed,,";
+        EXPECT_NE(rows[i + 1].find(state), std::string::npos) << rows[i + 1];
+        const std::string where = s.select > 0 ? "," + s.correspondent + "," + std::to_string(s.select) + "," : ",,,";
+        EXPECT_NE(rows[i + 1].find(where), std::string::npos) << rows[i + 1];
+        EXPECT_NE(rows[i + 1].find(review::UpperCase(s.record)), std::string::npos) << rows[i + 1];
+    }
+    EXPECT_NE(text.out.find("q3cc.log     103  2024-08-04 0115  Q3CC      Q4DD         80m   PH    passed by "),
+              std::string::npos)
+        << text.out;
+
+    // A foreign journal fails as the report does.
+    testing_support::TempFolder other;
+    other.Write("quellnor-journal.csv", "name,phone\r\n");
+    const Ran foreign = RunReport("--records " + other.path());
+    EXPECT_EQ(foreign.status, 1);
+    EXPECT_EQ(foreign.out, "quellnor-report: " + other.path() + "/quellnor-journal.csv is not a journal of this program\n");
+}
+
 TEST_F(SampleContestReport, AFolderWithoutAJournalIsAllOpen)
 {
     const Ran ran = RunReport(folder);

@@ -31,3 +31,13 @@ set_tests_properties(window_zoom_and_names_test_xvfb_scale_2 PROPERTIES
 # Change on a log that another program holds locked.
 quellnor_window_test(lock_wait_window_test lock_wait_window_test.cpp)
 quellnor_window_test_under_xvfb(lock_wait_window_test)
+
+# The records window (F2) over the folder and its journal.
+quellnor_window_test(records_window_test records_window_test.cpp)
+quellnor_window_test_under_xvfb(records_window_test)
+# Find by call in the log list (Ctrl+F).
+quellnor_window_test(log_list_find_test log_list_find_test.cpp)
+quellnor_window_test_under_xvfb(log_list_find_test)
+# The record's own log around it (Ctrl+R).
+quellnor_window_test(own_log_panel_test own_log_panel_test.cpp)
+quellnor_window_test_under_xvfb(own_log_panel_test)

@@ -44,6 +44,9 @@ class MessageBoxes;
 class ProgressBarRange;
 class StatusPanels;
 class WindowZoom;
+class RecordsWindow;
+class LogListFind;
+class OwnLogPanel;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -67,6 +70,10 @@ public:
     // The surfaces of both windows, and the review state they serve.
     review::ViewSurfaces Surfaces();
     review::ReviewState& State() { return state_; }
+    // The records window (F2); null until F2 first opens it.
+    RecordsWindow* Records() const;
+    // The record's own log around it (Ctrl+R).
+    OwnLogPanel* OwnLog() const { return ownLog_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -92,6 +99,13 @@ private:
     // selected row's reason.
     void ShowLikelyMatchKeys();
     void ApplyFonts();
+    // F2: the records window over the folder; a record chosen there is shown
+    // as the walk shows it.
+    void CreateRecordsShortcut();
+    void RecordsShortcutActivated();
+    void ShowChosenRecord(int entry, qulonglong line);
+    // The records window selects the record a walk step has shown.
+    void FollowShownRecord();
     void CreateShortcuts();
     // Marks the likely matches of the record the log list now belongs to;
     // none when it belongs to no record.
@@ -150,6 +164,9 @@ private:
     std::unique_ptr<WindowZoom> zoom_;
 
     QPointer<TForm2> folderWindow_;
+    QPointer<RecordsWindow> records_;
+    LogListFind* find_ = nullptr; // Ctrl+F, owned by the log list
+    OwnLogPanel* ownLog_ = nullptr; // Ctrl+R, a window of its own
     review::TextLineSurface* pathText_ = nullptr;
     review::DirectorySurface* directory_ = nullptr;
     review::FileListSurface* fileList_ = nullptr;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// What a file holds from byte `offset` on, and the file's size at the read.
+// For a file that grows by appends (the journal): a reader that keeps the
+// size it has read up to reads only what was added since. A file shorter
+// than `offset` gives no bytes and its size, so the caller can tell it was
+// replaced. Raises IoError; a missing file gives "File not found".
+struct FileTail {
+    std::string bytes;
+    std::uint64_t size = 0;
+};
+FileTail ReadFileTail(std::string_view path, std::uint64_t offset);
+
+// The whole file at `path` (found ignoring letter case) read into `buffer`,
+// which grows when the file does not fit and is kept for the next file, so
+// that a pass over thousands of files reads each straight into memory that
+// is already there. Gives the bytes read, a view into `buffer`. Raises
+// IoError as ReadFileBytes does.
+std::string_view ReadWholeFile(std::string_view path, std::vector<char>& buffer);
+
+} // namespace platform

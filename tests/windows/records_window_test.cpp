@@ -1,0 +1,343 @@
+// The records window driven through its real widgets over a real folder:
+// F2 opens it, its table sorts and filters, a chosen record is shown in the
+// main window as the walk shows it, and the table follows the journal as
+// this and another process write it.
+
+#include "windows/main/Unit1.h"
+#include "windows/records/records_window.h"
+#include "modal_box_catcher.h"
+#include "program_driver.h"
+#include "review/journal.h"
+#include "support/child_process.h"
+#include "support/headless_surfaces.h"
+#include "support/temp_folder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using window_testing::ModalBoxCatcher;
+using window_testing::ProgramDriver;
+using windows::RecordsWindow;
+
+namespace {
+
+std::string Qso(const char* time, const char* own, const char* worked, const char* code, const char* freq = " 3510",
+                const char* mode = "CW")
+{
+    return std::string("QSO: ") + freq + " " + mode + " 2007-08-05 " + time + " " + own + " 599 001 " + worked
+         + " 599 010 ###  " + code;
+}
+
+// Q1AA's log holds three records (lines 3, 5, 6), Q5EE's one (line 3).
+struct RecordsFolder {
+    RecordsFolder()
+    {
+        records = {Qso("0702", "Q1AA", "Q2BB", "NIL_"), Qso("0800", "Q1AA", "Q3CC", "NIL_", "14010"),
+                   Qso("0900", "Q1AA", "Q4DD", "NIL_", " 7010", "PH"), Qso("0700", "Q5EE", "Q2BB", "NIL_")};
+        folder.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", "CALLSIGN: Q1AA", records[0],
+                                                        Qso("0703", "Q1AA", "Q6FF", "_OK_"), records[1], records[2],
+                                                        "END-OF-LOG:"}));
+        folder.Write("q5ee.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", "CALLSIGN: Q5EE", records[3],
+                                                        "END-OF-LOG:"}));
+        for (const char* call : {"q2bb", "q3cc", "q4dd"})
+            folder.Write(std::string(call) + ".cbr",
+                         testing_support::CrLf({"START-OF-LOG: 3.0", Qso("0650", "QXXX", "Q1AA", "_OK_"),
+                                                Qso("0705", "QXXX", "Q1AB", "????"),
+                                                Qso("0905", "QXXX", "Q1AA", "????"), "END-OF-LOG:"}));
+        folder.Write("notes.txt", "QSO: NIL_ not a log\r\n");
+        folder.Write("missed/q1ab.err", "Q2BB\r\nQ7GG\r\n"); // what a Change of the busted Q1AB edits
+        view.ShowFolder(folder.path());
+    }
+    review::JournalRow Passed(size_t record, size_t line, const char* log = "q1aa.cbr") const
+    {
+        review::JournalRow row;
+        row.time = "2024-08-05T19:02:14Z";
+        row.operatorName = "bob";
+        row.host = "desk2";
+        row.event = review::kEventPassed;
+        row.log = log;
+        row.line = line;
+        row.record = records[record];
+        return row;
+    }
+    testing_support::TempFolder folder;
+    testing_support::HeadlessView view;
+    std::vector<std::string> records;
+};
+
+QStringList Column(QTableView* table, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        texts << table->model()->index(row, column).data().toString();
+    return texts;
+}
+
+void ClickHeader(QTableView* table, int column)
+{
+    QHeaderView* header = table->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void Picture(QWidget* window, const QString& name)
+{
+    const QString pictures = qEnvironmentVariable("QUELLNOR_PICTURES", QDir::currentPath());
+    QVERIFY(QDir().mkpath(pictures));
+    QVERIFY(window->grab().save(pictures + QLatin1Char('/') + name, "PNG"));
+}
+
+enum Columns { kLog, kLine, kTime, kOwn, kWorked, kBand, kMode, kState };
+
+// The other instance on the same folder: the program's windows in a process
+// of their own, which start the review, change the first record's match
+// and end. Its status: 0 when the Change was made.
+int SecondInstance(const std::string& folder)
+{
+    windows::PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    testing_support::HeadlessView view;
+    view.ShowFolder(folder);
+    ProgramDriver program({.folderView = &view});
+    ModalBoxCatcher catcher;
+    program.form().ClickStart();
+    if (program.topLine().isEmpty() || program.selectedIndex() != 2)
+        return 3;
+    program.click("Button5"); // Change, CALL
+    return catcher.boxes.isEmpty() ? 0 : 4;
+}
+
+} // namespace
+
+class RecordsWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        windows::PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    }
+
+    void f2OpensTheTableOfEveryRecordWithTheCount()
+    {
+        RecordsFolder folder;
+        review::AppendJournalRow(folder.folder.path(), folder.Passed(3, 3, "q5ee.cbr"));
+        ProgramDriver program({.folderView = &folder.view, .active = true});
+        const QString keys = program.main<QWidget>("ProgressBar1")->toolTip();
+        for (const char* key : {"F2", "Ctrl+F", "Ctrl+R"})
+            QVERIFY2(keys.contains(QLatin1String(key)), key);
+        program.key(Qt::Key_F2);
+        RecordsWindow* records = program.form().Records();
+        QVERIFY(records);
+        QVERIFY(QTest::qWaitForWindowExposed(records));
+        QTableView* table = records->Table();
+        QCOMPARE(table->model()->rowCount(), 4);
+        QCOMPARE(Column(table, kLog), QStringList({"q1aa.cbr", "q1aa.cbr", "q1aa.cbr", "q5ee.cbr"}));
+        QCOMPARE(Column(table, kLine), QStringList({"3", "5", "6", "3"}));
+        QCOMPARE(Column(table, kTime).first(), QStringLiteral("2007-08-05 0702"));
+        QCOMPARE(Column(table, kOwn), QStringList({"Q1AA", "Q1AA", "Q1AA", "Q5EE"}));
+        QCOMPARE(Column(table, kWorked), QStringList({"Q2BB", "Q3CC", "Q4DD", "Q2BB"}));
+        QCOMPARE(Column(table, kBand), QStringList({"80m", "20m", "40m", "80m"}));
+        QCOMPARE(Column(table, kMode), QStringList({"CW", "CW", "PH", "CW"}));
+        QCOMPARE(Column(table, kState),
+                 QStringList({"open", "open", "open", "passed by bob on 2024-08-05 19:02 UTC"}));
+        QCOMPARE(records->CountLine()->text(), QStringLiteral("3 of 4 open"));
+        QCOMPARE(table->model()->headerData(kWorked, Qt::Horizontal).toString(), QStringLiteral("Worked call"));
+        Picture(records, QStringLiteral("records_window.png"));
+    }
+
+    void countLineTexts_data()
+    {
+        QTest::addColumn<qulonglong>("open");
+        QTest::addColumn<qulonglong>("total");
+        QTest::addColumn<qulonglong>("shown");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all shown") << 1204ull << 46467ull << 46467ull << QStringLiteral("1,204 of 46,467 open");
+        QTest::newRow("filtered") << 1204ull << 46467ull << 12ull << QStringLiteral("1,204 of 46,467 open, 12 shown");
+        QTest::newRow("millions") << 0ull << 1234567ull << 0ull << QStringLiteral("0 of 1,234,567 open, 0 shown");
+        QTest::newRow("none") << 0ull << 0ull << 0ull << QStringLiteral("0 of 0 open");
+    }
+    void countLineTexts()
+    {
+        QFETCH(qulonglong, open);
+        QFETCH(qulonglong, total);
+        QFETCH(qulonglong, shown);
+        QFETCH(QString, text);
+        QCOMPARE(RecordsWindow::CountText(open, total, shown), text);
+    }
+
+    void headerClicksSortAndTheFilterNarrows()
+    {
+        RecordsFolder folder;
+        review::AppendJournalRow(folder.folder.path(), folder.Passed(1, 5));
+        ProgramDriver program({.folderView = &folder.view, .active = true});
+        program.key(Qt::Key_F2);
+        RecordsWindow* records = program.form().Records();
+        QTableView* table = records->Table();
+        QVERIFY(QTest::qWaitForWindowExposed(records));
+
+        ClickHeader(table, kTime);
+        QCOMPARE(Column(table, kTime),
+                 QStringList({"2007-08-05 0700", "2007-08-05 0702", "2007-08-05 0800", "2007-08-05 0900"}));
+        ClickHeader(table, kTime);
+        QCOMPARE(Column(table, kTime),
+                 QStringList({"2007-08-05 0900", "2007-08-05 0800", "2007-08-05 0702", "2007-08-05 0700"}));
+        ClickHeader(table, kWorked); // ties keep the walk's order
+        QCOMPARE(Column(table, kWorked), QStringList({"Q2BB", "Q2BB", "Q3CC", "Q4DD"}));
+        QCOMPARE(Column(table, kLog).mid(0, 2), QStringList({"q1aa.cbr", "q5ee.cbr"}));
+
+        QLineEdit* filter = records->FilterBox();
+        const struct {
+            const char* typed;
+            QStringList worked;
+        } cases[] = {
+            {"q2", {"Q2BB", "Q2BB"}},   // a call's part, any case
+            {"q5ee.c", {"Q2BB"}},       // a log's name
+            {"passed", {"Q3CC"}},       // a state
+            {"open", {"Q2BB", "Q2BB", "Q4DD"}},
+            {"Q9", {}},
+        };
+        for (const auto& c : cases) {
+            filter->clear();
+            QTest::keyClicks(filter, QString::fromLatin1(c.typed));
+            QCOMPARE(Column(table, kWorked), c.worked);
+        }
+        QCOMPARE(records->CountLine()->text(), QStringLiteral("3 of 4 open, 0 shown"));
+        filter->clear();
+        QCOMPARE(table->model()->rowCount(), 4);
+        QCOMPARE(records->CountLine()->text(), QStringLiteral("3 of 4 open"));
+    }
+
+    // Enter on a row shows it as the walk would; Next NIL_ goes on from
+    // there; the table follows each decision.
+    void enterShowsTheRecordAndNextNilGoesOn()
+    {
+        RecordsFolder folder;
+        ProgramDriver program({.folderView = &folder.view, .active = true});
+        program.key(Qt::Key_F2);
+        RecordsWindow* records = program.form().Records();
+        QTableView* table = records->Table();
+        QVERIFY(QTest::qWaitForWindowExposed(records));
+        QVERIFY(QTest::qWaitForWindowActive(records));
+        table->setFocus();
+        table->selectRow(1);
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(program.topLine(), QString::fromStdString(folder.records[1]));
+        // The first QSO of the day after 0800: the walk's positioning.
+        QCOMPARE(program.selectedIndex(), 3);
+        QCOMPARE(program.form().State().CorrLog, folder.folder / "q3cc.cbr");
+        // The main window takes the keys, its log list the focus.
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(&program.form()), 1000);
+        QVERIFY(program.logList()->hasFocus());
+
+        program.click("Button6");
+        QCOMPARE(program.topLine(), QString::fromStdString(folder.records[2]));
+        // The table selects the record the walk went on to.
+        QTRY_COMPARE(table->currentIndex().row(), 2);
+        // Next NIL_ journaled the record it left as passed: the table says so.
+        QTRY_VERIFY_WITH_TIMEOUT(Column(table, kState)[1].startsWith(QStringLiteral("passed by ")), 1000);
+        QCOMPARE(records->CountLine()->text(), QStringLiteral("3 of 4 open"));
+
+        // A double click on the first row goes back to it.
+        const QRect first = table->visualRect(table->model()->index(0, kWorked));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+        QCOMPARE(program.topLine(), QString::fromStdString(folder.records[2])); // a click only selects
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+        QCOMPARE(program.topLine(), QString::fromStdString(folder.records[0]));
+        program.click("Button6");
+        QCOMPARE(program.topLine(), QString::fromStdString(folder.records[1]));
+
+        // A log added to the folder since the table was read moves the
+        // others in the file list: the chosen record is still its own.
+        folder.folder.Write("a0aa.cbr", "START-OF-LOG: 3.0\r\n");
+        folder.view.ShowFolder(folder.folder.path());
+        table->setFocus();
+        table->selectRow(3);
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(program.topLine(), QString::fromStdString(folder.records[3]));
+    }
+
+    // Another process's decision reaches the table through the journal.
+    void anotherWritersDecisionAppears()
+    {
+        RecordsFolder folder;
+        ProgramDriver program({.folderView = &folder.view, .active = true});
+        program.key(Qt::Key_F2);
+        RecordsWindow* records = program.form().Records();
+        QTableView* table = records->Table();
+        QCOMPARE(records->CountLine()->text(), QStringLiteral("4 of 4 open"));
+        // The journal is made by the other process: the folder is watched.
+        const review::JournalRow row = folder.Passed(2, 6);
+        QCOMPARE(testing_support::RunInChild([&] {
+                     review::AppendJournalRow(folder.folder.path(), row);
+                     return 0;
+                 }),
+                 0);
+        QTRY_COMPARE_WITH_TIMEOUT(Column(table, kState)[2], QStringLiteral("passed by bob on 2024-08-05 19:02 UTC"),
+                                  1000);
+        QCOMPARE(records->CountLine()->text(), QStringLiteral("3 of 4 open"));
+        // And once more into the journal now watched.
+        QCOMPARE(testing_support::RunInChild([&] {
+                     review::AppendJournalRow(folder.folder.path(), folder.Passed(0, 3));
+                     return 0;
+                 }),
+                 0);
+        QTRY_COMPARE_WITH_TIMEOUT(records->CountLine()->text(), QStringLiteral("2 of 4 open"), 1000);
+        QVERIFY(Column(table, kState)[0].startsWith(QStringLiteral("passed by bob")));
+    }
+
+    // Two instances of the program on one folder: this one's records window
+    // shows the other's Change, made in its own process.
+    void anotherInstancesChangeAppears()
+    {
+        RecordsFolder folder;
+        ProgramDriver program({.folderView = &folder.view, .active = true});
+        program.key(Qt::Key_F2);
+        RecordsWindow* records = program.form().Records();
+        QTableView* table = records->Table();
+        QVERIFY(QTest::qWaitForWindowExposed(records));
+        QCOMPARE(Column(table, kState)[0], QStringLiteral("open"));
+
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUELLNOR_SECOND_INSTANCE"), QString::fromStdString(folder.folder.path()));
+        other.setProcessEnvironment(environment);
+        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        other.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(other.waitForFinished(60000));
+        QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(other.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(Column(table, kState)[0].startsWith(QStringLiteral("changed to CALL by ")), 1000);
+        QCOMPARE(records->CountLine()->text(), QStringLiteral("3 of 4 open"));
+        Picture(records, QStringLiteral("records_window_other_instance.png"));
+    }
+
+    void f2WithoutAFolderSaysSo()
+    {
+        testing_support::HeadlessView empty;
+        ProgramDriver program({.folderView = &empty, .active = true});
+        ModalBoxCatcher catcher;
+        program.key(Qt::Key_F2);
+        QCOMPARE(catcher.boxes.size(), 1);
+        QCOMPARE(catcher.boxes[0].text, QStringLiteral("No source directory set!"));
+        QVERIFY(!program.form().Records());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    const QByteArray other = qgetenv("QUELLNOR_SECOND_INSTANCE");
+    if (!other.isEmpty())
+        return SecondInstance(other.toStdString());
+    RecordsWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "records_window_test.moc"
