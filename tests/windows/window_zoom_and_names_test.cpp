@@ -328,8 +328,8 @@ private slots:
 
         const QRect area = form.screen()->availableGeometry();
         const QSize frame = form.frameGeometry().size() - form.size();
-        const QSize room(std::min(240, area.width() - frame.width() - own.width()),
-                         std::min(300, area.height() - frame.height() - own.height()));
+        const QSize room(std::min(120, area.width() - frame.width() - own.width()),
+                         std::min(160, area.height() - frame.height() - own.height()));
         if (room.height() < 3 * rowHeight || room.width() < 0)
             QSKIP("the screen leaves no room for a larger window");
         // As an operator drags the window's bottom right corner, the window
@@ -362,8 +362,17 @@ private slots:
             QVERIFY(list->RowsInView() > Scaled(337, larger) / Scaled(15, larger));
             QVERIFY(area.contains(form.frameGeometry()));
             form.grab().save(PicturePath(QStringLiteral("main_window_larger_%1.png").arg(larger)));
+            qInfo("room %dx%d at %d %%, scaled to %dx%d at %d %%", room.width(), room.height(), percent,
+                  scaledRoom.width(), scaledRoom.height(), larger);
+            const bool heldAll = wanted.width() <= held.width() && wanted.height() <= held.height();
             program.key(Qt::Key_Minus, Qt::ControlModifier);
             QCOMPARE(form.minimumSize(), own);
+            // A step out gives the room back as it was, but for rounding.
+            const QSize back = form.size() - own;
+            if (heldAll)
+                QVERIFY2(std::abs(back.width() - room.width()) <= 1 && std::abs(back.height() - room.height()) <= 1,
+                         qPrintable(QStringLiteral("room %1x%2").arg(back.width()).arg(back.height())));
+            QVERIFY2(Misplaced(program, percent, back).isEmpty(), qPrintable(Misplaced(program, percent, back)));
         }
 
         // Back at the window's own size, every control where it was.
