@@ -117,11 +117,13 @@ private slots:
         ProgramDriver program;
         TForm1& form = program.form();
         QCOMPARE(form.size(), QSize(863, 456));
+        // Opened at its own size, the smallest; the operator may make it
+        // larger or maximize it.
         QCOMPARE(form.minimumSize(), QSize(863, 456));
-        QCOMPARE(form.maximumSize(), QSize(863, 456));
+        QVERIFY(form.maximumSize().width() > 863 && form.maximumSize().height() > 456);
         const Qt::WindowFlags flags = form.windowFlags();
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
-        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowMaximizeButtonHint);
         QVERIFY(flags & Qt::WindowSystemMenuHint);
         // Centred on the screen at its first showing.
         const QPoint screenCentre = form.screen()->availableGeometry().center();

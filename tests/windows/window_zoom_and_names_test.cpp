@@ -10,6 +10,7 @@
 #include "modal_box_catcher.h"
 #include "program_driver.h"
 #include "windows/program_start.h"
+#include "support/headless_surfaces.h"
 #include "support/temp_folder.h"
 
 #include <QAccessible>
@@ -21,7 +22,10 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
 using window_testing::ModalBoxCatcher;
 using window_testing::ProgramDriver;
@@ -74,6 +78,70 @@ QString PicturePath(const QString& name)
     const QString pictures = qEnvironmentVariable("QUELLNOR_PICTURES", QDir::currentPath());
     QDir().mkpath(pictures);
     return pictures + QLatin1Char('/') + name;
+}
+
+// The form's controls at 100 %, and how each follows the window's room
+// beyond its size: moved right, stretched wider, moved down, made taller.
+struct Placed {
+    const char* name;
+    QRect at;
+    bool right, wider, down, taller;
+};
+const Placed kControls[] = {
+    {"Edit1", {16, 16, 833, 23}, false, true, false, false},
+    {"ListBox1", {16, 48, 833, 337}, false, true, false, true},
+    {"Button4", {16, 392, 73, 25}, false, false, true, false},
+    {"Button2", {96, 392, 73, 25}, false, false, true, false},
+    {"ComboBox1", {320, 392, 89, 21}, false, false, true, false},
+    {"Button5", {424, 392, 75, 25}, false, false, true, false},
+    {"Button6", {568, 392, 83, 25}, false, false, true, false},
+    {"Button3", {768, 392, 81, 25}, true, false, true, false},
+    {"ProgressBar1", {0, 421, 863, 16}, false, true, true, false},
+    {"StatusBar1", {0, 437, 863, 19}, false, true, true, false},
+};
+
+int Scaled(int pixels, int percent)
+{
+    return int(std::lround(pixels * percent / 100.0));
+}
+
+// Where a control is at `percent` in a window `room` larger than that step's
+// size; empty when it is there.
+QString Misplaced(ProgramDriver& program, int percent, QSize room)
+{
+    QString wrong;
+    for (const Placed& control : kControls) {
+        const QRect& at = control.at;
+        QRect wanted(Scaled(at.x(), percent), Scaled(at.y(), percent), Scaled(at.width(), percent),
+                     Scaled(at.height(), percent));
+        wanted.translate(control.right ? room.width() : 0, control.down ? room.height() : 0);
+        wanted.setSize(wanted.size() + QSize(control.wider ? room.width() : 0, control.taller ? room.height() : 0));
+        const QRect shown = program.control<QWidget>(control.name)->geometry();
+        if (shown != wanted)
+            wrong += QStringLiteral("%1 at %2,%3 %4x%5, not %6,%7 %8x%9; ")
+                         .arg(QLatin1String(control.name))
+                         .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                         .arg(wanted.x()).arg(wanted.y()).arg(wanted.width()).arg(wanted.height());
+    }
+    return wrong;
+}
+
+// A record of q1aa against Q2BB, whose log of 300 lines fills any list.
+void WriteLongLog(testing_support::TempFolder& folder)
+{
+    folder.Write("q1aa.cbr", "START-OF-LOG: 3.0\r\n"
+                             "QSO:  3510 CW 2007-08-05 0702 Q1AA 599 001 Q2BB 599 010 ###  NIL_\r\n"
+                             "END-OF-LOG:\r\n");
+    std::string log = "START-OF-LOG: 3.0\r\nCALLSIGN: Q2BB\r\n";
+    for (int qso = 0; qso < 300; ++qso) {
+        char line[96];
+        std::snprintf(line, sizeof line, "QSO:  3510 CW 2007-08-05 %02d%02d Q2BB 599 %03d Q9K%c 599 001 ###  _OK_\r\n",
+                      6 + qso / 60, qso % 60, qso + 1, 'A' + qso % 26);
+        log += line;
+    }
+    log += "END-OF-LOG:\r\n";
+    folder.Write("q2bb.cbr", log);
+    folder.Write("missed/q1ab.err", "Q2BB\r\n");
 }
 
 } // namespace
@@ -221,6 +289,140 @@ private slots:
         program.key(Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(int(std::lround(form.width() * 100.0 / 863)), fitsAt100 ? 100 : start);
         QVERIFY2(onScreen().isEmpty(), qPrintable(onScreen()));
+    }
+
+    void aLargerWindowShowsMoreRows_data()
+    {
+        QTest::addColumn<int>("stepsIn");
+        QTest::newRow("at 100 %") << 0;
+        QTest::newRow("one step in") << 1;
+    }
+    // Made larger, the window gives its room to the log list, which shows
+    // more rows; the buttons keep their sizes, the row of them and the bars
+    // move down, Exit keeps to the right. A zoom step scales the room too,
+    // and back at the window's own size every control is where it was.
+    void aLargerWindowShowsMoreRows()
+    {
+        QFETCH(int, stepsIn);
+        testing_support::TempFolder folder;
+        WriteLongLog(folder);
+        testing_support::HeadlessView view;
+        view.ShowFolder(folder.path());
+        ProgramDriver program({.folderView = &view, .active = true});
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        QVERIFY(catcher.boxes.empty());
+        windows::TForm1& form = program.form();
+        auto* list = qobject_cast<windows::FixedRowListView*>(program.logList());
+        QVERIFY(list->model()->rowCount() > 300);
+        for (int step = 0; step < stepsIn; ++step)
+            program.key(Qt::Key_Plus, Qt::ControlModifier);
+        const int percent = int(std::lround(form.width() * 100.0 / 863));
+        const QSize own = form.size();
+        QCOMPARE(own, QSize(Scaled(863, percent), Scaled(456, percent)));
+        QVERIFY2(Misplaced(program, percent, QSize(0, 0)).isEmpty(), qPrintable(Misplaced(program, percent, QSize(0, 0))));
+        const int rowHeight = std::max(1, Scaled(15, percent));
+        const int rows = list->RowsInView();
+        if (percent == 100)
+            QCOMPARE(rows, 22);
+
+        const QRect area = form.screen()->availableGeometry();
+        const QSize frame = form.frameGeometry().size() - form.size();
+        const QSize room(std::min(120, area.width() - frame.width() - own.width()),
+                         std::min(160, area.height() - frame.height() - own.height()));
+        if (room.height() < 3 * rowHeight || room.width() < 0)
+            QSKIP("the screen leaves no room for a larger window");
+        // As an operator drags the window's bottom right corner, the window
+        // at the top left of the screen.
+        form.move(area.topLeft());
+        form.resize(own + room);
+        QTRY_COMPARE(form.size(), own + room);
+        QVERIFY2(Misplaced(program, percent, room).isEmpty(), qPrintable(Misplaced(program, percent, room)));
+        QVERIFY2(list->RowsInView() >= rows + room.height() / rowHeight,
+                 qPrintable(QStringLiteral("%1 rows, %2 before").arg(list->RowsInView()).arg(rows)));
+        QVERIFY(area.contains(form.frameGeometry()));
+        form.grab().save(PicturePath(QStringLiteral("main_window_larger_%1.png").arg(percent)));
+
+        // A step in scales the window with its room, as far as the screen
+        // holds it; the room is the list's still.
+        program.key(Qt::Key_Plus, Qt::ControlModifier);
+        const int larger = int(std::lround(form.minimumWidth() * 100.0 / 863));
+        if (larger != percent) {
+            QCOMPARE(larger, percent + 25);
+            QCOMPARE(form.minimumSize(), QSize(Scaled(863, larger), Scaled(456, larger)));
+            const QSize scaledRoom = form.size() - form.minimumSize();
+            const QSize wanted(int(std::lround(room.width() * double(larger) / percent)),
+                               int(std::lround(room.height() * double(larger) / percent)));
+            const QSize held = area.size() - frame - form.minimumSize();
+            QVERIFY2(std::abs(scaledRoom.width() - std::min(wanted.width(), held.width())) <= 1
+                         && std::abs(scaledRoom.height() - std::min(wanted.height(), held.height())) <= 1,
+                     qPrintable(QStringLiteral("room %1x%2").arg(scaledRoom.width()).arg(scaledRoom.height())));
+            QVERIFY2(Misplaced(program, larger, scaledRoom).isEmpty(),
+                     qPrintable(Misplaced(program, larger, scaledRoom)));
+            QVERIFY(list->RowsInView() > Scaled(337, larger) / Scaled(15, larger));
+            QVERIFY(area.contains(form.frameGeometry()));
+            form.grab().save(PicturePath(QStringLiteral("main_window_larger_%1.png").arg(larger)));
+            qInfo("room %dx%d at %d %%, scaled to %dx%d at %d %%", room.width(), room.height(), percent,
+                  scaledRoom.width(), scaledRoom.height(), larger);
+            const bool heldAll = wanted.width() <= held.width() && wanted.height() <= held.height();
+            program.key(Qt::Key_Minus, Qt::ControlModifier);
+            QCOMPARE(form.minimumSize(), own);
+            // A step out gives the room back as it was, but for rounding.
+            const QSize back = form.size() - own;
+            if (heldAll)
+                QVERIFY2(std::abs(back.width() - room.width()) <= 1 && std::abs(back.height() - room.height()) <= 1,
+                         qPrintable(QStringLiteral("room %1x%2").arg(back.width()).arg(back.height())));
+            QVERIFY2(Misplaced(program, percent, back).isEmpty(), qPrintable(Misplaced(program, percent, back)));
+        }
+
+        // Back at the window's own size, every control where it was.
+        form.resize(own);
+        QTRY_COMPARE(form.size(), own);
+        QVERIFY2(Misplaced(program, percent, QSize(0, 0)).isEmpty(), qPrintable(Misplaced(program, percent, QSize(0, 0))));
+        QCOMPARE(list->RowsInView(), rows);
+    }
+
+    // Maximized, the window fills the screen's available area and the list
+    // the room; restored, the window is as before.
+    void maximizedAndRestored()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("no window manager maximizes the window here");
+        testing_support::TempFolder folder;
+        WriteLongLog(folder);
+        testing_support::HeadlessView view;
+        view.ShowFolder(folder.path());
+        ProgramDriver program({.folderView = &view, .active = true});
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        windows::TForm1& form = program.form();
+        auto* list = qobject_cast<windows::FixedRowListView*>(program.logList());
+        const QSize own = form.size();
+        const int rows = list->RowsInView();
+        form.showMaximized();
+        QTRY_VERIFY(form.size() != own);
+        const QRect area = form.screen()->availableGeometry();
+        QVERIFY(area.contains(form.frameGeometry()));
+        const int percent = int(std::lround(own.width() * 100.0 / 863));
+        const QSize room = form.size() - own;
+        QVERIFY(room.width() > 0 && room.height() > 0);
+        QVERIFY2(Misplaced(program, percent, room).isEmpty(), qPrintable(Misplaced(program, percent, room)));
+        QVERIFY(list->RowsInView() > rows);
+        form.grab().save(PicturePath(QStringLiteral("main_window_maximized_%1.png").arg(percent)));
+        // A step in, maximized: the rows grow, the window stays; the list
+        // keeps the room.
+        const QSize maximized = form.size();
+        program.key(Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(form.size(), maximized);
+        const int larger = int(std::lround(form.minimumWidth() * 100.0 / 863));
+        QCOMPARE(larger, percent + 25);
+        QVERIFY2(Misplaced(program, larger, form.size() - form.minimumSize()).isEmpty(),
+                 qPrintable(Misplaced(program, larger, form.size() - form.minimumSize())));
+        program.key(Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(form.size(), maximized);
+        form.showNormal();
+        QTRY_COMPARE(form.size(), own);
+        QVERIFY2(Misplaced(program, percent, QSize(0, 0)).isEmpty(), qPrintable(Misplaced(program, percent, QSize(0, 0))));
     }
 };
 

@@ -27,6 +27,7 @@
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -118,11 +119,13 @@ struct TForm1::NoFolderWindow {
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       ui_(std::make_unique<Ui::TForm1>()), noFolderWindow_(std::make_unique<NoFolderWindow>())
 {
     ui_->setupUi(this);
-    setFixedSize(size());
+    // The form's size is the smallest; a larger window gives its room to the
+    // log list (the zoom below lays it out).
+    setMinimumSize(size());
     // The palette's own colours in a dark palette, the classic grey in a
     // light one; a selection that its text can be read on.
     QPalette colours = WithReadableHighlight(palette());
@@ -183,6 +186,19 @@ TForm1::TForm1(QWidget* parent)
         delete before;
         status_->SetRecordWidth(scaled(kRecordPanelWidth));
     };
+    // As the window grows the top line and the log list stretch, the row of
+    // buttons and the bars below the list move down, Exit keeps to the right.
+    const Qt::Edges down = Qt::TopEdge | Qt::BottomEdge;
+    const Qt::Edges right = Qt::LeftEdge | Qt::RightEdge;
+    zoom_->Follow(ui_->Edit1, Qt::RightEdge);
+    zoom_->Follow(ui_->ListBox1, Qt::RightEdge | Qt::BottomEdge);
+    for (QWidget* below : {static_cast<QWidget*>(ui_->Button4), static_cast<QWidget*>(ui_->Button2),
+                           static_cast<QWidget*>(ui_->ComboBox1), static_cast<QWidget*>(ui_->Button5),
+                           static_cast<QWidget*>(ui_->Button6)})
+        zoom_->Follow(below, down);
+    zoom_->Follow(ui_->Button3, down | right);
+    zoom_->Follow(ui_->ProgressBar1, down | Qt::RightEdge);
+    zoom_->Follow(ui_->StatusBar1, down | Qt::RightEdge);
 
     FormCreate();
 }
@@ -296,6 +312,13 @@ void TForm1::showEvent(QShowEvent* event)
     }
 }
 
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (zoom_)
+        zoom_->Arrange();
+}
+
 void TForm1::ZoomShortcutActivated(int step)
 {
     ZoomTo(step == 0 ? 100 : zoom_->Percent() + step * WindowZoom::kStep);
@@ -311,7 +334,12 @@ void TForm1::ZoomTo(int percent)
     const int fitting = zoom_->Fitting(percent, area.size(), frame);
     const QPoint centre = frameGeometry().center();
     if (fitting != zoom_->Percent())
-        zoom_->SetPercent(fitting);
+        // The room the window has beyond its smallest size scaled alike, as
+        // far as the screen holds it.
+        zoom_->SetPercent(fitting, zoom_->SizeAt(fitting).boundedTo(area.size() - frame));
+    // The window manager places a maximized window.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
     // Kept wholly on the available area, about the same centre.
     QRect placed(QPoint(0, 0), size() + frame);
     placed.moveCenter(centre);

@@ -13,7 +13,8 @@
 // Ctrl+Up select the next and previous marked row (from a row that is not
 // marked, the best one), Ctrl+I tells why the selected row is marked, and
 // the list's tooltip names these keys and the selected row's reason. Ctrl+Plus,
-// Ctrl+Minus and Ctrl+0 zoom the window in steps of 25 %. A record the
+// Ctrl+Minus and Ctrl+0 zoom the window in steps of 25 %; made larger than a
+// step's size, the window gives the room to the log list. A record the
 // journal has settled shows it on a tinted top line (tooltip and accessible
 // description say how and by whom), and the rows re-marked for it are
 // marked settled in the log list.
@@ -77,6 +78,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

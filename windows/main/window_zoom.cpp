@@ -7,7 +7,7 @@ namespace windows {
 
 namespace {
 
-int Scaled(int pixels, double scale)
+int Scaled(double pixels, double scale)
 {
     return int(std::lround(pixels * scale));
 }
@@ -29,7 +29,7 @@ WindowZoom::WindowZoom(QWidget* window) : window_(window), size_(window->size())
     for (QWidget* control : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (control->isWindow())
             continue;
-        controls_.push_back({control, control->geometry()});
+        controls_.push_back({control, control->geometry(), {}});
     }
     for (QWidget* control : window->findChildren<QWidget*>()) {
         if (!control->isWindow() && control->testAttribute(Qt::WA_SetFont))
@@ -37,33 +37,76 @@ WindowZoom::WindowZoom(QWidget* window) : window_(window), size_(window->size())
     }
 }
 
-void WindowZoom::SetPercent(int percent)
+void WindowZoom::Follow(QWidget* control, Qt::Edges edges)
+{
+    for (Control& at : controls_)
+        if (at.widget == control)
+            at.follows = edges;
+    Arrange();
+}
+
+QSize WindowZoom::SmallestAt(int percent) const
+{
+    const double scale = percent / 100.0;
+    return {Scaled(size_.width(), scale), Scaled(size_.height(), scale)};
+}
+
+QSize WindowZoom::SizeAt(int percent) const
+{
+    const double scale = percent / 100.0;
+    return SmallestAt(percent) + QSize(Scaled(room_.width(), scale), Scaled(room_.height(), scale));
+}
+
+void WindowZoom::SetPercent(int percent, QSize size)
 {
     percent = std::clamp(percent, kSmallest, kLargest);
     percent -= percent % kStep;
     percent_ = percent;
     const double scale = percent / 100.0;
-    window_->setFixedSize(Scaled(size_.width(), scale), Scaled(size_.height(), scale));
     for (const Font& font : fonts_)
         if (font.widget)
             font.widget->setFont(ScaledFont(font.font, scale));
+    if (onScale)
+        onScale(scale);
+    const QSize smallest = SmallestAt(percent);
+    window_->setMinimumSize(smallest);
+    if (!(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        window_->resize(size.expandedTo(smallest));
+    Arrange();
+}
+
+void WindowZoom::Arrange()
+{
+    const double scale = percent_ / 100.0;
+    const QSize smallest = SmallestAt(percent_);
+    const int wider = std::max(0, window_->width() - smallest.width());
+    const int taller = std::max(0, window_->height() - smallest.height());
+    room_ = QSizeF(wider / scale, taller / scale);
     for (const Control& control : controls_) {
         if (!control.widget)
             continue;
         const QRect& at = control.geometry;
-        control.widget->setGeometry(Scaled(at.x(), scale), Scaled(at.y(), scale), Scaled(at.width(), scale),
-                                    Scaled(at.height(), scale));
+        int left = Scaled(at.x(), scale);
+        int top = Scaled(at.y(), scale);
+        int right = left + Scaled(at.width(), scale);
+        int bottom = top + Scaled(at.height(), scale);
+        if (control.follows & Qt::LeftEdge)
+            left += wider;
+        if (control.follows & Qt::RightEdge)
+            right += wider;
+        if (control.follows & Qt::TopEdge)
+            top += taller;
+        if (control.follows & Qt::BottomEdge)
+            bottom += taller;
+        control.widget->setGeometry(left, top, right - left, bottom - top);
     }
-    if (onScale)
-        onScale(scale);
 }
 
 int WindowZoom::Fitting(int wanted, const QSize& area, const QSize& frame) const
 {
     for (int percent = std::min(wanted, kLargest); percent > kSmallest; percent -= kStep) {
-        const double scale = percent / 100.0;
-        if (Scaled(size_.width(), scale) + frame.width() <= area.width()
-            && Scaled(size_.height(), scale) + frame.height() <= area.height())
+        const QSize smallest = SmallestAt(percent);
+        if (smallest.width() + frame.width() <= area.width() && smallest.height() + frame.height() <= area.height())
             return percent;
     }
     return kSmallest;
