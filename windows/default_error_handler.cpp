@@ -2,7 +2,6 @@
 
 #include "windows/cp1250_text.h"
 #include "windows/message_boxes.h"
-#include "platform/io_error.h"
 
 #include <exception>
 
@@ -28,10 +27,6 @@ void RunGuarded(QWidget* owner, const std::function<void()>& operation) noexcept
     try {
         try {
             operation();
-        } catch (const platform::IoError& e) {
-            HandleError(owner, e.what());
-        } catch (const platform::ListIndexError& e) {
-            HandleError(owner, e.what());
         } catch (const std::exception& e) {
             HandleError(owner, e.what());
         } catch (...) {
