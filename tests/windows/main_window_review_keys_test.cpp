@@ -568,7 +568,7 @@ private slots:
         ModalBoxCatcher catcher;
         program.form().ClickStart();
         QCOMPARE(program.marks(), kQ2bbLikely);
-        const QString pictures = qEnvironmentVariable("QUELLNOR_PICTURES", QDir::currentPath());
+        const QString pictures = window_testing::PicturesFolder();
         QVERIFY(QDir().mkpath(pictures));
         const QString file = pictures + QStringLiteral("/main_window_likely_matches.png");
         QVERIFY(program.form().grab().save(file, "PNG"));

@@ -557,7 +557,7 @@ private slots:
         QCOMPARE(catcher.boxes.size(), 0);
         QVERIFY(program.form().Surfaces().logList->SelectedIndex() > 0);
 
-        const QString pictures = qEnvironmentVariable("QUELLNOR_PICTURES", QDir::currentPath());
+        const QString pictures = window_testing::PicturesFolder();
         QVERIFY(QDir().mkpath(pictures));
         const QString file = pictures + QStringLiteral("/main_window.png");
         const QImage picture = program.form().grab().toImage();

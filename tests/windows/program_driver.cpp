@@ -118,4 +118,9 @@ QString ProgramDriver::topLine()
     return control<QLineEdit>("Edit1")->text();
 }
 
+QString PicturesFolder()
+{
+    return qEnvironmentVariable("QUELLNOR_PICTURES", QCoreApplication::applicationDirPath() + QStringLiteral("/pictures"));
+}
+
 } // namespace window_testing
