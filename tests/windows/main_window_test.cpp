@@ -32,6 +32,7 @@ using windows::TForm1;
 using windows::TForm2;
 
 using window_testing::CaughtBox;
+using window_testing::ExpectBox;
 using window_testing::ModalBoxCatcher;
 using window_testing::ProgramDriver;
 
@@ -252,10 +253,10 @@ private slots:
         program.click("Button2");
         QCOMPARE(catcher.boxes.size(), 1);
         const CaughtBox box = catcher.boxes.first();
-        QCOMPARE(box.caption, QStringLiteral("Information"));
-        QCOMPARE(box.icon, QMessageBox::Information);
-        QCOMPARE(box.buttons, QStringList{"OK"});
-        QCOMPARE(box.modality, Qt::ApplicationModal);
+        ExpectBox(box, {.caption = QStringLiteral("Information"),
+                        .icon = QMessageBox::Information,
+                        .buttons = QStringList{"OK"},
+                        .modality = Qt::ApplicationModal});
 
         const QString usage = QStringLiteral(
             "Program is designed to manually finding records with 'NIL_' description, compare this record with "
@@ -295,11 +296,11 @@ private slots:
         ModalBoxCatcher catcher;
         program.click("Button5");
         QCOMPARE(catcher.boxes.size(), 1);
-        QCOMPARE(catcher.boxes[0].caption, QStringLiteral("Quellnor"));
-        QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
-        QCOMPARE(catcher.boxes[0].text, QStringLiteral("List index out of bounds (-1)"));
-        QCOMPARE(catcher.boxes[0].buttons, QStringList{"OK"});
-        QCOMPARE(catcher.boxes[0].modality, Qt::ApplicationModal);
+        ExpectBox(catcher.boxes[0], {.caption = QStringLiteral("Quellnor"),
+                                     .icon = QMessageBox::Critical,
+                                     .text = QStringLiteral("List index out of bounds (-1)"),
+                                     .buttons = QStringList{"OK"},
+                                     .modality = Qt::ApplicationModal});
         QCOMPARE(program.form().Surfaces().logList->Count(), 0);
         QVERIFY(program.form().Surfaces().topLine->IsEmpty());
         QCOMPARE(program.form().State().FileIndex, 0);
@@ -315,11 +316,11 @@ private slots:
         ModalBoxCatcher catcher;
         program.click("Button6");
         QCOMPARE(catcher.boxes.size(), 1);
-        QCOMPARE(catcher.boxes[0].caption, QStringLiteral("Error"));
-        QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
-        QCOMPARE(catcher.boxes[0].text, QStringLiteral("No source directory set!"));
-        QCOMPARE(catcher.boxes[0].buttons, QStringList{"OK"});
-        QCOMPARE(catcher.boxes[0].modality, Qt::ApplicationModal);
+        ExpectBox(catcher.boxes[0], {.caption = QStringLiteral("Error"),
+                                     .icon = QMessageBox::Critical,
+                                     .text = QStringLiteral("No source directory set!"),
+                                     .buttons = QStringList{"OK"},
+                                     .modality = Qt::ApplicationModal});
         QVERIFY(program.form().Surfaces().topLine->IsEmpty());
         QCOMPARE(program.form().State().FileIndex, 0);
     }
@@ -384,9 +385,8 @@ private slots:
         ModalBoxCatcher catcher;
         windows::HandleError(nullptr, std::string_view(text.constData(), size_t(text.size())));
         QCOMPARE(catcher.boxes.size(), 1);
-        QCOMPARE(catcher.boxes[0].caption, QStringLiteral("Quellnor"));
-        QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
-        QCOMPARE(catcher.boxes[0].text, shown);
+        ExpectBox(catcher.boxes[0],
+                  {.caption = QStringLiteral("Quellnor"), .icon = QMessageBox::Critical, .text = shown});
     }
 
     void guardCatchesEveryError_data()
@@ -416,8 +416,7 @@ private slots:
         finished = true;
         QVERIFY(finished);
         QCOMPARE(catcher.boxes.size(), 1);
-        QCOMPARE(catcher.boxes[0].text, shown);
-        QCOMPARE(catcher.boxes[0].caption, QStringLiteral("Quellnor"));
+        ExpectBox(catcher.boxes[0], {.caption = QStringLiteral("Quellnor"), .text = shown});
     }
 
     void reviewStepThroughTheWidgets()
