@@ -18,6 +18,7 @@
 #include "bench/contest_fixtures.h"
 #include "bench/memory_probe_run.h"
 #include "bench/plain_io.h"
+#include "bench/window_bench_main.h"
 
 #include "windows/main/Unit1.h"
 #include "windows/main/list_view_lines.h"
@@ -300,41 +301,33 @@ void MemoryBudgets(bench::BudgetTable& table, const std::string& probe, const st
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    QApplication application(argc, argv);
-    try {
-        std::cout << "Writing the contest folders..." << std::endl;
-        g_fixtures = std::make_unique<Fixtures>();
-        g_fixtures->walk = MakeWalkFolder(g_fixtures->root / "walk");
-        std::cout << "  walk: " << kWalkLogs << " logs of " << kWalkQsos << " QSOs; the press reads "
-                  << bench::FormatBytes(double(g_fixtures->walk.bytes)) << "\n";
-        for (const size_t lines : kRecordLines) {
-            const bench::RecordFolder& f = g_fixtures->records[lines] =
-                bench::MakeRecordFolder(g_fixtures->root / ("record" + std::to_string(lines)), lines);
-            std::cout << "  record step: correspondent log of " << lines << " lines, "
-                      << bench::FormatBytes(double(f.correspondentBytes)) << "\n";
-        }
-        bench::RecordingReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-
-        bench::BudgetTable table;
-        PressBudget(table, reporter, "BM_WalkPress", "(g) walk, Next NIL_ over 499 logs", 1.5);
-        PressBudget(table, reporter, "BM_RecordPress/20000", "(h) record step, 20,000 lines", 10.0);
-        PressBudget(table, reporter, "BM_RecordPress/200000", "(h) record step, 200,000 lines", 4.0);
-        if (std::getenv("QUELLNOR_BENCH_NO_BIG_LOG") == nullptr)
-            MemoryBudgets(table, bench::MemoryProbePath(argv[0]), g_fixtures->root.path());
-        else
-            table.Missing("(i) memory, 1 GiB log", "QUELLNOR_BENCH_NO_BIG_LOG is set");
-        const int misses = table.Print(std::cout);
-        g_fixtures.reset();
-        return misses == 0 ? 0 : 2;
-    } catch (const std::exception& e) {
-        std::cerr << "benchmark failed: " << e.what() << "\n";
-        return 1;
-    }
+    const std::string probe = bench::MemoryProbePath(argv[0]);
+    return bench::RunWindowBenchmarks(
+        argc, argv,
+        [] {
+            std::cout << "Writing the contest folders..." << std::endl;
+            g_fixtures = std::make_unique<Fixtures>();
+            g_fixtures->walk = MakeWalkFolder(g_fixtures->root / "walk");
+            std::cout << "  walk: " << kWalkLogs << " logs of " << kWalkQsos << " QSOs; the press reads "
+                      << bench::FormatBytes(double(g_fixtures->walk.bytes)) << "\n";
+            for (const size_t lines : kRecordLines) {
+                const bench::RecordFolder& f = g_fixtures->records[lines] =
+                    bench::MakeRecordFolder(g_fixtures->root / ("record" + std::to_string(lines)), lines);
+                std::cout << "  record step: correspondent log of " << lines << " lines, "
+                          << bench::FormatBytes(double(f.correspondentBytes)) << "\n";
+            }
+        },
+        [&probe](const bench::RecordingReporter& reporter) {
+            bench::BudgetTable table;
+            PressBudget(table, reporter, "BM_WalkPress", "(g) walk, Next NIL_ over 499 logs", 1.5);
+            PressBudget(table, reporter, "BM_RecordPress/20000", "(h) record step, 20,000 lines", 10.0);
+            PressBudget(table, reporter, "BM_RecordPress/200000", "(h) record step, 200,000 lines", 4.0);
+            if (std::getenv("QUELLNOR_BENCH_NO_BIG_LOG") == nullptr)
+                MemoryBudgets(table, probe, g_fixtures->root.path());
+            else
+                table.Missing("(i) memory, 1 GiB log", "QUELLNOR_BENCH_NO_BIG_LOG is set");
+            const int misses = table.Print(std::cout);
+            g_fixtures.reset();
+            return misses;
+        });
 }
