@@ -120,7 +120,8 @@ QString ProgramDriver::topLine()
 
 QString PicturesFolder()
 {
-    return qEnvironmentVariable("QUELLNOR_PICTURES", QCoreApplication::applicationDirPath() + QStringLiteral("/pictures"));
+    return qEnvironmentVariable("QUELLNOR_PICTURES",
+                                QCoreApplication::applicationDirPath() + QStringLiteral("/pictures"));
 }
 
 } // namespace window_testing
