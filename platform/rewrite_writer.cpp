@@ -1,4 +1,4 @@
-#include "rewrite_writer.h"
+#include "platform/rewrite_writer.h"
 
 #include <algorithm>
 

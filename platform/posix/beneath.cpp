@@ -1,7 +1,7 @@
-#include "posix/beneath.h"
+#include "platform/posix/beneath.h"
 
-#include "file_system.h"
-#include "io_error.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
 
 #include <algorithm>
 #include <cerrno>

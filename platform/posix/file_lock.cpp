@@ -1,9 +1,9 @@
-#include "file_lock.h"
+#include "platform/file_lock.h"
 
-#include "io_error.h"
-#include "line_block.h"
-#include "posix/beneath.h"
-#include "posix/stat_stamp.h"
+#include "platform/io_error.h"
+#include "platform/line_block.h"
+#include "platform/posix/beneath.h"
+#include "platform/posix/stat_stamp.h"
 
 #include <cerrno>
 #include <fcntl.h>

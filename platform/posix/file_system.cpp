@@ -1,8 +1,8 @@
-#include "file_system.h"
+#include "platform/file_system.h"
 
-#include "folders.h"
-#include "io_error.h"
-#include "posix/beneath.h"
+#include "platform/folders.h"
+#include "platform/io_error.h"
+#include "platform/posix/beneath.h"
 
 #include <algorithm>
 #include <cerrno>

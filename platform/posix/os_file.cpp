@@ -1,8 +1,8 @@
-#include "os_file.h"
+#include "platform/os_file.h"
 
-#include "file_system.h"
-#include "io_error.h"
-#include "posix/stat_stamp.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+#include "platform/posix/stat_stamp.h"
 
 #include <cerrno>
 #include <fcntl.h>

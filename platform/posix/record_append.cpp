@@ -1,7 +1,7 @@
-#include "record_append.h"
+#include "platform/record_append.h"
 
-#include "file_system.h"
-#include "io_error.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
-#include "file_lock.h"
+#include "platform/file_lock.h"
 
-#include "file_system.h"
-#include "io_error.h"
-#include "line_block.h"
-#include "win32/wide_path.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+#include "platform/line_block.h"
+#include "platform/win32/wide_path.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "file_snapshot.h"
+#include "platform/file_snapshot.h"
 
-#include "file_system.h"
-#include "io_error.h"
-#include "win32/wide_path.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+#include "platform/win32/wide_path.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "io_error.h"
+#include "platform/io_error.h"
 
-#include "file_system.h"
-#include "win32/wide_path.h"
+#include "platform/file_system.h"
+#include "platform/win32/wide_path.h"
 
 #include <windows.h>
 

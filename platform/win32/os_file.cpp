@@ -1,8 +1,8 @@
-#include "os_file.h"
+#include "platform/os_file.h"
 
-#include "file_system.h"
-#include "io_error.h"
-#include "win32/wide_path.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+#include "platform/win32/wide_path.h"
 
 #include <algorithm>
 #include <windows.h>

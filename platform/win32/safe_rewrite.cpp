@@ -1,10 +1,10 @@
-#include "safe_rewrite.h"
+#include "platform/safe_rewrite.h"
 
-#include "rewrite_writer.h"
+#include "platform/rewrite_writer.h"
 
-#include "file_system.h"
-#include "io_error.h"
-#include "win32/wide_path.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+#include "platform/win32/wide_path.h"
 
 #include <algorithm>
 #include <cstdio>
