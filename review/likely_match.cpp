@@ -3,7 +3,7 @@
 #include "review/likely_match.h"
 
 #include "platform/file_system.h"
-#include "review/field_walk.h"
+#include "review/leading_fields.h"
 #include "review/log_line.h"
 #include "platform/text_file.h"
 
@@ -973,7 +973,7 @@ std::string_view ShownRecord(const ReviewState& state)
     return state.CurrentLine;
 }
 
-const std::vector<std::string>& CheckedLogLines::Of(const ReviewState& state)
+const std::vector<std::string>& CheckedLogLines::ReadFor(const ReviewState& state)
 {
     const std::string& path = state.CheckedLog.Path();
     if (path != path_) {
@@ -995,7 +995,7 @@ LikelyMatches MarkShownLikelyMatches(const ReviewState& state, const LineSequenc
     const std::string_view record = ShownRecord(state);
     MarkOptions options;
     if (!record.empty())
-        options.offset = FindClockOffset(record, checked.Of(state), shown);
+        options.offset = FindClockOffset(record, checked.ReadFor(state), shown);
     return MarkLikelyMatches(record, shown, options);
 }
 

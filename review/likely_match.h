@@ -109,7 +109,9 @@ std::string_view ShownRecord(const ReviewState& state);
 // kept while that log is scanned. Empty when it cannot be read.
 class CheckedLogLines {
 public:
-    const std::vector<std::string>& Of(const ReviewState& state);
+    // The lines of the log state.CheckedLog holds: read from its file the
+    // first time they are asked for that log, the kept ones after.
+    const std::vector<std::string>& ReadFor(const ReviewState& state);
 
 private:
     std::string path_;
