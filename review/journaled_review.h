@@ -2,6 +2,7 @@
 
 #include "review/change_undo.h"
 #include "review/journal.h"
+#include "review/messages.h"
 #include "review/review_state.h"
 
 #include <functional>
@@ -27,9 +28,6 @@
 // When the journal cannot be written the review goes on as always, and an
 // information box says so once per Start. The journal is never rewritten.
 namespace review {
-
-inline constexpr std::string_view kJournalCaption = "Quellnor";
-inline constexpr std::string_view kOpenChangeCaption = "Change cut short";
 
 class JournaledReview {
 public:
@@ -98,11 +96,5 @@ private:
     std::vector<JournalRow> undoable_;
     size_t changes_ = 0; // Changes begun by this program, for their ids
 };
-
-// The texts of the journal's boxes.
-std::string JournalUnwritableText(std::string_view error);
-std::string JournalNotOursText();
-std::string JournalUnreadableText(std::string_view error);
-std::string JournalDamagedText(const std::vector<size_t>& lines);
 
 } // namespace review
