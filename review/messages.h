@@ -7,7 +7,7 @@
 
 // The engine's texts the operator reads in its boxes, byte for byte as they
 // are shown, with their captions. The window's own words are in
-// windows/ui_text.h.
+// windows/window_text.h.
 namespace review {
 
 // Next NIL_ and Change.

@@ -2,6 +2,7 @@
 
 #include "windows/cp1250_text.h"
 #include "windows/message_boxes.h"
+#include "windows/window_text.h"
 
 #include <exception>
 
@@ -30,7 +31,7 @@ void RunGuarded(QWidget* owner, const std::function<void()>& operation) noexcept
         } catch (const std::exception& e) {
             HandleError(owner, e.what());
         } catch (...) {
-            HandleError(owner, "Unknown error");
+            HandleError(owner, kUnknownError);
         }
     } catch (...) {
     }
