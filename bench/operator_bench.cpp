@@ -21,6 +21,7 @@
 #include "bench/window_bench_main.h"
 
 #include "windows/main/Unit1.h"
+#include "windows/main/form1_controls.h"
 #include "windows/main/list_view_lines.h"
 
 #include "support/headless_surfaces.h"
@@ -47,6 +48,8 @@
 #include <sys/stat.h>
 
 using windows::TForm1;
+
+namespace form1 = windows::form1;
 
 namespace {
 
@@ -159,7 +162,7 @@ struct FolderSurfaces {
 class MainWindow {
 public:
     explicit MainWindow(const std::string& folder)
-        : folder_(folder), nextNil_(form_.findChild<QPushButton*>(QStringLiteral("Button6")))
+        : folder_(folder), nextNil_(form_.findChild<QPushButton*>(QLatin1String(form1::kNextNil)))
     {
         Require(nextNil_ != nullptr, "the main window has no Next NIL_ button");
         form_.SetFolderSurfaces(&folder_.pathText, &folder_.directory, &folder_.fileList);

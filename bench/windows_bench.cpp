@@ -10,6 +10,7 @@
 #include "bench/window_bench_main.h"
 
 #include "windows/main/Unit1.h"
+#include "windows/main/form1_controls.h"
 #include "windows/main/fixed_row_list_view.h"
 #include "windows/main/list_view_lines.h"
 #include "windows/main/log_list_model.h"
@@ -36,6 +37,8 @@
 #include <string>
 
 using windows::TForm1;
+
+namespace form1 = windows::form1;
 
 namespace {
 
@@ -129,7 +132,7 @@ private:
 class MainWindowBench {
 public:
     explicit MainWindowBench(const bench::RecordFolder& f)
-        : record_(f), folder_(f.folder), nextNil_(form_.findChild<QPushButton*>(QStringLiteral("Button6")))
+        : record_(f), folder_(f.folder), nextNil_(form_.findChild<QPushButton*>(QLatin1String(form1::kNextNil)))
     {
         Require(nextNil_ != nullptr, "the main window has no Next NIL_ button");
         form_.SetFolderSurfaces(&folder_.pathText, &folder_.directory, &folder_.fileList);
