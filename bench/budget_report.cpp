@@ -1,4 +1,4 @@
-#include "budget_report.h"
+#include "bench/budget_report.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "contest_fixtures.h"
+#include "bench/contest_fixtures.h"
 
 #include "platform/text_file.h"
 #include "tools/contest_generator.h"

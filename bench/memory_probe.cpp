@@ -10,6 +10,7 @@
 //   quellnor_memory_probe change FOLDER
 
 #include "windows/main/Unit1.h"
+#include "windows/main/form1_controls.h"
 #include "windows/program_start.h"
 
 #include "support/headless_surfaces.h"
@@ -23,6 +24,8 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+
+namespace form1 = windows::form1;
 
 namespace {
 
@@ -87,7 +90,7 @@ int main(int argc, char* argv[])
         }
         const review::ViewSurfaces view = windows.main->Surfaces();
         const int selected = view.logList->SelectedIndex();
-        auto* change = windows.main->findChild<QPushButton*>(QStringLiteral("Button5"));
+        auto* change = windows.main->findChild<QPushButton*>(QLatin1String(form1::kChange));
         if (!change || selected < 0)
             return 1;
         change->click();

@@ -1,4 +1,4 @@
-#include "memory_probe_run.h"
+#include "bench/memory_probe_run.h"
 
 #include <cstdlib>
 #include <spawn.h>

@@ -18,8 +18,10 @@
 #include "bench/contest_fixtures.h"
 #include "bench/memory_probe_run.h"
 #include "bench/plain_io.h"
+#include "bench/window_bench_main.h"
 
 #include "windows/main/Unit1.h"
+#include "windows/main/form1_controls.h"
 #include "windows/main/list_view_lines.h"
 
 #include "support/headless_surfaces.h"
@@ -51,6 +53,8 @@
 #include <sys/stat.h>
 
 using windows::TForm1;
+
+namespace form1 = windows::form1;
 
 namespace {
 
@@ -261,7 +265,7 @@ struct FolderSurfaces {
 class MainWindow {
 public:
     explicit MainWindow(const std::string& folder)
-        : folder_(folder), nextNil_(form_.findChild<QPushButton*>(QStringLiteral("Button6")))
+        : folder_(folder), nextNil_(form_.findChild<QPushButton*>(QLatin1String(form1::kNextNil)))
     {
         Require(nextNil_ != nullptr, "the main window has no Next NIL_ button");
         form_.SetFolderSurfaces(&folder_.pathText, &folder_.directory, &folder_.fileList);
@@ -510,59 +514,51 @@ void MemoryBudgets(bench::BudgetTable& table, const std::string& probe, const st
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    QApplication application(argc, argv);
-    try {
-        std::cout << "Writing the contest folders..." << std::endl;
-        g_fixtures = std::make_unique<Fixtures>();
-        g_fixtures->walk = MakeWalkFolder(g_fixtures->root / "walk");
-        std::cout << "  walk: " << kWalkLogs << " logs of " << kWalkQsos << " QSOs; the press reads "
-                  << bench::FormatBytes(double(g_fixtures->walk.bytes)) << "\n";
-        {
-            const std::filesystem::path self = std::filesystem::absolute(argv[0]).parent_path();
-            g_fixtures->contest = std::make_unique<ContestFolder>(
-                MakeContestFolder((self.parent_path() / "contest-7500x730" / "logs").string()));
-            const ContestFolder& c = *g_fixtures->contest;
-            std::cout << "  contest: " << c.logs.size() - 1 << " logs and the journal, "
-                      << bench::FormatBytes(double(c.allBytes)) << ", " << c.records << " NIL records, "
-                      << kContestSettled << " settled; Shift+F3 reads " << bench::FormatBytes(double(c.walkedBytes))
-                      << "\n";
-        }
-        for (const size_t lines : kRecordLines) {
-            const bench::RecordFolder& f = g_fixtures->records[lines] =
-                bench::MakeRecordFolder(g_fixtures->root / ("record" + std::to_string(lines)), lines);
-            std::cout << "  record step: correspondent log of " << lines << " lines, "
-                      << bench::FormatBytes(double(f.correspondentBytes)) << "\n";
-        }
-        bench::RecordingReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-
-        bench::BudgetTable table;
-        PressBudget(table, reporter, "BM_WalkPress", "(g) walk, Next NIL_ over 499 logs", 1.5);
-        PressBudget(table, reporter, "BM_WalkPressCold", "(g) the same, cold", 1.5);
-        PressBudget(table, reporter, "BM_RecordPress/20000", "(h) record step, 20,000 lines", 10.0);
-        PressBudget(table, reporter, "BM_RecordPress/200000", "(h) record step, 200,000 lines", 4.0);
-        PressBudget(table, reporter, "BM_RecordPressCold/20000", "(h) the same, cold, 20,000 lines", 10.0);
-        PressBudget(table, reporter, "BM_RecordPressCold/200000", "(h) the same, cold, 200,000 lines", 3.0);
-        PressBudget(table, reporter, "BM_ContestResume", "(j) Shift+F3 over 50,000 settled records", 2.0);
-        PressBudget(table, reporter, "BM_ContestReport", "(j) the report, 7,500 logs", 2.0);
-        if (std::getenv("QUELLNOR_BENCH_NO_BIG_LOG") == nullptr)
-            MemoryBudgets(table, bench::MemoryProbePath(argv[0]), g_fixtures->root.path());
-        else
-            table.Missing("(i) memory, 1 GiB log", "QUELLNOR_BENCH_NO_BIG_LOG is set");
-        const int misses = table.Print(std::cout);
-        if (const bench::Measured* m = reporter.Find("BM_ContestResume"); m && m->counters.count("start"))
-            std::cout << "(j) Start on the contest, to its first record: " << bench::FormatSeconds(m->counters.at("start"))
-                      << " CPU\n";
-        g_fixtures.reset();
-        return misses == 0 ? 0 : 2;
-    } catch (const std::exception& e) {
-        std::cerr << "benchmark failed: " << e.what() << "\n";
-        return 1;
-    }
+    const std::string probe = bench::MemoryProbePath(argv[0]);
+    const std::filesystem::path self = std::filesystem::absolute(argv[0]).parent_path();
+    return bench::RunWindowBenchmarks(
+        argc, argv,
+        [&self] {
+            std::cout << "Writing the contest folders..." << std::endl;
+            g_fixtures = std::make_unique<Fixtures>();
+            g_fixtures->walk = MakeWalkFolder(g_fixtures->root / "walk");
+            std::cout << "  walk: " << kWalkLogs << " logs of " << kWalkQsos << " QSOs; the press reads "
+                      << bench::FormatBytes(double(g_fixtures->walk.bytes)) << "\n";
+            {
+                g_fixtures->contest = std::make_unique<ContestFolder>(
+                    MakeContestFolder((self.parent_path() / "contest-7500x730" / "logs").string()));
+                const ContestFolder& c = *g_fixtures->contest;
+                std::cout << "  contest: " << c.logs.size() - 1 << " logs and the journal, "
+                          << bench::FormatBytes(double(c.allBytes)) << ", " << c.records << " NIL records, "
+                          << kContestSettled << " settled; Shift+F3 reads "
+                          << bench::FormatBytes(double(c.walkedBytes)) << "\n";
+            }
+            for (const size_t lines : kRecordLines) {
+                const bench::RecordFolder& f = g_fixtures->records[lines] =
+                    bench::MakeRecordFolder(g_fixtures->root / ("record" + std::to_string(lines)), lines);
+                std::cout << "  record step: correspondent log of " << lines << " lines, "
+                          << bench::FormatBytes(double(f.correspondentBytes)) << "\n";
+            }
+        },
+        [&probe](const bench::RecordingReporter& reporter) {
+            bench::BudgetTable table;
+            PressBudget(table, reporter, "BM_WalkPress", "(g) walk, Next NIL_ over 499 logs", 1.5);
+            PressBudget(table, reporter, "BM_WalkPressCold", "(g) the same, cold", 1.5);
+            PressBudget(table, reporter, "BM_RecordPress/20000", "(h) record step, 20,000 lines", 10.0);
+            PressBudget(table, reporter, "BM_RecordPress/200000", "(h) record step, 200,000 lines", 4.0);
+            PressBudget(table, reporter, "BM_RecordPressCold/20000", "(h) the same, cold, 20,000 lines", 10.0);
+            PressBudget(table, reporter, "BM_RecordPressCold/200000", "(h) the same, cold, 200,000 lines", 3.0);
+            PressBudget(table, reporter, "BM_ContestResume", "(j) Shift+F3 over 50,000 settled records", 2.0);
+            PressBudget(table, reporter, "BM_ContestReport", "(j) the report, 7,500 logs", 2.0);
+            if (std::getenv("QUELLNOR_BENCH_NO_BIG_LOG") == nullptr)
+                MemoryBudgets(table, probe, g_fixtures->root.path());
+            else
+                table.Missing("(i) memory, 1 GiB log", "QUELLNOR_BENCH_NO_BIG_LOG is set");
+            const int misses = table.Print(std::cout);
+            if (const bench::Measured* m = reporter.Find("BM_ContestResume"); m && m->counters.count("start"))
+                std::cout << "(j) Start on the contest, to its first record: "
+                          << bench::FormatSeconds(m->counters.at("start")) << " CPU\n";
+            g_fixtures.reset();
+            return misses;
+        });
 }

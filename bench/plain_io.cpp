@@ -1,4 +1,4 @@
-#include "plain_io.h"
+#include "bench/plain_io.h"
 
 #include <cerrno>
 #include <cstring>

@@ -49,7 +49,7 @@ struct Fixtures {
     std::vector<std::string> paths;   // every file the window reads: logs and journal
     size_t bytes = 0;
     size_t lines = 0;
-    std::string filterCall;           // a worked call of some records
+    std::string filterCall; // a worked call of some records
 };
 std::unique_ptr<Fixtures> g_fixtures;
 
@@ -176,7 +176,10 @@ void BM_RecordsOpenLimit(benchmark::State& st)
     st.counters["bytes/s"] = benchmark::Counter(double(f.bytes), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RecordsOpenLimit)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // Filtering every record by a call, as typed into the filter box: the
 // handler (arg 0), and the handler with the table drawn (arg 1).
@@ -209,7 +212,12 @@ void BM_RecordsFilter(benchmark::State& st)
     st.counters["records"] = double(window.Model()->Records().size());
     st.counters["shown"] = double(window.Model()->rowCount());
 }
-BENCHMARK(BM_RecordsFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)
+BENCHMARK(BM_RecordsFilter)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // Following the journal after another instance appended one row: what is
@@ -276,7 +284,12 @@ void BM_Jump(benchmark::State& st)
     }
     Require(view.topLine.Text() == review::UpperCase(nil.record), "the record was not shown");
 }
-BENCHMARK(BM_Jump)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)
+BENCHMARK(BM_Jump)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 int PrintBudgets(const bench::RecordingReporter& reporter)

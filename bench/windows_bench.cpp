@@ -8,8 +8,10 @@
 #include "bench/contest_fixtures.h"
 #include "bench/memory_probe_run.h"
 #include "bench/plain_io.h"
+#include "bench/window_bench_main.h"
 
 #include "windows/main/Unit1.h"
+#include "windows/main/form1_controls.h"
 #include "windows/main/fixed_row_list_view.h"
 #include "windows/main/list_view_lines.h"
 #include "windows/main/log_list_model.h"
@@ -29,7 +31,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -38,6 +39,8 @@
 #include <string>
 
 using windows::TForm1;
+
+namespace form1 = windows::form1;
 
 namespace {
 
@@ -133,7 +136,7 @@ private:
 class MainWindowBench {
 public:
     explicit MainWindowBench(const bench::RecordFolder& f)
-        : record_(f), folder_(f.folder), nextNil_(form_.findChild<QPushButton*>(QStringLiteral("Button6")))
+        : record_(f), folder_(f.folder), nextNil_(form_.findChild<QPushButton*>(QLatin1String(form1::kNextNil)))
     {
         Require(nextNil_ != nullptr, "the main window has no Next NIL_ button");
         form_.SetFolderSurfaces(&folder_.pathText, &folder_.directory, &folder_.fileList);
@@ -357,28 +360,21 @@ int PrintBudgets(const bench::RecordingReporter& results, const std::string& pro
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    QApplication application(argc, argv);
-    try {
-        g_fixtures = std::make_unique<Fixtures>();
-        for (const size_t lines : kGrowthLines) {
-            const bench::RecordFolder& f = g_fixtures->records[lines] =
-                bench::MakeRecordFolder(g_fixtures->root / ("record" + std::to_string(lines)), lines);
-            std::cout << "Record step: correspondent log of " << lines << " lines, "
-                      << bench::FormatBytes(double(f.correspondentBytes)) << "\n";
-        }
-        bench::RecordingReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        const int misses = PrintBudgets(reporter, bench::MemoryProbePath(argv[0]));
-        g_fixtures.reset();
-        return misses == 0 ? 0 : 2;
-    } catch (const std::exception& e) {
-        std::cerr << "benchmark failed: " << e.what() << "\n";
-        return 1;
-    }
+    const std::string probe = bench::MemoryProbePath(argv[0]);
+    return bench::RunWindowBenchmarks(
+        argc, argv,
+        [] {
+            g_fixtures = std::make_unique<Fixtures>();
+            for (const size_t lines : kGrowthLines) {
+                const bench::RecordFolder& f = g_fixtures->records[lines] =
+                    bench::MakeRecordFolder(g_fixtures->root / ("record" + std::to_string(lines)), lines);
+                std::cout << "Record step: correspondent log of " << lines << " lines, "
+                          << bench::FormatBytes(double(f.correspondentBytes)) << "\n";
+            }
+        },
+        [&probe](const bench::RecordingReporter& reporter) {
+            const int misses = PrintBudgets(reporter, probe);
+            g_fixtures.reset();
+            return misses;
+        });
 }

@@ -7,7 +7,7 @@
 // walk gives, at the same place in the line.
 
 #include "fuzz_support.h"
-#include "review/field_walk.h"
+#include "review/leading_fields.h"
 #include "review/log_line.h"
 #include "review/positioning.h"
 #include "review/review.h"

@@ -1,4 +1,4 @@
-#include "code_page_1250.h"
+#include "platform/code_page_1250.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 // What the locks of both systems share: the bounded wait, its hook, and
 // the error of a lock that another program holds.
 
-#include "file_lock.h"
+#include "platform/file_lock.h"
 
-#include "file_system.h"
-#include "lock_wait.h"
+#include "platform/file_system.h"
+#include "platform/lock_wait.h"
 
 #include <string>
 #include <thread>

@@ -1,9 +1,9 @@
 // Reading a whole file, over the per-system calls of os_file.h.
 
-#include "file_snapshot.h"
+#include "platform/file_snapshot.h"
 
-#include "io_error.h"
-#include "os_file.h"
+#include "platform/io_error.h"
+#include "platform/os_file.h"
 
 namespace platform {
 

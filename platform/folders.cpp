@@ -1,6 +1,6 @@
-#include "folders.h"
+#include "platform/folders.h"
 
-#include "io_error.h"
+#include "platform/io_error.h"
 
 namespace platform {
 

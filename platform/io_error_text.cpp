@@ -1,6 +1,6 @@
-#include "io_error.h"
+#include "platform/io_error.h"
 
-#include "file_system.h"
+#include "platform/file_system.h"
 
 #include <string>
 

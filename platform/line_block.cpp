@@ -1,8 +1,8 @@
-#include "line_block.h"
+#include "platform/line_block.h"
 
-#include "io_error.h"
-#include "os_file.h"
-#include "text_file.h"
+#include "platform/io_error.h"
+#include "platform/os_file.h"
+#include "platform/text_file.h"
 
 #include <bit>
 #include <cstring>

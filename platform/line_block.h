@@ -66,7 +66,7 @@ public:
             end -= 2;
         return {bytes_.get() + start, size_t(end - start)};
     }
-    // The address of line i's first byte, to ask for it early.
+    // The address of line i's first byte.
     const char* LineData(size_t i) const { return bytes_.get() + StartOf(i); }
 
     // The whole content as read.

@@ -42,8 +42,7 @@ Handle OpenRegularFile(std::string_view path, std::string& resolved, FileFacts& 
 // for reading when it is an ordinary file reached from the folder without
 // following any link (ReadOrdinaryFile in platform/file_snapshot.h);
 // kNoHandle when there is no such entry. Raises NotOrdinaryFile or IoError.
-Handle OpenOrdinaryFileWithin(std::string_view path, std::string_view within, std::string& resolved,
-                              FileFacts& facts);
+Handle OpenOrdinaryFileWithin(std::string_view path, std::string_view within, std::string& resolved, FileFacts& facts);
 
 // Reads up to `size` bytes; 0 at the end of the file. Raises IoError.
 std::size_t ReadSome(Handle handle, char* data, std::size_t size, const std::string& path);

@@ -1,6 +1,6 @@
-#include "file_system.h"
+#include "platform/file_system.h"
 
-#include "io_error.h"
+#include "platform/io_error.h"
 
 #include <algorithm>
 

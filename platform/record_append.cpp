@@ -1,10 +1,10 @@
 // The plan of an append, over the per-system calls of os_file.h.
 
-#include "record_append.h"
+#include "platform/record_append.h"
 
-#include "file_lock.h"
-#include "lock_wait.h"
-#include "os_file.h"
+#include "platform/file_lock.h"
+#include "platform/lock_wait.h"
+#include "platform/os_file.h"
 
 #include <string>
 

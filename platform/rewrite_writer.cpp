@@ -1,7 +1,7 @@
-#include "rewrite_writer.h"
+#include "platform/rewrite_writer.h"
 
-#include "file_system.h"
-#include "user_and_time.h"
+#include "platform/file_system.h"
+#include "platform/user_and_time.h"
 
 #include <algorithm>
 #include <cstdio>

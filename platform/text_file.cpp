@@ -1,8 +1,8 @@
-#include "text_file.h"
+#include "platform/text_file.h"
 
-#include "file_system.h"
-#include "io_error.h"
-#include "os_file.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+#include "platform/os_file.h"
 
 #include <algorithm>
 #include <bit>

@@ -45,7 +45,6 @@ int DaysInMonth(int y, int m)
     return kDays[size_t(m - 1)];
 }
 
-
 } // namespace
 
 // Minutes since 1970-01-01 00:00 of 'YYYY-MM-DD' and 'HHMM'; -1 when either
@@ -61,7 +60,6 @@ std::int64_t Moment(std::string_view date, std::string_view time)
     return DaysFromCivil(y, m, d) * 1440 + hh * 60 + mm;
 }
 
-
 void CivilText(std::int64_t days, char out[10])
 {
     days += 719468;
@@ -74,9 +72,15 @@ void CivilText(std::int64_t days, char out[10])
     const unsigned mo = mp < 10 ? mp + 3 : mp - 9;
     const std::int64_t y = std::int64_t(yoe) + era * 400 + (mo <= 2);
     const unsigned yy = unsigned(std::clamp<std::int64_t>(y, 0, 9999));
-    const char text[10] = {char('0' + yy / 1000),     char('0' + yy / 100 % 10), char('0' + yy / 10 % 10),
-                           char('0' + yy % 10),       '-',                       char('0' + mo / 10),
-                           char('0' + mo % 10),       '-',                       char('0' + d / 10),
+    const char text[10] = {char('0' + yy / 1000),
+                           char('0' + yy / 100 % 10),
+                           char('0' + yy / 10 % 10),
+                           char('0' + yy % 10),
+                           '-',
+                           char('0' + mo / 10),
+                           char('0' + mo % 10),
+                           '-',
+                           char('0' + d / 10),
                            char('0' + d % 10)};
     std::memcpy(out, text, 10);
 }

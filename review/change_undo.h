@@ -2,6 +2,7 @@
 
 #include "platform/file_snapshot.h"
 #include "review/change_record.h"
+#include "review/messages.h"
 #include "review/review_state.h"
 
 #include <cstdint>
@@ -13,18 +14,6 @@
 // Taking back Change, newest first, byte for byte, in memory only. Every
 // Change goes through ChangeWithUndo; Start and Next NIL_ call Forget first.
 namespace review {
-
-// The error dialog's text when a file has been changed since the Change.
-inline constexpr std::string_view kUndoRefused =
-    "The log or the missed list was changed by another program; the change cannot be undone.";
-
-// The information box after a Change whose undo copy could not be kept
-// (%s: the file's name; %e: the error).
-inline constexpr std::string_view kNoUndoCaption = "Informacja";
-inline constexpr std::string_view kNoUndoMemory =
-    "Not enough memory to keep the undo copy of %s; this Change and those before it cannot be undone.";
-inline constexpr std::string_view kNoUndoCopy =
-    "The undo copy of %s could not be kept (%e); this Change and those before it cannot be undone.";
 
 class ChangeUndo {
 public:

@@ -100,7 +100,8 @@ ClockOffset OffsetOver(std::string_view record, size_t checkedCount, CheckedAt c
     for (const QsoFields& f : mine) {
         std::vector<int> differences;
         for (const QsoFields& t : theirs)
-            if (t.band == f.band && EqualsIgnoringAsciiCase(t.mode, f.mode) && std::abs(t.moment - f.moment) <= kFarthest)
+            if (t.band == f.band && EqualsIgnoringAsciiCase(t.mode, f.mode) &&
+                std::abs(t.moment - f.moment) <= kFarthest)
                 differences.push_back(int(t.moment - f.moment));
         if (!differences.empty())
             candidates.push_back(std::move(differences));
@@ -149,8 +150,7 @@ ClockOffset FindClockOffset(std::string_view record, const std::vector<std::stri
         [&](size_t i) { return std::string_view(shown[i]); });
 }
 
-ClockOffset FindClockOffset(std::string_view record, const std::vector<std::string>& checked,
-                            const LineSequence& shown)
+ClockOffset FindClockOffset(std::string_view record, const std::vector<std::string>& checked, const LineSequence& shown)
 {
     return OffsetOver(
         record, checked.size(), [&](size_t i) { return std::string_view(checked[i]); }, shown.size(),
@@ -417,8 +417,8 @@ ClockOffset FolderClocks::Between(std::string_view checkedCall, std::string_view
     offset.known = true;
     offset.minutes = shown->minutes - checked->minutes;
     auto said = [](const LogClock& c) {
-        return "clock of " + c.file + " " + Signed(c.minutes) + " min, from " + std::to_string(c.qsos) +
-               " QSOs with " + std::to_string(c.logs) + " logs";
+        return "clock of " + c.file + " " + Signed(c.minutes) + " min, from " + std::to_string(c.qsos) + " QSOs with " +
+               std::to_string(c.logs) + " logs";
     };
     if (shown->minutes != 0)
         offset.folderReason = said(*shown);

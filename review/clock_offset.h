@@ -42,9 +42,9 @@ ClockOffset FindClockOffset(std::string_view record, const std::vector<std::stri
 // folder's files, then kept.
 struct LogClock {
     bool known = false;
-    int minutes = 0; // ahead of the folder's time
-    int qsos = 0;    // the agreeing QSOs it rests on
-    int logs = 0;    // with so many other logs
+    int minutes = 0;  // ahead of the folder's time
+    int qsos = 0;     // the agreeing QSOs it rests on
+    int logs = 0;     // with so many other logs
     std::string file; // the log's file name
 };
 
@@ -76,7 +76,7 @@ private:
     std::string folder_;
     bool learnt_ = false;
     std::vector<LogClock> clocks_;
-    std::vector<std::string> calls_; // each log's own call, upper case
+    std::vector<std::string> calls_;    // each log's own call, upper case
     std::vector<std::uint64_t> logged_; // the folded hash of each line's worked call, sorted once learnt
 };
 

@@ -83,48 +83,7 @@ std::string ErrorText(const std::exception& e)
     return text.empty() ? "error" : text;
 }
 
-std::string LineList(const std::vector<size_t>& lines)
-{
-    std::string text;
-    for (const size_t line : lines) {
-        if (!text.empty())
-            text += ", ";
-        text += std::to_string(line);
-    }
-    return text;
-}
-
 } // namespace
-
-std::string JournalUnwritableText(std::string_view error)
-{
-    return "The journal " + std::string(kJournalName) + " cannot be written (" + std::string(error)
-         + "). The review goes on; its decisions are not recorded.";
-}
-
-std::string JournalNotOursText()
-{
-    return "The file " + std::string(kJournalName)
-         + " in this folder is not a journal of this program. It is left as it is; the review goes on and its "
-           "decisions are not recorded.";
-}
-
-std::string JournalNotUsableText()
-{
-    return JournalNotAFileText() + " The review goes on; its decisions are not recorded.";
-}
-
-std::string JournalUnreadableText(std::string_view error)
-{
-    return "The journal " + std::string(kJournalName) + " cannot be read (" + std::string(error)
-         + "). The review goes on as if it were empty.";
-}
-
-std::string JournalDamagedText(const std::vector<size_t>& lines)
-{
-    return "The journal " + std::string(kJournalName) + " holds rows that cannot be read, at line"
-         + (lines.size() == 1 ? " " : "s ") + LineList(lines) + ". They are passed over; the file is left as it is.";
-}
 
 JournalRow JournaledReview::NewRow(std::string_view event) const
 {

@@ -2,6 +2,7 @@
 
 #include "review/change_undo.h"
 #include "review/journal.h"
+#include "review/messages.h"
 #include "review/review_state.h"
 
 #include <functional>
@@ -27,13 +28,6 @@
 // When the journal cannot be written the review goes on as always, and an
 // information box says so once per Start. The journal is never rewritten.
 namespace review {
-
-inline constexpr std::string_view kJournalCaption = "Quellnor";
-inline constexpr std::string_view kOpenChangeCaption = "Change cut short";
-// The buttons of the box for several Changes cut short, in its order.
-inline constexpr std::string_view kFinishAllButton = "Finish all";
-inline constexpr std::string_view kLeaveAllButton = "Leave all";
-inline constexpr std::string_view kOneByOneButton = "One by one";
 
 class JournaledReview {
 public:
@@ -136,12 +130,6 @@ private:
     size_t changes_ = 0; // Changes begun by this program, for their ids
 };
 
-// The texts of the journal's boxes.
-std::string JournalUnwritableText(std::string_view error);
-std::string JournalNotOursText();
-std::string JournalNotUsableText();
-std::string JournalUnreadableText(std::string_view error);
-std::string JournalDamagedText(const std::vector<size_t>& lines);
 // Changes cut short not acted on, each "line N: why"; the box for several
 // of them; those "Finish all" could not finish, each "line N: error".
 std::string OpenChangesNotActedOnText(const std::vector<std::string>& rows);

@@ -6,7 +6,7 @@
 #include "platform/text_file.h"
 #include "review/band_plan.h"
 #include "review/cabrillo_time.h"
-#include "review/field_walk.h"
+#include "review/leading_fields.h"
 #include "review/log_line.h"
 #include "review/qso_fields.h"
 
@@ -470,7 +470,7 @@ std::string_view ShownRecord(const ReviewState& state)
     return state.CurrentLine;
 }
 
-const std::vector<std::string>& CheckedLogLines::Of(const ReviewState& state)
+const std::vector<std::string>& CheckedLogLines::ReadFor(const ReviewState& state)
 {
     const std::string& path = state.CheckedLog.Path();
     if (path != path_) {
@@ -492,7 +492,7 @@ LikelyMatches MarkShownLikelyMatches(const ReviewState& state, const LineSequenc
     const std::string_view record = ShownRecord(state);
     MarkOptions options;
     if (!record.empty()) {
-        options.offset = RecordClockOffset(record, checked.Of(state), shown, state.SourceDir, checked.Clocks());
+        options.offset = RecordClockOffset(record, checked.ReadFor(state), shown, state.SourceDir, checked.Clocks());
         if (!state.SourceDir.empty()) {
             checked.Clocks().Learn(state.SourceDir); // once a folder
             options.folder = &checked.Clocks();

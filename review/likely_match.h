@@ -85,7 +85,9 @@ LikelyMatches MarkRecordLikelyMatches(std::string_view record, const std::vector
 // clocks of the review's folder, learnt when first needed.
 class CheckedLogLines {
 public:
-    const std::vector<std::string>& Of(const ReviewState& state);
+    // The lines of the log state.CheckedLog holds: read from its file the
+    // first time they are asked for that log, the kept ones after.
+    const std::vector<std::string>& ReadFor(const ReviewState& state);
     FolderClocks& Clocks() { return clocks_; }
 
 private:

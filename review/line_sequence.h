@@ -27,13 +27,6 @@ public:
         const size_t at = run.first + (i - run.start);
         return run.fromBlock ? block_->Line(at) : std::string_view(owned_[at]);
     }
-    // The address of line i's first byte, to ask for it early.
-    const char* DataOf(size_t i) const
-    {
-        const Run& run = RunOf(i);
-        const size_t at = run.first + (i - run.start);
-        return run.fromBlock ? block_->LineData(at) : owned_[at].data();
-    }
 
     // 0 <= i <= size().
     void Insert(size_t i, std::string line);

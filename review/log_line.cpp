@@ -1,4 +1,4 @@
-#include "log_line.h"
+#include "review/log_line.h"
 
 #include "platform/file_system.h"
 

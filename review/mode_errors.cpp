@@ -22,8 +22,8 @@ char Upper(char c)
 std::string_view MorseOf(char c)
 {
     static constexpr std::string_view kLetters[26] = {
-        ".-",   "-...", "-.-.", "-..",  ".",   "..-.", "--.",  "....", "..",   ".---", "-.-",  ".-..", "--",
-        "-.",   "---",  ".--.", "--.-", ".-.", "...",  "-",    "..-",  "...-", ".--",  "-..-", "-.--", "--..",
+        ".-", "-...", "-.-.", "-..",  ".",   "..-.", "--.", "....", "..",   ".---", "-.-",  ".-..", "--",
+        "-.", "---",  ".--.", "--.-", ".-.", "...",  "-",   "..-",  "...-", ".--",  "-..-", "-.--", "--..",
     };
     static constexpr std::string_view kDigits[10] = {
         "-----", ".----", "..---", "...--", "....-", ".....", "-....", "--...", "---..", "----.",
@@ -67,11 +67,24 @@ bool MorseSimilar(char a, char b)
 int SoundGroup(char c)
 {
     switch (Upper(c)) {
-    case 'B': case 'C': case 'D': case 'E': case 'G': case 'P': case 'T': case 'V': case 'Z': return 1;
-    case 'M': case 'N': return 2;
-    case 'F': case 'S': return 3;
-    case 'A': case 'J': case 'K': return 4;
-    case '5': case '9': return 5;
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'E':
+    case 'G':
+    case 'P':
+    case 'T':
+    case 'V':
+    case 'Z': return 1;
+    case 'M':
+    case 'N': return 2;
+    case 'F':
+    case 'S': return 3;
+    case 'A':
+    case 'J':
+    case 'K': return 4;
+    case '5':
+    case '9': return 5;
     default: return 0;
     }
 }
@@ -103,16 +116,13 @@ bool ZeroOPair(char a, char b)
 bool LikelySubstitution(char logged, char truth, ModeClass mode)
 {
     switch (mode) {
-    case ModeClass::Cw:
-        return MorseSimilar(logged, truth);
+    case ModeClass::Cw: return MorseSimilar(logged, truth);
     case ModeClass::Phone: {
         const int g = SoundGroup(logged);
         return g != 0 && g == SoundGroup(truth) && Upper(logged) != Upper(truth);
     }
-    case ModeClass::Rtty:
-        return ShiftPair(logged, truth) || ZeroOPair(logged, truth);
-    case ModeClass::Other:
-        return false;
+    case ModeClass::Rtty: return ShiftPair(logged, truth) || ZeroOPair(logged, truth);
+    case ModeClass::Other: return false;
     }
     return false;
 }
@@ -181,8 +191,8 @@ bool LostShift(std::string_view logged, std::string_view truth)
 ModeClass ClassOfMode(std::string_view mode)
 {
     static constexpr std::string_view kPhone[] = {"PH", "SSB", "USB", "LSB", "FM", "AM"};
-    static constexpr std::string_view kDigital[] = {"RY", "RTTY", "DG", "DIG", "PSK", "PSK31", "PSK63", "FT8",
-                                                     "FT4", "MFSK", "OLIVIA", "JT65", "JT9", "HELL", "SSTV"};
+    static constexpr std::string_view kDigital[] = {"RY",  "RTTY", "DG",     "DIG",  "PSK", "PSK31", "PSK63", "FT8",
+                                                    "FT4", "MFSK", "OLIVIA", "JT65", "JT9", "HELL",  "SSTV"};
     if (EqualsIgnoringAsciiCase(mode, "CW"))
         return ModeClass::Cw;
     for (std::string_view m : kPhone)
@@ -217,9 +227,7 @@ Likeness CompareTexts(std::string_view logged, std::string_view truth, ModeClass
         for (size_t j = 1; j <= m; ++j) {
             const char a = logged[i - 1], b = truth[j - 1];
             int best = std::min(d[i - 1][j], d[i][j - 1]) + 2 * kEdit + 1;
-            const int change = Upper(a) == Upper(b)          ? 0
-                               : LikelySubstitution(a, b, mode) ? kEdit + 1
-                                                                : 2 * kEdit + 1;
+            const int change = Upper(a) == Upper(b) ? 0 : LikelySubstitution(a, b, mode) ? kEdit + 1 : 2 * kEdit + 1;
             best = std::min(best, d[i - 1][j - 1] + change);
             if (i > 1 && j > 1 && Upper(a) == Upper(truth[j - 2]) && Upper(logged[i - 2]) == Upper(b))
                 best = std::min(best, d[i - 2][j - 2] + 2 * kEdit + 1);

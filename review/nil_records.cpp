@@ -48,8 +48,7 @@ struct TagHit {
 // to a Ctrl-Z, which ends the text (`n` is then set to its offset): the
 // tags' offsets with the CRs before each, in `hits`; gives the offset
 // reached and, in `crs`, the CRs before it. The first byte is not a Ctrl-Z.
-__attribute__((target("avx2"))) size_t ScanAvx2(const char* begin, size_t& n, size_t& crs,
-                                                std::vector<TagHit>& hits)
+__attribute__((target("avx2"))) size_t ScanAvx2(const char* begin, size_t& n, size_t& crs, std::vector<TagHit>& hits)
 {
     const __m256i ctrlZ = _mm256_set1_epi8(platform::kCtrlZ);
     const __m256i underscore = _mm256_set1_epi8('_');
@@ -76,8 +75,8 @@ __attribute__((target("avx2"))) size_t ScanAvx2(const char* begin, size_t& n, si
             at = i;
         }
         const __m256i sums = _mm256_sad_epu8(ends, zero);
-        counted += size_t(_mm256_extract_epi64(sums, 0)) + size_t(_mm256_extract_epi64(sums, 1))
-                 + size_t(_mm256_extract_epi64(sums, 2)) + size_t(_mm256_extract_epi64(sums, 3));
+        counted += size_t(_mm256_extract_epi64(sums, 0)) + size_t(_mm256_extract_epi64(sums, 1)) +
+                   size_t(_mm256_extract_epi64(sums, 2)) + size_t(_mm256_extract_epi64(sums, 3));
         if ((bits | stops) == 0)
             continue;
         // The step with tags or a Ctrl-Z is counted whole: its CRs up to
@@ -175,8 +174,8 @@ void ScanForTags(std::string_view text, Found&& found)
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at));
             const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at - 1));
             ends = _mm_sub_epi8(ends, _mm_cmpeq_epi8(bytes, cr));
-            return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(bytes, underscore),
-                                                            _mm_cmpeq_epi8(_mm_or_si128(before, lower), ell))));
+            return unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(bytes, underscore), _mm_cmpeq_epi8(_mm_or_si128(before, lower), ell))));
         };
         // The tags found from offset `at`, whose CRs `ends` holds already.
         const auto take = [&](size_t at, unsigned bits, size_t width) {
@@ -246,15 +245,29 @@ struct KhzBand {
     const char* name;
 };
 constexpr std::array<KhzBand, 11> kKhzBands = {{
-    {1800, 2000, "160m"}, {3500, 4000, "80m"},   {5250, 5450, "60m"},   {7000, 7300, "40m"},
-    {10100, 10150, "30m"}, {14000, 14350, "20m"}, {18068, 18168, "17m"}, {21000, 21450, "15m"},
-    {24890, 24990, "12m"}, {28000, 29700, "10m"}, {50000, 54000, "6m"},
+    {1800, 2000, "160m"},
+    {3500, 4000, "80m"},
+    {5250, 5450, "60m"},
+    {7000, 7300, "40m"},
+    {10100, 10150, "30m"},
+    {14000, 14350, "20m"},
+    {18068, 18168, "17m"},
+    {21000, 21450, "15m"},
+    {24890, 24990, "12m"},
+    {28000, 29700, "10m"},
+    {50000, 54000, "6m"},
 }};
 struct Designator {
     std::string_view field, name;
 };
 constexpr std::array<Designator, 7> kDesignators = {{
-    {"50", "6m"}, {"70", "4m"}, {"144", "2m"}, {"222", "1.25m"}, {"432", "70cm"}, {"902", "33cm"}, {"1.2G", "23cm"},
+    {"50", "6m"},
+    {"70", "4m"},
+    {"144", "2m"},
+    {"222", "1.25m"},
+    {"432", "70cm"},
+    {"902", "33cm"},
+    {"1.2G", "23cm"},
 }};
 
 int BandRank(std::string_view frequency)
@@ -602,8 +615,8 @@ std::vector<std::uint32_t> NilRecords::Select(std::string_view filter) const
         return r.by < byHolds.size() ? byHolds[r.by] != 0 : CodeOf(i, needle);
     };
     for (size_t i = 0; i < records_.size(); ++i)
-        if (HoldsIgnoringCase(WorkedCall(i), needle) || HoldsIgnoringCase(OwnCall(i), needle)
-            || HoldsIgnoringCase(Log(i), needle) || stateHolds(i))
+        if (HoldsIgnoringCase(WorkedCall(i), needle) || HoldsIgnoringCase(OwnCall(i), needle) ||
+            HoldsIgnoringCase(Log(i), needle) || stateHolds(i))
             rows.push_back(std::uint32_t(i));
     return rows;
 }
@@ -621,9 +634,7 @@ void NilRecords::Sort(std::vector<std::uint32_t>& rows, RecordColumn column, boo
     };
     switch (column) {
     case RecordColumn::Log:
-        ordered([&](std::uint32_t a, std::uint32_t b) {
-            return platform::LessIgnoringAsciiCase(Log(a), Log(b));
-        });
+        ordered([&](std::uint32_t a, std::uint32_t b) { return platform::LessIgnoringAsciiCase(Log(a), Log(b)); });
         break;
     case RecordColumn::Line:
         ordered([&](std::uint32_t a, std::uint32_t b) { return records_[a].line < records_[b].line; });

@@ -99,13 +99,13 @@ private:
     };
     enum FieldIndex { kFrequency, kMode, kDate, kTime, kOwn, kWorked, kFieldCount };
     struct Record {
-        std::uint32_t text = 0;   // where its text begins in texts_
+        std::uint32_t text = 0; // where its text begins in texts_
         std::uint32_t size = 0;
-        std::uint32_t entry = 0;  // in entries_
+        std::uint32_t entry = 0; // in entries_
         std::uint32_t line = 0;
         std::uint8_t state = 0;
-        std::uint8_t code = 0;      // in codes_, for a Change
-        std::uint16_t by = 0;       // in operators_
+        std::uint8_t code = 0; // in codes_, for a Change
+        std::uint16_t by = 0;  // in operators_
         Span fields[kFieldCount];
     };
 

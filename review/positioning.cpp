@@ -1,6 +1,6 @@
 #include "review/positioning.h"
 
-#include "review/field_walk.h"
+#include "review/leading_fields.h"
 #include "review/log_line.h"
 
 namespace review {

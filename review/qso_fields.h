@@ -1,6 +1,6 @@
 #pragma once
 
-#include "review/field_walk.h"
+#include "review/leading_fields.h"
 #include "review/log_line.h"
 
 #include <cstddef>

@@ -33,8 +33,8 @@ std::string FormatRecordsReport(const NilRecords& records, std::string_view fold
     out += folder;
     out += ": " + std::to_string(records.OpenCount()) + " of " + std::to_string(records.size()) + " open\n\n";
     // Columns as wide as their widest text.
-    const std::array<std::string_view, 8> headers = {"log", "line", "time", "own call", "worked call", "band",
-                                                     "mode", "state"};
+    const std::array<std::string_view, 8> headers = {"log",         "line", "time", "own call",
+                                                     "worked call", "band", "mode", "state"};
     std::array<size_t, kShownColumns.size()> widths{};
     for (size_t c = 0; c < widths.size(); ++c)
         widths[c] = headers[c].size();

@@ -31,9 +31,8 @@ platform::FileFingerprint RewriteLog(const ChangeRecord& record, const LineSeque
 {
     const size_t k = size_t(record.index);
     return platform::RewriteTextFile(
-        record.logPath, shown.size(),
-        [&](size_t i) { return i == k ? std::string_view(record.newLine) : shown[i]; }, CtrlZTail(shown.Block().get()),
-        folder);
+        record.logPath, shown.size(), [&](size_t i) { return i == k ? std::string_view(record.newLine) : shown[i]; },
+        CtrlZTail(shown.Block().get()), folder);
 }
 
 // The file steps of Change, each noted in the record before it runs. Every

@@ -1,23 +1,13 @@
 #pragma once
 
 #include "review/change_record.h"
+#include "review/messages.h"
 #include "review/review_state.h"
 
 // The operations of a review run. Each runs to its end on the calling
 // (user-interface) thread; failures are raised as platform::IoError or
 // platform::ListIndexError and are for the caller's error handler to show.
 namespace review {
-
-inline constexpr std::string_view kNoSourceDirectory = "No source directory set!";
-inline constexpr std::string_view kAllFilesChecked = "All files checked!";
-inline constexpr std::string_view kAllFilesCheckedCaption = "Informacja";
-inline constexpr std::string_view kNoReviewMarker = "The selected line has no review marker.";
-// Change's error dialogs when the shown log is no longer the file the list
-// was read from; %s is the log's name.
-inline constexpr std::string_view kShownLogChanged =
-    "The log %s was changed by another program since it was shown; it has been read again.";
-inline constexpr std::string_view kShownLogGone =
-    "The log %s was moved or deleted by another program since it was shown; nothing was written.";
 
 // `text` with its first `field` (such as "%s") replaced by `value`; the text
 // as it is when it holds no such field.

@@ -74,8 +74,8 @@ int ZoneOf(std::string_view call, int zones)
 }
 
 constexpr std::array<std::string_view, 20> kStates = {
-    "CA", "TX", "FL", "NY", "OH", "PA", "MI", "IL", "VA", "NC", "WA", "MA", "ON", "QC", "BC", "CO", "AZ", "GA",
-    "MN", "NJ",
+    "CA", "TX", "FL", "NY", "OH", "PA", "MI", "IL", "VA", "NC",
+    "WA", "MA", "ON", "QC", "BC", "CO", "AZ", "GA", "MN", "NJ",
 };
 constexpr std::array<std::string_view, 7> kPowers = {"100", "KW", "1K", "500", "400", "5", "200"};
 
@@ -98,8 +98,8 @@ struct Station {
     int zone = 0;
     std::string fixed; // the exchange it sends in every QSO, but a serial
     bool hasLog = false;
-    int clock = 0;     // minutes its clock is ahead
-    int serial = 0;    // serials sent so far
+    int clock = 0;  // minutes its clock is ahead
+    int serial = 0; // serials sent so far
 };
 
 struct RealContact {
@@ -118,8 +118,8 @@ struct RealPlanned {
     std::string exchange; // what the other side logged as received, "" for as sent
 };
 
-const std::array<Band, 6> kRealBands = {kBand80m, kBand40m, kBand20m, kBand15m,
-                                        Band{28005, 28070, 28400, 28600}, Band{1810, 1840, 1840, 1900}};
+const std::array<Band, 6> kRealBands = {
+    kBand80m, kBand40m, kBand20m, kBand15m, Band{28005, 28070, 28400, 28600}, Band{1810, 1840, 1840, 1900}};
 
 // An exchange as an operator busts it: one character, as the mode confuses it.
 std::string BustExchange(const std::string& exchange, Mode mode, SplitMix64& rng)
@@ -230,8 +230,7 @@ BustedContest WriteRealisticContest(const std::string& folder, const RealisticCo
     auto favoured = [&](size_t station, int band, int minute) {
         const auto& z = open[size_t(minute / 60) * kRealBands.size() + size_t(band)];
         const int zone = stations[station].zone;
-        return zone == z[0] || zone == z[1] || zone == z[2] || (zone >= 3 && zone <= 5) || zone == 14 ||
-               zone == 15;
+        return zone == z[0] || zone == z[1] || zone == z[2] || (zone >= 3 && zone <= 5) || zone == 14 || zone == 15;
     };
     auto partner = [&](size_t me, int band, int minute, bool withLog) {
         for (;;) {
@@ -306,11 +305,12 @@ BustedContest WriteRealisticContest(const std::string& folder, const RealisticCo
         const size_t other = p.nilSide == c.a ? c.b : c.a;
         const std::string& truth = stations[p.nilSide].call;
         const int apart = std::abs(stations[other].clock - stations[p.nilSide].clock);
-        std::vector<BustKind> kinds = {BustKind::Typo, BustKind::Typo, BustKind::Typo2, BustKind::CallExchange,
-                                       BustKind::CallExchange, BustKind::NoCounterpart, BustKind::NoCounterpart};
+        std::vector<BustKind> kinds = {BustKind::Typo,         BustKind::Typo,         BustKind::Typo2,
+                                       BustKind::CallExchange, BustKind::CallExchange, BustKind::NoCounterpart,
+                                       BustKind::NoCounterpart};
         if (c.mode == Mode::CW)
-            kinds.insert(kinds.end(), {BustKind::Morse, BustKind::Morse, BustKind::Morse, BustKind::Morse2,
-                                       BustKind::Spacing});
+            kinds.insert(kinds.end(),
+                         {BustKind::Morse, BustKind::Morse, BustKind::Morse, BustKind::Morse2, BustKind::Spacing});
         else if (c.mode == Mode::SSB)
             kinds.insert(kinds.end(), {BustKind::Sound, BustKind::Sound, BustKind::Sound, BustKind::Sound2});
         else if (truth.find_first_of("O0") != std::string::npos)
@@ -394,7 +394,8 @@ BustedContest WriteRealisticContest(const std::string& folder, const RealisticCo
     std::vector<std::array<int, 2>> where(planned.size(), {-1, -1});
     std::vector<Qso> recordQso(planned.size());
     for (size_t x = 0; x < logs; ++x) {
-        std::stable_sort(rows[x].begin(), rows[x].end(), [](const Row& l, const Row& r) { return l.logged < r.logged; });
+        std::stable_sort(rows[x].begin(), rows[x].end(),
+                         [](const Row& l, const Row& r) { return l.logged < r.logged; });
         LogFile log;
         log.fileName = FileNameOfCall(stations[x].call) + ".cbr";
         log.contest = "QUELLNOR-REAL";

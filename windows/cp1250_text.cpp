@@ -1,4 +1,4 @@
-#include "cp1250_text.h"
+#include "windows/cp1250_text.h"
 
 #include "platform/code_page_1250.h"
 

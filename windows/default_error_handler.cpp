@@ -2,7 +2,7 @@
 
 #include "windows/cp1250_text.h"
 #include "windows/message_boxes.h"
-#include "platform/io_error.h"
+#include "windows/window_text.h"
 
 #include <exception>
 
@@ -28,14 +28,10 @@ void RunGuarded(QWidget* owner, const std::function<void()>& operation) noexcept
     try {
         try {
             operation();
-        } catch (const platform::IoError& e) {
-            HandleError(owner, e.what());
-        } catch (const platform::ListIndexError& e) {
-            HandleError(owner, e.what());
         } catch (const std::exception& e) {
             HandleError(owner, e.what());
         } catch (...) {
-            HandleError(owner, "Unknown error");
+            HandleError(owner, kUnknownError);
         }
     } catch (...) {
     }

@@ -1,5 +1,7 @@
 #include "windows/error_dialog.h"
 
+#include "windows/window_text.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -24,14 +26,14 @@ ErrorDialog::ErrorDialog(const QString& text, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(QStringLiteral("Error"));
+    setWindowTitle(QString::fromLatin1(kErrorCaption));
     setModal(true);
     setFont(QApplication::font("QMessageBox"));
 
     auto* icon = new QLabel(this);
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(iconSize, iconSize));
-    icon->setAccessibleName(QStringLiteral("Error icon"));
+    icon->setAccessibleName(QString::fromLatin1(kErrorIconName));
 
     text_ = new QLabel(this);
     text_->setTextFormat(Qt::PlainText);
@@ -48,7 +50,7 @@ ErrorDialog::ErrorDialog(const QString& text, QWidget* parent)
         text_->setFixedWidth(wrapWidth);
     }
 
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_ = new QPushButton(QString::fromLatin1(kOkButton), this);
     ok_->setDefault(true);
     ok_->setAutoDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);

@@ -3,7 +3,9 @@
 // is closed.
 
 #include "windows/folder/Unit2.h"
+#include "windows/folder/form2_controls.h"
 #include "windows/main/Unit1.h"
+#include "windows/main/form1_controls.h"
 #include "windows/program_start.h"
 
 #include <QApplication>
@@ -16,6 +18,9 @@
 
 using windows::TForm1;
 using windows::TForm2;
+
+namespace form1 = windows::form1;
+namespace form2 = windows::form2;
 
 namespace {
 
@@ -52,7 +57,7 @@ void SaveScreenshotsAndQuitIfAsked(const windows::ProgramWindows& windows)
             QCoreApplication::exit(SavePicture(*main, mainFile, "main window") ? 0 : 1);
             return;
         }
-        auto* select = main->findChild<QPushButton*>(QStringLiteral("Button4"), Qt::FindDirectChildrenOnly);
+        auto* select = main->findChild<QPushButton*>(QLatin1String(form1::kSelect), Qt::FindDirectChildrenOnly);
         if (!select || !folder) {
             std::fprintf(stderr, "No Select button or folder window to press\n");
             QCoreApplication::exit(1);
@@ -60,7 +65,7 @@ void SaveScreenshotsAndQuitIfAsked(const windows::ProgramWindows& windows)
         }
         select->click();
         QTimer::singleShot(kSettleMs, main, [main, folder, mainFile, folderFile] {
-            auto* folderSelect = folder ? folder->findChild<QPushButton*>(QStringLiteral("Button1")) : nullptr;
+            auto* folderSelect = folder ? folder->findChild<QPushButton*>(QLatin1String(form2::kSelect)) : nullptr;
             if (!folderSelect || !SavePicture(*folder, folderFile, "folder window")) {
                 QCoreApplication::exit(1);
                 return;

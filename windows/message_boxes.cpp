@@ -85,8 +85,7 @@ bool ShowQuestionBox(QWidget* owner, const QString& text, const QString& caption
     return RunModal(box) == QMessageBox::Yes;
 }
 
-int ShowChoiceBox(QWidget* owner, const QString& text, const QString& caption, const QStringList& buttons,
-                  int escape)
+int ShowChoiceBox(QWidget* owner, const QString& text, const QString& caption, const QStringList& buttons, int escape)
 {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, OwnerFor(owner));
     box.setTextFormat(Qt::PlainText);

@@ -25,8 +25,7 @@ void ShowErrorBox(QWidget* owner, const QString& text);
 bool ShowQuestionBox(QWidget* owner, const QString& text, const QString& caption);
 // Question box with a button per caption, the first the default; gives the
 // index of the button pressed, `escape` for Esc or the title bar's close.
-int ShowChoiceBox(QWidget* owner, const QString& text, const QString& caption, const QStringList& buttons,
-                  int escape);
+int ShowChoiceBox(QWidget* owner, const QString& text, const QString& caption, const QStringList& buttons, int escape);
 
 // The boxes as the engine sees them; texts are Central European bytes.
 class MessageBoxes : public review::MessageSurface {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/window_text.h"
+
 #include <QPointer>
 
 #include <memory>
@@ -10,10 +12,6 @@ namespace windows {
 
 class TForm1;
 class TForm2;
-
-// The application's title: it names the program on the task bar and is the
-// caption of the error box.
-inline constexpr char kApplicationTitle[] = "Quellnor";
 
 // Sets up the application object as the program's start needs it.
 void PrepareApplication(QApplication& application);

@@ -1,8 +1,8 @@
-#include "posix/beneath.h"
+#include "platform/posix/beneath.h"
 
-#include "file_system.h"
-#include "io_error.h"
-#include "posix/errors.h"
+#include "platform/posix/file_system.h"
+#include "platform/io_error.h"
+#include "platform/posix/errors.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -231,8 +231,7 @@ private:
     // may not have led out of the folder that holds it.
     Place Finish(const std::string& part)
     {
-        if (floorSet_ &&
-            (names_.size() < floor_.size() || !std::equal(floor_.begin(), floor_.end(), names_.begin())))
+        if (floorSet_ && (names_.size() < floor_.size() || !std::equal(floor_.begin(), floor_.end(), names_.begin())))
             throw IoError(kAccessDenied);
         Place place;
         place.path = Shown(part);

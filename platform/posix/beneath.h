@@ -1,6 +1,6 @@
 #pragma once
 
-#include "posix/descriptor.h"
+#include "platform/posix/descriptor.h"
 
 #include <string>
 #include <string_view>
@@ -33,6 +33,5 @@ namespace platform::posix {
 // The entry of the open folder equal to `name` but for letter case, first in
 // byte order; empty when there is none (or the folder cannot be read).
 std::string FindIgnoringCase(int folder, std::string_view name);
-
 
 } // namespace platform::posix

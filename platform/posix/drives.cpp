@@ -38,15 +38,17 @@ bool StartsWith(std::string_view text, std::string_view prefix)
 
 // File systems that hold no user files.
 constexpr std::string_view kPseudoTypes[] = {
-    "proc",      "sysfs",   "devtmpfs",    "devpts",   "cgroup",     "cgroup2", "securityfs",
-    "debugfs",   "tracefs", "pstore",      "bpf",      "configfs",   "fusectl", "mqueue",
-    "hugetlbfs", "autofs",  "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",    "selinuxfs",
-    "ramfs",     "squashfs", "nfsd",       "fuse.gvfsd-fuse", "fuse.portal",
+    "proc",        "sysfs",       "devtmpfs", "devpts",     "cgroup",
+    "cgroup2",     "securityfs",  "debugfs",  "tracefs",    "pstore",
+    "bpf",         "configfs",    "fusectl",  "mqueue",     "hugetlbfs",
+    "autofs",      "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",
+    "selinuxfs",   "ramfs",       "squashfs", "nfsd",       "fuse.gvfsd-fuse",
+    "fuse.portal",
 };
 
 constexpr std::string_view kNetworkTypes[] = {
-    "nfs", "nfs4", "cifs", "smb3", "smbfs", "afs", "ceph", "glusterfs", "davfs", "9p",
-    "fuse.sshfs", "fuse.rclone", "sshfs",
+    "nfs",       "nfs4",  "cifs", "smb3",       "smbfs",       "afs",   "ceph",
+    "glusterfs", "davfs", "9p",   "fuse.sshfs", "fuse.rclone", "sshfs",
 };
 
 template <size_t N>
@@ -70,8 +72,8 @@ bool DeviceIsRemovable(const std::string& device)
             disk.pop_back();
     } else {
         const auto p = name.rfind('p');
-        if (p != std::string::npos && p + 1 < name.size()
-            && std::all_of(name.begin() + long(p) + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (p != std::string::npos && p + 1 < name.size() &&
+            std::all_of(name.begin() + long(p) + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
             disk = name.substr(0, p);
     }
     std::ifstream flag("/sys/block/" + disk + "/removable");
@@ -127,11 +129,12 @@ DriveKind KindOf(const MountEntry& entry, bool removableDevice)
 {
     if (OneOf(entry.type, kNetworkTypes) || StartsWith(entry.type, "nfs") || StartsWith(entry.device, "//"))
         return DriveKind::Network;
-    if (entry.type == "iso9660" || entry.type == "udf" || StartsWith(entry.device, "/dev/sr")
-        || StartsWith(entry.device, "/dev/cdrom"))
+    if (entry.type == "iso9660" || entry.type == "udf" || StartsWith(entry.device, "/dev/sr") ||
+        StartsWith(entry.device, "/dev/cdrom"))
         return DriveKind::Optical;
     // Desktops mount media they find under /media or /run/media.
-    const bool mediaFolder = (IsUnder(entry.root, "/media") && entry.root != "/media") || IsUnder(entry.root, "/run/media");
+    const bool mediaFolder =
+        (IsUnder(entry.root, "/media") && entry.root != "/media") || IsUnder(entry.root, "/run/media");
     if (removableDevice || StartsWith(entry.device, "/dev/mmcblk") || mediaFolder)
         return DriveKind::Removable;
     return DriveKind::Disk;

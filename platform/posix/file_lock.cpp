@@ -1,11 +1,11 @@
-#include "file_lock.h"
+#include "platform/file_lock.h"
 
-#include "io_error.h"
-#include "line_block.h"
-#include "lock_wait.h"
-#include "posix/beneath.h"
-#include "posix/stat_stamp.h"
-#include "posix/errors.h"
+#include "platform/io_error.h"
+#include "platform/line_block.h"
+#include "platform/lock_wait.h"
+#include "platform/posix/beneath.h"
+#include "platform/posix/stat_stamp.h"
+#include "platform/posix/errors.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
-#include "file_snapshot.h"
+#include "platform/file_snapshot.h"
 
-#include "file_system.h"
-#include "io_error.h"
-#include "posix/stat_stamp.h"
-#include "posix/errors.h"
+#include "platform/posix/file_system.h"
+#include "platform/io_error.h"
+#include "platform/posix/stat_stamp.h"
+#include "platform/posix/errors.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
-#include "file_system.h"
+#include "platform/posix/file_system.h"
 
-#include "folders.h"
-#include "io_error.h"
-#include "posix/beneath.h"
-#include "posix/errors.h"
-#include "posix/file_system.h"
+#include "platform/folders.h"
+#include "platform/io_error.h"
+#include "platform/posix/beneath.h"
+#include "platform/posix/errors.h"
+#include "platform/posix/file_system.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -16,6 +16,9 @@ std::string ResolvePath(std::string_view path, struct stat* asWritten);
 // The read-only attribute of Windows: no write permission bit set at all.
 // It holds for every user, root too. (On Windows it is the file's own
 // attribute.)
-inline bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+inline bool IsReadOnly(const struct stat& st)
+{
+    return (st.st_mode & 0222) == 0;
+}
 
 } // namespace platform

@@ -1,7 +1,7 @@
-#include "file_tail.h"
+#include "platform/file_tail.h"
 
-#include "file_system.h"
-#include "io_error.h"
+#include "platform/posix/file_system.h"
+#include "platform/io_error.h"
 #include "platform/posix/errors.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "io_error.h"
+#include "platform/io_error.h"
 
-#include "file_system.h"
-#include "posix/errors.h"
+#include "platform/posix/file_system.h"
+#include "platform/posix/errors.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -1,11 +1,11 @@
-#include "os_file.h"
+#include "platform/os_file.h"
 
-#include "file_system.h"
-#include "io_error.h"
-#include "posix/beneath.h"
-#include "posix/stat_stamp.h"
-#include "posix/errors.h"
-#include "posix/file_system.h"
+#include "platform/posix/file_system.h"
+#include "platform/io_error.h"
+#include "platform/posix/beneath.h"
+#include "platform/posix/stat_stamp.h"
+#include "platform/posix/errors.h"
+#include "platform/posix/file_system.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -56,8 +56,7 @@ Handle OpenRegularFile(std::string_view path, std::string& resolved, FileFacts& 
     return fd;
 }
 
-Handle OpenOrdinaryFileWithin(std::string_view path, std::string_view within, std::string& resolved,
-                              FileFacts& facts)
+Handle OpenOrdinaryFileWithin(std::string_view path, std::string_view within, std::string& resolved, FileFacts& facts)
 {
     const posix::Place place = posix::FindBeneath(within, path, false);
     resolved = place.path;

@@ -1,14 +1,14 @@
-#include "safe_rewrite.h"
+#include "platform/safe_rewrite.h"
 
-#include "rewrite_writer.h"
+#include "platform/rewrite_writer.h"
 
-#include "file_system.h"
-#include "io_error.h"
-#include "posix/beneath.h"
-#include "posix/stat_stamp.h"
-#include "text_file.h"
-#include "posix/errors.h"
-#include "posix/file_system.h"
+#include "platform/posix/file_system.h"
+#include "platform/io_error.h"
+#include "platform/posix/beneath.h"
+#include "platform/posix/stat_stamp.h"
+#include "platform/text_file.h"
+#include "platform/posix/errors.h"
+#include "platform/posix/file_system.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "user_and_time.h"
+#include "platform/user_and_time.h"
 
 #include <array>
 #include <ctime>

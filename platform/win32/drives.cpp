@@ -1,6 +1,6 @@
 #include "platform/drives.h"
 
-#include "win32/wide_path.h"
+#include "platform/win32/wide_path.h"
 
 #include <windows.h>
 

@@ -1,13 +1,13 @@
-#include "file_lock.h"
+#include "platform/file_lock.h"
 
-#include "file_system.h"
-#include "io_error.h"
-#include "line_block.h"
-#include "lock_wait.h"
-#include "win32/owned_handle.h"
-#include "win32/wide_path.h"
-#include "win32/errors.h"
-#include "win32/within.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+#include "platform/line_block.h"
+#include "platform/lock_wait.h"
+#include "platform/win32/owned_handle.h"
+#include "platform/win32/wide_path.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/within.h"
 
 #include <windows.h>
 

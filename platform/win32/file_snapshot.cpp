@@ -1,11 +1,11 @@
-#include "file_snapshot.h"
+#include "platform/file_snapshot.h"
 
-#include "file_system.h"
-#include "io_error.h"
-#include "win32/handle_stamp.h"
-#include "win32/owned_handle.h"
-#include "win32/wide_path.h"
-#include "win32/errors.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+#include "platform/win32/handle_stamp.h"
+#include "platform/win32/owned_handle.h"
+#include "platform/win32/wide_path.h"
+#include "platform/win32/errors.h"
 
 #include <windows.h>
 
@@ -35,9 +35,9 @@ FileStamp StampOf(std::string_view path)
     CheckPathText(path);
     FileStamp stamp;
     // Asking for no access at all: a look that no sharing refuses.
-    const win32::OwnedHandle handle(
-        ::CreateFileW(win32::Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const win32::OwnedHandle handle(::CreateFileW(win32::Wide(path).c_str(), 0,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle.valid()) {
         const DWORD err = ::GetLastError();
         if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)

@@ -1,10 +1,10 @@
-#include "file_system.h"
+#include "platform/file_system.h"
 
-#include "folders.h"
-#include "io_error.h"
-#include "win32/wide_path.h"
-#include "win32/errors.h"
-#include "win32/within.h"
+#include "platform/folders.h"
+#include "platform/io_error.h"
+#include "platform/win32/wide_path.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/within.h"
 
 #include <algorithm>
 #include <windows.h>

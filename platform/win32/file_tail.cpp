@@ -1,8 +1,8 @@
-#include "file_tail.h"
+#include "platform/file_tail.h"
 
-#include "file_system.h"
-#include "io_error.h"
-#include "win32/wide_path.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+#include "platform/win32/wide_path.h"
 #include "platform/win32/errors.h"
 
 #include <algorithm>
@@ -14,9 +14,8 @@ FileTail ReadFileTail(std::string_view path, std::uint64_t offset)
 {
     CheckPathText(path);
     // Shared for writing too: other instances go on appending while it reads.
-    const HANDLE handle = ::CreateFileW(win32::Wide(path).c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE handle = ::CreateFileW(win32::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         win32::ThrowLastError();
     FileTail tail;

@@ -2,7 +2,7 @@
 
 #include "platform/file_system.h"
 #include "platform/io_error.h"
-#include "win32/wide_path.h"
+#include "platform/win32/wide_path.h"
 
 #include <algorithm>
 #include <windows.h>

@@ -1,7 +1,7 @@
-#include "io_error.h"
+#include "platform/io_error.h"
 
-#include "file_system.h"
-#include "win32/errors.h"
+#include "platform/file_system.h"
+#include "platform/win32/errors.h"
 
 #include <windows.h>
 

@@ -1,11 +1,11 @@
-#include "os_file.h"
+#include "platform/os_file.h"
 
-#include "file_system.h"
-#include "io_error.h"
-#include "win32/owned_handle.h"
-#include "win32/wide_path.h"
-#include "win32/errors.h"
-#include "win32/within.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+#include "platform/win32/owned_handle.h"
+#include "platform/win32/wide_path.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/within.h"
 
 #include <algorithm>
 #include <windows.h>
@@ -50,8 +50,7 @@ Handle OpenRegularFile(std::string_view path, std::string& resolved, FileFacts& 
     return reinterpret_cast<Handle>(handle.release());
 }
 
-Handle OpenOrdinaryFileWithin(std::string_view path, std::string_view within, std::string& resolved,
-                              FileFacts& facts)
+Handle OpenOrdinaryFileWithin(std::string_view path, std::string_view within, std::string& resolved, FileFacts& facts)
 {
     CheckPathText(path);
     resolved = ResolvePath(path);
@@ -67,10 +66,9 @@ Handle OpenOrdinaryFileWithin(std::string_view path, std::string_view within, st
     constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
     if ((attributes & kNotOrdinary) != 0)
         throw NotOrdinaryFile();
-    win32::OwnedHandle handle(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN |
-                                                FILE_FLAG_OPEN_REPARSE_POINT,
-                                            nullptr));
+    win32::OwnedHandle handle(
+        ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.valid())
         win32::ThrowLastError();
     facts = FactsOfDiskFile(handle.get(), kNotOrdinary);
@@ -185,7 +183,7 @@ void WriteAtEnd(Handle handle, std::int64_t size, std::string_view bytes, const 
         OVERLAPPED at = At(size + std::int64_t(written));
         if (!::WriteFile(Of(handle), bytes.data() + written, DWORD(bytes.size() - written), &put, &at) || put == 0)
             throw ErrorForSystemError(put == 0 && ::GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL
-                                                                                   : ::GetLastError());
+                                                                                    : ::GetLastError());
         written += put;
     }
 }

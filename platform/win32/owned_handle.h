@@ -1,6 +1,6 @@
 #pragma once
 
-#include "win32/errors.h"
+#include "platform/win32/errors.h"
 
 #include <utility>
 #include <windows.h>

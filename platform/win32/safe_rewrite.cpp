@@ -1,14 +1,14 @@
-#include "safe_rewrite.h"
+#include "platform/safe_rewrite.h"
 
-#include "rewrite_writer.h"
+#include "platform/rewrite_writer.h"
 
-#include "file_system.h"
-#include "io_error.h"
-#include "win32/owned_handle.h"
-#include "win32/wide_path.h"
-#include "win32/errors.h"
-#include "win32/within.h"
-#include "win32/handle_stamp.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+#include "platform/win32/owned_handle.h"
+#include "platform/win32/wide_path.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/within.h"
+#include "platform/win32/handle_stamp.h"
 
 #include <algorithm>
 #include <cstdio>

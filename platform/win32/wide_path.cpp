@@ -1,6 +1,6 @@
-#include "win32/wide_path.h"
+#include "platform/win32/wide_path.h"
 
-#include "io_error.h"
+#include "platform/io_error.h"
 
 #include <windows.h>
 

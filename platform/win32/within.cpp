@@ -1,7 +1,7 @@
-#include "win32/within.h"
+#include "platform/win32/within.h"
 
-#include "file_system.h"
-#include "io_error.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
 
 namespace platform::win32 {
 
@@ -21,7 +21,8 @@ void RequireWithin(std::string_view path, std::string_view within)
     // No part of the rest may climb out again.
     for (size_t pos = within.size(); inside && pos < path.size();) {
         const size_t end = path.find_first_of("/\\", pos + 1);
-        const std::string_view part = path.substr(pos + 1, (end == std::string_view::npos ? path.size() : end) - pos - 1);
+        const std::string_view part =
+            path.substr(pos + 1, (end == std::string_view::npos ? path.size() : end) - pos - 1);
         inside = part != "..";
         pos = end == std::string_view::npos ? path.size() : end;
     }

@@ -79,6 +79,17 @@ protected:
     }
     void Undo() { undo.Undo(state, view.view); }
 
+    // After the last undo: the files as they were, list line `row` back to
+    // `line` and selected, nothing left to take back, no box shown.
+    void ExpectAllTakenBack(size_t row, const std::string& line)
+    {
+        EXPECT_EQ(DiskNow(), original);
+        EXPECT_EQ(LogList()[row], line);
+        EXPECT_EQ(Selected(), int(row));
+        EXPECT_FALSE(undo.CanUndo());
+        EXPECT_TRUE(Shown().empty());
+    }
+
     static std::string Remarked(const std::string& line, std::string_view code)
     {
         return line.substr(0, line.find("###")) + "###  " + std::string(code);
@@ -99,11 +110,7 @@ TEST_F(ChangeUndoRun, TakesBackOneChangeByteForByte)
     ASSERT_TRUE(undo.CanUndo());
 
     Undo();
-    EXPECT_EQ(DiskNow(), original);
-    EXPECT_EQ(LogList()[2], kLineB);
-    EXPECT_EQ(Selected(), 2);
-    EXPECT_FALSE(undo.CanUndo());
-    EXPECT_TRUE(Shown().empty());
+    ExpectAllTakenBack(2, kLineB);
 }
 
 // The bytes from the Ctrl-Z on stay through Changes and their undo, byte for
@@ -140,12 +147,8 @@ TEST_F(ChangeUndoRun, TakesBackTwoChangesNewestFirst)
     ASSERT_TRUE(undo.CanUndo());
 
     Undo();
-    EXPECT_EQ(DiskNow(), original);
-    EXPECT_EQ(LogList()[2], kLineB);
     EXPECT_EQ(LogList()[3], kLineC);
-    EXPECT_EQ(Selected(), 2);
-    EXPECT_FALSE(undo.CanUndo());
-    EXPECT_TRUE(Shown().empty());
+    ExpectAllTakenBack(2, kLineB);
 }
 
 // The second Change rewrites both files the first one left, the missed list
@@ -410,11 +413,7 @@ TEST_F(ChangeUndoRun, FinishesAnUndoStoppedByAFileThatCannotBeWritten)
 
     ::chmod((folder / "missed/q1ab.err").c_str(), 0644);
     Undo();
-    EXPECT_EQ(DiskNow(), original);
-    EXPECT_EQ(LogList()[2], kLineB);
-    EXPECT_EQ(Selected(), 2);
-    EXPECT_FALSE(undo.CanUndo());
-    EXPECT_TRUE(Shown().empty());
+    ExpectAllTakenBack(2, kLineB);
 }
 
 } // namespace

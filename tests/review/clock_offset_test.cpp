@@ -179,8 +179,9 @@ TEST(FolderClocks, LearnEachLogsClockAgainstTheWholeFolder)
     EXPECT_EQ(between.folderReason, "clock of q2bb.cbr +21 min, from 16 QSOs with 4 logs");
     const review::ClockOffset both = clocks.Between("Q4DD", "Q5EE");
     EXPECT_EQ(both.minutes, 62);
-    EXPECT_EQ(both.folderReason,
-              "clock of q5ee.cbr +60 min, from 16 QSOs with 4 logs, clock of q4dd.cbr -2 min, from 16 QSOs with 4 logs");
+    EXPECT_EQ(
+        both.folderReason,
+        "clock of q5ee.cbr +60 min, from 16 QSOs with 4 logs, clock of q4dd.cbr -2 min, from 16 QSOs with 4 logs");
     EXPECT_FALSE(clocks.Between("Q1AA", "Q9ZZ").known);
 }
 

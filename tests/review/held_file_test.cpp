@@ -183,14 +183,14 @@ TEST_P(HeldFile, IsWaitedForBrieflyWithTheWindowPaintingThenNothingIsWritten)
     }
     platform::SetLockWaitHook({});
 
-    const std::string inUse = std::string(platform::NameOf(c.held)) + " is in use by another program; nothing was written.";
+    const std::string inUse =
+        std::string(platform::NameOf(c.held)) + " is in use by another program; nothing was written.";
     if (c.op == Op::NextNil) {
         // The walk goes on; the journal's box says the row was not written.
         EXPECT_EQ(error, "");
         EXPECT_EQ(program.view.topLine.Text(), kRec[1]);
-        EXPECT_EQ(program.view.messages.shown,
-                  (std::vector<testing_support::ShownMessage>{
-                      {"information", review::JournalUnwritableText(inUse), "Quellnor"}}));
+        EXPECT_EQ(program.view.messages.shown, (std::vector<testing_support::ShownMessage>{
+                                                   {"information", review::JournalUnwritableText(inUse), "Quellnor"}}));
     } else {
         EXPECT_EQ(error, inUse);
     }
@@ -264,9 +264,9 @@ TEST_P(InstanceAtABox, HoldsNoLockWhileTheBoxIsOpen)
 
     ASSERT_EQ(first.view.messages.shown.size(), 1u);
     EXPECT_EQ(first.view.messages.shown[0].kind, "error");
-    EXPECT_EQ(first.view.messages.shown[0].text,
-              GetParam().undo ? std::string(review::kUndoRefused)
-                              : review::FillIn(review::kShownLogChanged, "%s", "q2bb.cbr"));
+    EXPECT_EQ(first.view.messages.shown[0].text, GetParam().undo
+                                                     ? std::string(review::kUndoRefused)
+                                                     : review::FillIn(review::kShownLogChanged, "%s", "q2bb.cbr"));
     EXPECT_EQ(secondError, "");
     EXPECT_LT(took, platform::kLockPatience) << "the second instance waited on the box";
     const std::vector<std::string> lines = platform::ReadAllLines(log);

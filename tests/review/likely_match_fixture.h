@@ -32,8 +32,8 @@ inline std::string Line(const Fields& f)
     std::string line = "QSO: ";
     if (f.freq.size() < 5)
         line.append(5 - f.freq.size(), ' ');
-    line += f.freq + " " + f.mode + " " + f.date + " " + f.time + " " + f.own + " 599 " + f.sent + " " +
-            f.worked + " 599 " + f.received + " ###  " + f.code;
+    line += f.freq + " " + f.mode + " " + f.date + " " + f.time + " " + f.own + " 599 " + f.sent + " " + f.worked +
+            " 599 " + f.received + " ###  " + f.code;
     return line;
 }
 

@@ -1,7 +1,7 @@
 // Likely matches of a NIL record among the lines of its correspondent log.
 
 #include "review/likely_match.h"
-#include "review/field_walk.h"
+#include "review/leading_fields.h"
 #include "review/log_line.h"
 
 #include "likely_match_fixture.h"

@@ -75,21 +75,21 @@ protected:
 TEST_F(NilRecordsTest, FindsWhatTheWalkStopsAt)
 {
     const std::string a = Qso("05", "0702", "Q1AA", "Q2BB", "NIL_");
-    const std::string b = Qso("05", "0703", "Q1AA", "Q3CC", "nil_");       // lower case
+    const std::string b = Qso("05", "0703", "Q1AA", "Q3CC", "nil_"); // lower case
     const std::string c = Qso("05", "0704", "Q1AA", "Q4DD", "_OK_");
     folder.Write("q1aa.cbr", Header("Q1AA") + CrLf({a, c, b}));
     // CR alone ends a line, a lone LF is an ordinary byte; a tag needs its
     // blank; a line with two tags is one record.
     std::string split = Qso("05", "0711", "Q2BB", "Q1AA", "NIL_");
     split.replace(split.find("Q2BB"), 4, "Q2\nBB");
-    folder.Write("q2bb.LOG", "START-OF-LOG: 3.0\r" + Qso("05", "0710", "Q2BB", "Q1AA", "NIL_") + "\r" + split
-                                 + "\r" + Qso("05", "0712", "Q2BB", "Q1AA", "xNIL_") + "\r\n"
-                                 + Qso("05", "0713", "Q2BB", "Q1AA", "NIL_ NIL_") + "\r\n");
+    folder.Write("q2bb.LOG", "START-OF-LOG: 3.0\r" + Qso("05", "0710", "Q2BB", "Q1AA", "NIL_") + "\r" + split + "\r" +
+                                 Qso("05", "0712", "Q2BB", "Q1AA", "xNIL_") + "\r\n" +
+                                 Qso("05", "0713", "Q2BB", "Q1AA", "NIL_ NIL_") + "\r\n");
     // A Ctrl-Z ends the log: the record after it is not read.
-    folder.Write("q3cc.cbr", Header("Q3CC") + CrLf({Qso("05", "0800", "Q3CC", "Q1AA", "NIL_")}) + "\x1A"
-                                 + CrLf({Qso("05", "0801", "Q3CC", "Q1AA", "NIL_")}));
+    folder.Write("q3cc.cbr", Header("Q3CC") + CrLf({Qso("05", "0800", "Q3CC", "Q1AA", "NIL_")}) + "\x1A" +
+                                 CrLf({Qso("05", "0801", "Q3CC", "Q1AA", "NIL_")}));
     folder.Write("readme.txt", CrLf({Qso("05", "0900", "Q9ZZ", "Q1AA", "NIL_")})); // names no log
-    folder.Write("q4dd.cbr", ""); // empty
+    folder.Write("q4dd.cbr", "");                                                  // empty
     folder.Write("q2bb.cbr", Header("Q2BB") + CrLf({c}));
     folder.Write("q1aa.log", Header("Q1AA") + CrLf({c}));
     folder.Write("q4dd.log", Header("Q4DD") + CrLf({c}));
@@ -184,21 +184,20 @@ TEST(FindWorkedCallTest, FindsTheNextRowWhoseWorkedCallHoldsTheText)
 {
     review::LineSequence lines;
     lines.Assign(std::vector<std::string>{
-        "CALLSIGN: Q1AB",                                   // 0: not a QSO line
-        Qso("05", "0650", "Q2BB", "Q1AA", "_OK_"),          // 1
-        Qso("05", "0655", "Q1AB", "Q7GG", "????"),          // 2: own call Q1AB only
-        Qso("05", "0705", "Q2BB", "Q1AB", "????"),          // 3
-        Qso("05", "0706", "Q2BB", "K9ZZ/P", "????"),        // 4
+        "CALLSIGN: Q1AB",                            // 0: not a QSO line
+        Qso("05", "0650", "Q2BB", "Q1AA", "_OK_"),   // 1
+        Qso("05", "0655", "Q1AB", "Q7GG", "????"),   // 2: own call Q1AB only
+        Qso("05", "0705", "Q2BB", "Q1AB", "????"),   // 3
+        Qso("05", "0706", "Q2BB", "K9ZZ/P", "????"), // 4
     });
     const struct {
         const char* text;
         int from;
         int row;
     } cases[] = {
-        {"q1a", 0, 1},  {"Q1A", 2, 3},  {"q1a", 4, 1}, // wraps round
-        {"1AB", 0, 3},  {"1ab", 3, 3},  {"zz/p", 0, 4}, {" k9 ", 0, 4},
-        {"Q7GG", 0, 2}, {"Q9", 0, -1},  {"", 0, -1},    {"q1aa", 99, 1}, {"q1aa", -1, 1},
-        {"CALLSIGN", 0, -1},
+        {"q1a", 0, 1}, {"Q1A", 2, 3}, {"q1a", 4, 1}, // wraps round
+        {"1AB", 0, 3}, {"1ab", 3, 3}, {"zz/p", 0, 4},  {" k9 ", 0, 4},  {"Q7GG", 0, 2},
+        {"Q9", 0, -1}, {"", 0, -1},   {"q1aa", 99, 1}, {"q1aa", -1, 1}, {"CALLSIGN", 0, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(review::FindWorkedCall(lines, c.text, c.from), c.row) << c.text << " from " << c.from;
@@ -229,8 +228,8 @@ TEST_F(NilRecordsTest, LinesAroundALine)
 TEST(BandOfTest, NamesTheBands)
 {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"1830", "160m"}, {"3510", "80m"}, {"7070", "40m"}, {"14010", "20m"}, {"21200", "15m"},
-        {"28400", "10m"}, {"50", "6m"}, {"144", "2m"}, {"432", "70cm"}, {"9999", "9999"}, {"LIGHT", "LIGHT"},
+        {"1830", "160m"}, {"3510", "80m"}, {"7070", "40m"}, {"14010", "20m"}, {"21200", "15m"},   {"28400", "10m"},
+        {"50", "6m"},     {"144", "2m"},   {"432", "70cm"}, {"9999", "9999"}, {"LIGHT", "LIGHT"},
     };
     for (const auto& [field, band] : cases)
         EXPECT_EQ(review::BandOf(field), band) << field;
@@ -282,11 +281,11 @@ protected:
 TEST_F(NilRecordsJournalTest, StatesFromTheJournal)
 {
     Append(RowFor(review::kEventChange, 0, "begun", "1"));
-    Append(RowFor(review::kEventChange, 0, "done", "1"));       // 0: changed
-    Append(RowFor(review::kEventPassed, 1));                    // 1: passed
-    Append(RowFor(review::kEventChange, 2, "begun", "2"));      // 2: cut short, still open
+    Append(RowFor(review::kEventChange, 0, "done", "1"));  // 0: changed
+    Append(RowFor(review::kEventPassed, 1));               // 1: passed
+    Append(RowFor(review::kEventChange, 2, "begun", "2")); // 2: cut short, still open
     Append(RowFor(review::kEventChange, 3, "done", "3"));
-    Append(RowFor(review::kEventUndo, 3, "done", "3"));         // 3: undone, open
+    Append(RowFor(review::kEventUndo, 3, "done", "3"));                  // 3: undone, open
     Append(Row(review::kEventPassed, "Q1AA.CBR", 4, "QSO: other text")); // another text: not this record
     NilRecords records = Read(view);
     ASSERT_EQ(records.size(), 4u);
@@ -390,16 +389,16 @@ TEST_F(NilRecordsJournalTest, FiltersByCallLogAndState)
     ASSERT_EQ(records.size(), 5u);
     const std::vector<std::pair<std::string, std::vector<std::uint32_t>>> cases{
         {"", {0, 1, 2, 3, 4}},
-        {"  q3bb ", {1}},       // worked call, any case, blanks left out
-        {"3B", {1}},            // a part of it
-        {"Q9ZZ", {4}},          // own call
-        {"q9zz.c", {4}},        // log name
+        {"  q3bb ", {1}}, // worked call, any case, blanks left out
+        {"3B", {1}},      // a part of it
+        {"Q9ZZ", {4}},    // own call
+        {"q9zz.c", {4}},  // log name
         {"Q1AA", {0, 1, 2, 3, 4}},
         {"open", {2, 3, 4}},
         {"passed", {1}},
         {"changed", {0}},
         {"changed to CALL", {0}},
-        {"ada", {0, 1}},        // who decided
+        {"ada", {0, 1}}, // who decided
         {"Q7", {}},
     };
     for (const auto& [filter, rows] : cases)
@@ -408,8 +407,9 @@ TEST_F(NilRecordsJournalTest, FiltersByCallLogAndState)
 
 TEST_F(NilRecordsJournalTest, SortsByEachColumnKeepingTheWalkOrderForTies)
 {
-    folder.Write("q0aa.log", Header("Q0AA") + CrLf({Qso("04", "2300", "Q0AA", "Q9BB", "NIL_"),
-                                                   "QSO: 14010 PH 2007-08-05 0701 Q0AA 59 001 Q1ZZ 59 010 ###  NIL_"}));
+    folder.Write("q0aa.log",
+                 Header("Q0AA") + CrLf({Qso("04", "2300", "Q0AA", "Q9BB", "NIL_"),
+                                        "QSO: 14010 PH 2007-08-05 0701 Q0AA 59 001 Q1ZZ 59 010 ###  NIL_"}));
     ShowFolder();
     Append(RowFor(review::kEventPassed, 1));
     const NilRecords records = Read(view);
@@ -421,16 +421,11 @@ TEST_F(NilRecordsJournalTest, SortsByEachColumnKeepingTheWalkOrderForTies)
         std::vector<std::uint32_t> rows;
     };
     const std::vector<Case> cases{
-        {RecordColumn::Log, false, {0, 1, 2, 3, 4, 5}},
-        {RecordColumn::Log, true, {2, 3, 4, 5, 0, 1}},
-        {RecordColumn::Line, false, {0, 2, 1, 3, 4, 5}},
-        {RecordColumn::Time, false, {0, 2, 1, 3, 4, 5}},
-        {RecordColumn::WorkedCall, false, {1, 2, 3, 4, 5, 0}},
-        {RecordColumn::WorkedCall, true, {0, 5, 4, 3, 2, 1}},
-        {RecordColumn::OwnCall, false, {0, 1, 2, 3, 4, 5}},
-        {RecordColumn::Band, false, {0, 2, 3, 4, 5, 1}},
-        {RecordColumn::Mode, false, {0, 2, 3, 4, 5, 1}},
-        {RecordColumn::State, false, {0, 1, 2, 4, 5, 3}},
+        {RecordColumn::Log, false, {0, 1, 2, 3, 4, 5}},        {RecordColumn::Log, true, {2, 3, 4, 5, 0, 1}},
+        {RecordColumn::Line, false, {0, 2, 1, 3, 4, 5}},       {RecordColumn::Time, false, {0, 2, 1, 3, 4, 5}},
+        {RecordColumn::WorkedCall, false, {1, 2, 3, 4, 5, 0}}, {RecordColumn::WorkedCall, true, {0, 5, 4, 3, 2, 1}},
+        {RecordColumn::OwnCall, false, {0, 1, 2, 3, 4, 5}},    {RecordColumn::Band, false, {0, 2, 3, 4, 5, 1}},
+        {RecordColumn::Mode, false, {0, 2, 3, 4, 5, 1}},       {RecordColumn::State, false, {0, 1, 2, 4, 5, 3}},
         {RecordColumn::State, true, {3, 0, 1, 2, 4, 5}},
     };
     for (const Case& c : cases) {
@@ -445,8 +440,8 @@ TEST_F(NilRecordsJournalTest, SortsByEachColumnKeepingTheWalkOrderForTies)
 TEST_F(NilRecordsJournalTest, JumpShowsTheRecordAsTheWalkDoes)
 {
     folder.Write("q3bb.cbr", Header("Q3BB") + CrLf({Qso("05", "0650", "Q3BB", "Q1AA", "_OK_"),
-                                                   Qso("05", "0702", "Q3BB", "Q1AB", "????"),
-                                                   Qso("05", "0710", "Q3BB", "Q7GG", "_OK_")}));
+                                                    Qso("05", "0702", "Q3BB", "Q1AB", "????"),
+                                                    Qso("05", "0710", "Q3BB", "Q7GG", "_OK_")}));
     for (const char* name : {"q2bb.cbr", "q4bb.cbr", "q5bb.cbr"})
         folder.Write(name, Header("Q4BB") + CrLf({Qso("05", "0703", "Q4BB", "Q1AA", "????")}));
     ShowFolder();

@@ -7,13 +7,13 @@
 namespace {
 
 const std::vector<std::string> kLog{
-    "START-OF-LOG: 3.0",                                                        // 1
-    "QSO:  3510 CW 2007-08-05 0702 Q1AA 599 001 Q2BB 599 010 ###  NIL_",        // 2
-    "QSO:  3510 CW 2007-08-05 0703 Q1AA 599 002 Q3CC 599 011 ###  _OK_",        // 3
-    "QSO:  3510 CW 2007-08-05 0704 Q1AA 599 003 Q4DD 599 012 ###  nil_",        // 4: any letter case
-    "SOAPBOX: NIL_ with no blank before it is no record",                       // 5: blank before: a record
-    "NIL_ at the start",                                                        // 6: none
-    "END-OF-LOG:",                                                              // 7
+    "START-OF-LOG: 3.0",                                                 // 1
+    "QSO:  3510 CW 2007-08-05 0702 Q1AA 599 001 Q2BB 599 010 ###  NIL_", // 2
+    "QSO:  3510 CW 2007-08-05 0703 Q1AA 599 002 Q3CC 599 011 ###  _OK_", // 3
+    "QSO:  3510 CW 2007-08-05 0704 Q1AA 599 003 Q4DD 599 012 ###  nil_", // 4: any letter case
+    "SOAPBOX: NIL_ with no blank before it is no record",                // 5: blank before: a record
+    "NIL_ at the start",                                                 // 6: none
+    "END-OF-LOG:",                                                       // 7
 };
 
 TEST(RecordPlaces, CountsTheRecordsOfTheLogOnce)

@@ -1,6 +1,7 @@
 // The folder window driven through its real widgets on temporary folders.
 
 #include "windows/folder/Unit2.h"
+#include "windows/folder/form2_controls.h"
 #include "windows/folder/folder_directory_view.h"
 #include "windows/folder/folder_drive_choice.h"
 #include "windows/folder/folder_file_list.h"
@@ -29,6 +30,8 @@ using windows::FolderWindowSources;
 
 using testing_support::TempFolder;
 using window_testing::ModalBoxCatcher;
+
+namespace form2 = windows::form2;
 
 namespace {
 
@@ -143,16 +146,16 @@ void FolderWindowTest::layoutAndCaptions()
         QString caption;
     };
     const Place places[] = {
-        {"Label1", {8, 8, 74, 13}, "Selected folder:"},
-        {"Edit1", {8, 24, 433, 21}, {}},
-        {"Label2", {8, 56, 34, 13}, "Folders"},
-        {"DirectoryListBox1", {8, 72, 225, 209}, {}},
-        {"Label3", {240, 56, 24, 13}, "Files:"},
-        {"FileListBox1", {240, 72, 201, 217}, {}},
-        {"Label4", {8, 288, 25, 13}, "Drive"},
-        {"DriveComboBox2", {8, 304, 225, 19}, {}},
-        {"Button1", {240, 296, 97, 28}, "Select"},
-        {"Button2", {344, 296, 99, 28}, "Exit"},
+        {form2::kPathLabel, {8, 8, 74, 13}, "Selected folder:"},
+        {form2::kPathText, {8, 24, 433, 21}, {}},
+        {form2::kFoldersLabel, {8, 56, 34, 13}, "Folders"},
+        {form2::kDirectory, {8, 72, 225, 209}, {}},
+        {form2::kFilesLabel, {240, 56, 24, 13}, "Files:"},
+        {form2::kFileList, {240, 72, 201, 217}, {}},
+        {form2::kDriveLabel, {8, 288, 25, 13}, "Drive"},
+        {form2::kDriveChoice, {8, 304, 225, 19}, {}},
+        {form2::kSelect, {240, 296, 97, 28}, "Select"},
+        {form2::kExit, {344, 296, 99, 28}, "Exit"},
     };
     for (const Place& place : places) {
         auto* widget = form.findChild<QWidget*>(place.name);
@@ -170,14 +173,15 @@ void FolderWindowTest::layoutAndCaptions()
     }
 
     // Tab order: directory view, drive, Select, Exit, file list, path text.
-    const QStringList order = {"DirectoryListBox1", "DriveComboBox2", "Button1", "Button2", "FileListBox1", "Edit1"};
+    const QStringList order = {form2::kDirectory, form2::kDriveChoice, form2::kSelect,
+                               form2::kExit,      form2::kFileList,    form2::kPathText};
     for (int i = 0; i < order.size(); ++i) {
         QWidget* next = form.findChild<QWidget*>(order[i])->nextInFocusChain();
         while (!order.contains(next->objectName()))
             next = next->nextInFocusChain();
         QCOMPARE(next->objectName(), order[(i + 1) % order.size()]);
     }
-    for (const char* label : {"Label1", "Label2", "Label3", "Label4"})
+    for (const char* label : {form2::kPathLabel, form2::kFoldersLabel, form2::kFilesLabel, form2::kDriveLabel})
         QCOMPARE(form.findChild<QWidget*>(label)->focusPolicy(), Qt::NoFocus);
 
     QCOMPARE(form.font().pixelSize(), 11);
@@ -610,7 +614,7 @@ void FolderWindowTest::exitHidesAndKeepsEverything()
     form.ShowOrRaise();
     DoubleClick(form.DirectoryListBox1(), RowOf(form.DirectoryListBox1(), "Archive"));
 
-    QTest::mouseClick(form.findChild<QPushButton*>("Button2"), Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QPushButton*>(form2::kExit), Qt::LeftButton);
     QVERIFY(form.isHidden());
     QCOMPARE(form.PathText().Text(), temp / "Archive");
     QCOMPARE(form.Directory().Path(), temp / "Archive");

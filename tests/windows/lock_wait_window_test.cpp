@@ -54,15 +54,13 @@ protected:
 class LockWaitWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        windows::PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    }
+    void initTestCase() { windows::PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance())); }
 
     void changeOnALogAnotherProgramHoldsSaysSoAndWritesNothing()
     {
         testing_support::TempFolder folder;
-        folder.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", "CALLSIGN: Q1AA", kRecord, "END-OF-LOG:"}));
+        folder.Write("q1aa.cbr",
+                     testing_support::CrLf({"START-OF-LOG: 3.0", "CALLSIGN: Q1AA", kRecord, "END-OF-LOG:"}));
         const std::string log = folder.Write("q2bb.cbr", testing_support::CrLf(kQ2bb));
         folder.Write("missed/q1ab.err", "Q2BB\r\n");
         testing_support::HeadlessView view;
@@ -118,8 +116,7 @@ private slots:
 
         QCOMPARE(catcher.boxes.size(), 1);
         QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
-        QCOMPARE(catcher.boxes[0].text,
-                 QStringLiteral("q2bb.cbr is in use by another program; nothing was written."));
+        QCOMPARE(catcher.boxes[0].text, QStringLiteral("q2bb.cbr is in use by another program; nothing was written."));
         QVERIFY2(took < 3000, qPrintable(QString::number(took) + " ms until the box"));
         QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks) + " timer ticks while the lock was waited for"));
         QVERIFY2(counter.paints > 0, "the window did not paint while the lock was waited for");

@@ -32,10 +32,7 @@ const std::string kRecord = Qso("0702", "Q1AA", "Q2BB", "NIL_");
 class LogListFindTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        windows::PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    }
+    void initTestCase() { windows::PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance())); }
 
     void typingAndF3FindTheWorkedCallAndEscapeCloses()
     {
@@ -43,13 +40,13 @@ private slots:
         testing_support::HeadlessView view;
         folder.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", kRecord, "END-OF-LOG:"}));
         folder.Write("q2bb.cbr", testing_support::CrLf({
-                                     "START-OF-LOG: 3.0",                    // 0
-                                     "CALLSIGN: Q2BB",                       // 1
-                                     Qso("0650", "Q2BB", "Q1AB", "????"),    // 2
-                                     Qso("0655", "Q2BB", "Q7GG", "_OK_"),    // 3
-                                     Qso("0705", "Q2BB", "Q1AA", "????"),    // 4: selected on arrival
-                                     Qso("0710", "Q2BB", "Q4DD", "_OK_"),    // 5
-                                     Qso("0715", "Q2BB", "Q1AB", "????"),    // 6
+                                     "START-OF-LOG: 3.0",                 // 0
+                                     "CALLSIGN: Q2BB",                    // 1
+                                     Qso("0650", "Q2BB", "Q1AB", "????"), // 2
+                                     Qso("0655", "Q2BB", "Q7GG", "_OK_"), // 3
+                                     Qso("0705", "Q2BB", "Q1AA", "????"), // 4: selected on arrival
+                                     Qso("0710", "Q2BB", "Q4DD", "_OK_"), // 5
+                                     Qso("0715", "Q2BB", "Q1AB", "????"), // 6
                                      "END-OF-LOG:",
                                  }));
         view.ShowFolder(folder.path());
@@ -73,11 +70,11 @@ private slots:
         QCOMPARE(list.bottom(), listBefore.bottom());
 
         QTest::keyClicks(field, QStringLiteral("q1a"));
-        QCOMPARE(program.selectedIndex(), 4);      // the selected row holds it already
-        QTest::keyClick(field, Qt::Key_B);         // "q1ab": on from there, wrapping round
+        QCOMPARE(program.selectedIndex(), 4); // the selected row holds it already
+        QTest::keyClick(field, Qt::Key_B);    // "q1ab": on from there, wrapping round
         QCOMPARE(program.selectedIndex(), 6);
         QTest::keyClick(field, Qt::Key_F3);
-        QCOMPARE(program.selectedIndex(), 2);      // round to the top
+        QCOMPARE(program.selectedIndex(), 2); // round to the top
         QTest::keyClick(field, Qt::Key_F3);
         QCOMPARE(program.selectedIndex(), 6);
         // F3 stayed the field's: Next NIL_ did not run.

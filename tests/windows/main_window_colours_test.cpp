@@ -220,7 +220,7 @@ private slots:
         QFETCH(bool, byTab);
         QApplication::setPalette(dark ? DarkPalette() : lightPalette_);
         ProgramDriver program({.active = true});
-        auto* from = program.control<QPushButton>("Button4");  // Select; Tab goes on to Exit
+        auto* from = program.control<QPushButton>("Button4"); // Select; Tab goes on to Exit
         auto* button = program.control<QPushButton>("Button3");
         from->setFocus(Qt::OtherFocusReason);
         const QRect around = button->geometry().adjusted(-3, -3, 3, 3);
@@ -231,7 +231,8 @@ private slots:
             button->setFocus(Qt::OtherFocusReason);
         QTRY_VERIFY(button->hasFocus());
         const QImage after = program.form().grab(around).toImage();
-        after.save(PicturePath(QStringLiteral("focus_%1_%2.png").arg(dark ? "dark" : "light", byTab ? "tab" : "first")));
+        after.save(
+            PicturePath(QStringLiteral("focus_%1_%2.png").arg(dark ? "dark" : "light", byTab ? "tab" : "first")));
         const QColor window(before.pixel(0, 0));
         std::map<QRgb, int> changed;
         for (int y = 0; y < after.height(); ++y)

@@ -3,6 +3,7 @@
 // list, the keys of the review, and taking back Change.
 
 #include "windows/main/Unit1.h"
+#include "windows/main/form1_controls.h"
 #include "windows/main/log_list_model.h"
 #include "modal_box_catcher.h"
 #include "program_driver.h"
@@ -34,6 +35,8 @@ using windows::TForm1;
 
 using window_testing::ModalBoxCatcher;
 using window_testing::ProgramDriver;
+
+namespace form1 = windows::form1;
 
 namespace {
 
@@ -276,7 +279,7 @@ private slots:
     {
         ReviewFolder review;
         ProgramDriver program({.folderView = &review.view, .active = true});
-        program.control<QPushButton>("Button2")->setFocus();
+        program.control<QPushButton>(form1::kInfo)->setFocus();
         ModalBoxCatcher catcher;
         program.form().ClickStart();
         QCOMPARE(QApplication::focusWidget(), program.logList());
@@ -286,7 +289,7 @@ private slots:
         program.key(Qt::Key_Down);
         QCOMPARE(program.selectedIndex(), kQ2bbSelected + 1);
 
-        program.control<QLineEdit>("Edit1")->setFocus();
+        program.control<QLineEdit>(form1::kTopLine)->setFocus();
         program.key(Qt::Key_F3);
         QCOMPARE(program.topLine(), QString::fromLatin1(kRecord2));
         QCOMPARE(QApplication::focusWidget(), program.logList());
@@ -298,7 +301,7 @@ private slots:
     void keys_data()
     {
         QTest::addColumn<QString>("focus");
-        for (const char* focus : {"ListBox1", "Edit1", "ComboBox1", "Button6"})
+        for (const char* focus : {form1::kLogList, form1::kTopLine, form1::kCodeChoice, form1::kNextNil})
             QTest::newRow(focus) << QString::fromLatin1(focus);
     }
 
@@ -314,7 +317,7 @@ private slots:
             widget->setFocus();
             QCOMPARE(QApplication::focusWidget(), widget);
         };
-        auto* codes = program.control<QComboBox>("ComboBox1");
+        auto* codes = program.control<QComboBox>(form1::kCodeChoice);
 
         // Ctrl+1 .. Ctrl+9: the codes in their table order.
         const QStringList table{"????", "_OK_", "CALL", "DUPE", "ERR_", "NIL_", "PLOG", "RPRT", "TIME"};
@@ -363,14 +366,14 @@ private slots:
     {
         ReviewFolder review;
         ProgramDriver program({.folderView = &review.view, .active = true});
-        auto* next = program.control<QPushButton>("Button6");
-        auto* change = program.control<QPushButton>("Button5");
+        auto* next = program.control<QPushButton>(form1::kNextNil);
+        auto* change = program.control<QPushButton>(form1::kChange);
         QCOMPARE(next->text(), QStringLiteral("Next NIL_"));
         QCOMPARE(change->text(), QStringLiteral("Change"));
         QCOMPARE(next->toolTip(), QStringLiteral("Next NIL_ (F3); Shift+F3 passes over the records the journal has settled"));
         QVERIFY2(change->toolTip().contains(QStringLiteral("Ctrl+Enter")), qPrintable(change->toolTip()));
         QVERIFY2(change->toolTip().contains(QStringLiteral("Ctrl+Z")), qPrintable(change->toolTip()));
-        QVERIFY(program.control<QComboBox>("ComboBox1")->toolTip().contains(QStringLiteral("Ctrl+1")));
+        QVERIFY(program.control<QComboBox>(form1::kCodeChoice)->toolTip().contains(QStringLiteral("Ctrl+1")));
     }
 
     // Undo of one Change and of two, newest first, the missed list that a
@@ -520,7 +523,7 @@ private slots:
     void likelyMatchKeysSelectTheMarksAndTellWhy_data()
     {
         QTest::addColumn<QString>("focus");
-        for (const char* focus : {"ListBox1", "Edit1"})
+        for (const char* focus : {form1::kLogList, form1::kTopLine})
             QTest::newRow(focus) << QString::fromLatin1(focus);
     }
 
@@ -641,7 +644,7 @@ private slots:
         ModalBoxCatcher catcher;
         program.form().ClickStart();
         QCOMPARE(program.marks(), kQ2bbLikely);
-        const QString pictures = qEnvironmentVariable("QUELLNOR_PICTURES", QDir::currentPath());
+        const QString pictures = window_testing::PicturesFolder();
         QVERIFY(QDir().mkpath(pictures));
         const QString file = pictures + QStringLiteral("/main_window_likely_matches.png");
         QVERIFY(program.form().grab().save(file, "PNG"));

@@ -101,10 +101,7 @@ QString PanelName(ProgramDriver& program, int panel)
 class MainWindowStatusTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        windows::PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    }
+    void initTestCase() { windows::PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance())); }
 
     // The status bar through Start, Change, undo, a refused Change, a failed
     // one, Next NIL_ (the record left passed) and Ctrl+Down with no mark; the
@@ -126,8 +123,9 @@ private slots:
         QCOMPARE(catcher.boxes.size(), 0);
         QCOMPARE(Panel(program, 2),
                  QStringLiteral("q2bb.cbr line 4 \u2192 CALL; Q2BB taken off missed/q1ab.err (1 call left)"));
-        QVERIFY2(Panel(program, 1).startsWith(QStringLiteral("q1aa.cbr line 3 \u00B7 record 1 of 3 in this log \u00B7 "
-                                                             "changed to CALL by ")),
+        QVERIFY2(Panel(program, 1)
+                     .startsWith(QStringLiteral("q1aa.cbr line 3 \u00B7 record 1 of 3 in this log \u00B7 "
+                                                "changed to CALL by ")),
                  qPrintable(Panel(program, 1)));
         QCOMPARE(PanelName(program, 2), Panel(program, 2));
 
@@ -141,8 +139,9 @@ private slots:
         // Row 4, Q1AE: its list loses its only call and goes.
         program.selectRow(4);
         program.click("Button5");
-        QCOMPARE(Panel(program, 2),
-                 QStringLiteral("q2bb.cbr line 5 \u2192 CALL; Q2BB taken off missed/q1ae.err (no call left: list erased)"));
+        QCOMPARE(
+            Panel(program, 2),
+            QStringLiteral("q2bb.cbr line 5 \u2192 CALL; Q2BB taken off missed/q1ae.err (no call left: list erased)"));
         program.key(Qt::Key_Z, Qt::ControlModifier);
 
         // A line without a review marker: Change fails and says why.
@@ -242,12 +241,18 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
-        QTest::newRow("TIME") << "TIME" << "TIME";
-        QTest::newRow("lower case") << "dupe" << "DUPE";
-        QTest::newRow("punctuation") << "_OK_" << "_OK_";
-        QTest::newRow("no code") << "TIMX" << "";
-        QTest::newRow("completed by the box") << "TIM" << "TIME";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("TIME") << "TIME"
+                              << "TIME";
+        QTest::newRow("lower case") << "dupe"
+                                    << "DUPE";
+        QTest::newRow("punctuation") << "_OK_"
+                                     << "_OK_";
+        QTest::newRow("no code") << "TIMX"
+                                 << "";
+        QTest::newRow("completed by the box") << "TIM"
+                                              << "TIME";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     // Typing into the code box selects the code typed; Change writes what the
     // box shows or, for a text that is no code, refuses and writes nothing.
@@ -315,9 +320,11 @@ private slots:
         QFETCH(int, minute);
         QFETCH(int, landing);
         testing_support::TempFolder folder;
-        const QString time = QStringLiteral("%1%2").arg(minute / 60 + 10, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
-        const std::string record = "QSO:  3510 CW 2007-08-05 " + time.toStdString()
-                                 + " Q1AA 599 001 Q2BB 599 010 ###  NIL_";
+        const QString time = QStringLiteral("%1%2")
+                                 .arg(minute / 60 + 10, 2, 10, QLatin1Char('0'))
+                                 .arg(minute % 60, 2, 10, QLatin1Char('0'));
+        const std::string record =
+            "QSO:  3510 CW 2007-08-05 " + time.toStdString() + " Q1AA 599 001 Q2BB 599 010 ###  NIL_";
         folder.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", record, "END-OF-LOG:"}));
         // One QSO a minute from 10:00: the line after the record's minute.
         std::vector<std::string> log{"START-OF-LOG: 3.0", "CALLSIGN: Q2BB"};

@@ -2,6 +2,7 @@
 // the main window's own surfaces.
 
 #include "windows/main/Unit1.h"
+#include "windows/main/form1_controls.h"
 #include "windows/cp1250_text.h"
 #include "windows/main/list_view_lines.h"
 #include "windows/main/progress_bar_range.h"
@@ -22,6 +23,8 @@
 #include <chrono>
 
 using windows::TForm1;
+
+namespace form1 = windows::form1;
 
 namespace {
 
@@ -47,7 +50,7 @@ TEST(MainWindowSurfaces, LogListShowsCentralEuropeanTextAndScrollsToTheSelection
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     review::LineListSurface& list = *form.Surfaces().logList;
-    auto* view = form.findChild<QListView*>(QStringLiteral("ListBox1"));
+    auto* view = form.findChild<QListView*>(QLatin1String(form1::kLogList));
     ASSERT_NE(view, nullptr);
 
     std::vector<std::string> lines;
@@ -73,7 +76,7 @@ TEST(MainWindowSurfaces, TopLineKeepsBytesAndEncodesWhatIsTyped)
 {
     TForm1 form;
     review::TextLineSurface& line = *form.Surfaces().topLine;
-    auto* edit = form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    auto* edit = form.findChild<QLineEdit*>(QLatin1String(form1::kTopLine));
     ASSERT_NE(edit, nullptr);
 
     // Longer than a line edit holds by default, with every byte value in it.
@@ -102,7 +105,7 @@ TEST(MainWindowSurfaces, TypedCodeAddsNoEntryAndIsNotRead)
 {
     TForm1 form;
     review::CodeChoiceSurface& choice = *form.Surfaces().codeChoice;
-    auto* combo = form.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    auto* combo = form.findChild<QComboBox*>(QLatin1String(form1::kCodeChoice));
     ASSERT_NE(combo, nullptr);
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("ABCD"));
@@ -117,7 +120,7 @@ TEST(MainWindowSurfaces, EmptyProgressRangeLooksEmptyNotBusy)
 {
     TForm1 form;
     review::ProgressSurface& progress = *form.Surfaces().progress;
-    auto* bar = form.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    auto* bar = form.findChild<QProgressBar*>(QLatin1String(form1::kProgress));
     ASSERT_NE(bar, nullptr);
     progress.SetRange(0, 0);
     progress.SetPosition(0);
@@ -196,7 +199,7 @@ TEST(MainWindowSurfaces, WalkLeavesTheBarAtTheLogOfTheRecord)
     form.SetFolderSurfaces(&folderWindow.pathText, &folderWindow.directory, &folderWindow.fileList);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    auto* bar = form.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    auto* bar = form.findChild<QProgressBar*>(QLatin1String(form1::kProgress));
     ASSERT_NE(bar, nullptr);
     form.Surfaces().topLine->SetText("QSO: a record settled before");
     form.ClickStart();

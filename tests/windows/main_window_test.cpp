@@ -1,6 +1,7 @@
 // The main window driven through its real widgets on the offscreen platform.
 
 #include "windows/main/Unit1.h"
+#include "windows/main/form1_controls.h"
 #include "windows/folder/Unit2.h"
 #include "windows/default_error_handler.h"
 #include "windows/message_boxes.h"
@@ -32,10 +33,13 @@ using windows::TForm1;
 using windows::TForm2;
 
 using window_testing::CaughtBox;
+using window_testing::ExpectBox;
 using window_testing::ModalBoxCatcher;
 using window_testing::ProgramDriver;
 
 Q_DECLARE_METATYPE(ModalBoxCatcher::Answer)
+
+namespace form1 = windows::form1;
 
 namespace {
 
@@ -88,23 +92,23 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("Quellnor"));
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Quellnor"));
         // The form gives the top line a text; the window clears it.
-        QCOMPARE(program.control<QLineEdit>("Edit1")->text(), QString());
+        QCOMPARE(program.control<QLineEdit>(form1::kTopLine)->text(), QString());
         QVERIFY(form.Surfaces().topLine->IsEmpty());
-        auto* codes = program.control<QComboBox>("ComboBox1");
+        auto* codes = program.control<QComboBox>(form1::kCodeChoice);
         QCOMPARE(codes->currentIndex(), 2);
         QCOMPARE(codes->currentText(), QStringLiteral("CALL"));
         QVERIFY(codes->isEditable());
-        auto* bar = program.control<QProgressBar>("ProgressBar1");
+        auto* bar = program.control<QProgressBar>(form1::kProgress);
         QCOMPARE(bar->minimum(), 0);
         QCOMPARE(bar->maximum(), 100);
         QCOMPARE(bar->value(), 0);
         QVERIFY(!bar->isTextVisible());
         QCOMPARE(form.State().FileIndex, 0);
         QVERIFY(!form.State().CheckedLog.IsOpen());
-        QCOMPARE(program.control<QListView>("ListBox1")->model()->rowCount(), 0);
-        QVERIFY(program.control<QPushButton>("Button1")->isHidden());
-        QVERIFY(program.control<QListView>("ListBox2")->isHidden());
-        QVERIFY(program.control<QPushButton>("Button4")->isVisible());
+        QCOMPARE(program.control<QListView>(form1::kLogList)->model()->rowCount(), 0);
+        QVERIFY(program.control<QPushButton>(form1::kStart)->isHidden());
+        QVERIFY(program.control<QListView>(form1::kScratchList)->isHidden());
+        QVERIFY(program.control<QPushButton>(form1::kSelect)->isVisible());
         // The folder window exists, hidden, and is a window of its own.
         QVERIFY(program.windows.folder);
         QVERIFY(!program.windows.folder->isVisible());
@@ -132,7 +136,7 @@ private slots:
                                 .arg(form.frameGeometry().center().y())));
         // Two panels: the record's, 226 wide at least, and the operation's,
         // as wide as the rest of the bar.
-        auto* status = program.control<QStatusBar>("StatusBar1");
+        auto* status = program.control<QStatusBar>(form1::kStatusBar);
         QList<int> panels;
         for (const QWidget* panel : status->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (qobject_cast<const QLabel*>(panel))
@@ -154,18 +158,18 @@ private slots:
             QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind) << geometry
                                 << QString::fromLatin1(caption) << bold;
         };
-        row("Edit1", "QLineEdit", {16, 16, 833, 23}, "", false);
-        row("ListBox1", "QListView", {16, 48, 833, 337}, "", false);
-        row("Button4", "QPushButton", {16, 392, 73, 25}, "Select", true);
-        row("Button1", "QPushButton", {16, 392, 73, 25}, "Start", false);
-        row("Button2", "QPushButton", {96, 392, 73, 25}, "Info", true);
-        row("ComboBox1", "QComboBox", {320, 392, 89, 21}, "CALL", false);
-        row("Button5", "QPushButton", {424, 392, 75, 25}, "Change", true);
-        row("Button6", "QPushButton", {568, 392, 83, 25}, "Next NIL_", true);
-        row("Button3", "QPushButton", {768, 392, 81, 25}, "Exit", true);
-        row("ProgressBar1", "QProgressBar", {0, 421, 863, 16}, "", false);
-        row("StatusBar1", "QStatusBar", {0, 437, 863, 19}, "", false);
-        row("ListBox2", "QListView", {392, 96, 121, 97}, "", false);
+        row(form1::kTopLine, "QLineEdit", {16, 16, 833, 23}, "", false);
+        row(form1::kLogList, "QListView", {16, 48, 833, 337}, "", false);
+        row(form1::kSelect, "QPushButton", {16, 392, 73, 25}, "Select", true);
+        row(form1::kStart, "QPushButton", {16, 392, 73, 25}, "Start", false);
+        row(form1::kInfo, "QPushButton", {96, 392, 73, 25}, "Info", true);
+        row(form1::kCodeChoice, "QComboBox", {320, 392, 89, 21}, "CALL", false);
+        row(form1::kChange, "QPushButton", {424, 392, 75, 25}, "Change", true);
+        row(form1::kNextNil, "QPushButton", {568, 392, 83, 25}, "Next NIL_", true);
+        row(form1::kExit, "QPushButton", {768, 392, 81, 25}, "Exit", true);
+        row(form1::kProgress, "QProgressBar", {0, 421, 863, 16}, "", false);
+        row(form1::kStatusBar, "QStatusBar", {0, 437, 863, 19}, "", false);
+        row(form1::kScratchList, "QListView", {392, 96, 121, 97}, "", false);
     }
 
     void layout()
@@ -193,22 +197,22 @@ private slots:
         const QFontInfo window(program.form().font());
         QCOMPARE(window.pixelSize(), 8);
         QVERIFY2(!window.fixedPitch(), qPrintable(window.family()));
-        for (const char* name : {"Edit1", "ListBox1"}) {
+        for (const char* name : {form1::kTopLine, form1::kLogList}) {
             const QFontInfo line(program.control<QWidget>(name)->font());
             QCOMPARE(line.pixelSize(), 12);
             QVERIFY2(line.fixedPitch(), qPrintable(QStringLiteral("%1 in %2").arg(line.family(), name)));
         }
-        const QFontInfo button(program.control<QPushButton>("Button6")->font());
+        const QFontInfo button(program.control<QPushButton>(form1::kNextNil)->font());
         QVERIFY(button.bold());
         QCOMPARE(button.pixelSize(), 8);
-        QCOMPARE(program.control<QPushButton>("Button1")->font().bold(), false);
-        QCOMPARE(QFontInfo(program.control<QComboBox>("ComboBox1")->font()).pixelSize(), 8);
+        QCOMPARE(program.control<QPushButton>(form1::kStart)->font().bold(), false);
+        QCOMPARE(QFontInfo(program.control<QComboBox>(form1::kCodeChoice)->font()).pixelSize(), 8);
     }
 
     void tabOrderSkipsHiddenAndPassiveControls()
     {
         ProgramDriver program;
-        QWidget* first = program.control<QWidget>("Button4");
+        QWidget* first = program.control<QWidget>(form1::kSelect);
         QStringList order;
         QWidget* widget = first;
         do {
@@ -216,10 +220,10 @@ private slots:
                 order << widget->objectName();
             widget = widget->nextInFocusChain();
         } while (widget != first && order.size() < 40);
-        QCOMPARE(order, (QStringList{"Button4", "Button3", "Button2", "ListBox1", "Edit1", "Button6", "ComboBox1",
-                                     "Button5"}));
-        QCOMPARE(program.control<QWidget>("ProgressBar1")->focusPolicy(), Qt::NoFocus);
-        QCOMPARE(program.control<QWidget>("StatusBar1")->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(order, (QStringList{form1::kSelect, form1::kExit, form1::kInfo, form1::kLogList, form1::kTopLine,
+                                     form1::kNextNil, form1::kCodeChoice, form1::kChange}));
+        QCOMPARE(program.control<QWidget>(form1::kProgress)->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(program.control<QWidget>(form1::kStatusBar)->focusPolicy(), Qt::NoFocus);
     }
 
     void accessibleNames_data()
@@ -227,18 +231,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("accessible");
         for (const auto& [name, accessible] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"Edit1", "Top line"},
-                 {"ListBox1", "Log list"},
-                 {"ComboBox1", "Review code"},
-                 {"ProgressBar1", "Progress"},
-                 {"Button4", "Select"},
-                 {"Button1", "Start"},
-                 {"Button2", "Info"},
-                 {"Button5", "Change"},
-                 {"Button6", "Next NIL_"},
-                 {"Button3", "Exit"},
-                 {"StatusBar1", "Status bar"},
-                 {"ListBox2", "Scratch list"},
+                 {form1::kTopLine, "Top line"},
+                 {form1::kLogList, "Log list"},
+                 {form1::kCodeChoice, "Review code"},
+                 {form1::kProgress, "Progress"},
+                 {form1::kSelect, "Select"},
+                 {form1::kStart, "Start"},
+                 {form1::kInfo, "Info"},
+                 {form1::kChange, "Change"},
+                 {form1::kNextNil, "Next NIL_"},
+                 {form1::kExit, "Exit"},
+                 {form1::kStatusBar, "Status bar"},
+                 {form1::kScratchList, "Scratch list"},
              })
             QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(accessible);
     }
@@ -255,13 +259,13 @@ private slots:
     {
         ProgramDriver program;
         ModalBoxCatcher catcher;
-        program.click("Button2");
+        program.click(form1::kInfo);
         QCOMPARE(catcher.boxes.size(), 1);
         const CaughtBox box = catcher.boxes.first();
-        QCOMPARE(box.caption, QStringLiteral("Information"));
-        QCOMPARE(box.icon, QMessageBox::Information);
-        QCOMPARE(box.buttons, QStringList{"OK"});
-        QCOMPARE(box.modality, Qt::ApplicationModal);
+        ExpectBox(box, {.caption = QStringLiteral("Information"),
+                        .icon = QMessageBox::Information,
+                        .buttons = QStringList{"OK"},
+                        .modality = Qt::ApplicationModal});
 
         const QString usage = QStringLiteral(
             "Program is designed to manually finding records with 'NIL_' description, compare this record with "
@@ -292,25 +296,25 @@ private slots:
 
         QCOMPARE(program.form().State().FileIndex, 0);
         QVERIFY(program.form().Surfaces().topLine->IsEmpty());
-        QCOMPARE(program.control<QComboBox>("ComboBox1")->currentIndex(), 2);
+        QCOMPARE(program.control<QComboBox>(form1::kCodeChoice)->currentIndex(), 2);
     }
 
     void changeWithAnEmptyLogListFailsAndTheProgramGoesOn()
     {
         ProgramDriver program;
         ModalBoxCatcher catcher;
-        program.click("Button5");
+        program.click(form1::kChange);
         QCOMPARE(catcher.boxes.size(), 1);
-        QCOMPARE(catcher.boxes[0].caption, QStringLiteral("Quellnor"));
-        QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
-        QCOMPARE(catcher.boxes[0].text, QStringLiteral("List index out of bounds (-1)"));
-        QCOMPARE(catcher.boxes[0].buttons, QStringList{"OK"});
-        QCOMPARE(catcher.boxes[0].modality, Qt::ApplicationModal);
+        ExpectBox(catcher.boxes[0], {.caption = QStringLiteral("Quellnor"),
+                                     .icon = QMessageBox::Critical,
+                                     .text = QStringLiteral("List index out of bounds (-1)"),
+                                     .buttons = QStringList{"OK"},
+                                     .modality = Qt::ApplicationModal});
         QCOMPARE(program.form().Surfaces().logList->Count(), 0);
         QVERIFY(program.form().Surfaces().topLine->IsEmpty());
         QCOMPARE(program.form().State().FileIndex, 0);
         // The event loop goes on: the next press is handled as usual.
-        program.click("Button2");
+        program.click(form1::kInfo);
         QCOMPARE(catcher.boxes.size(), 2);
         QCOMPARE(catcher.boxes[1].caption, QStringLiteral("Information"));
     }
@@ -319,13 +323,13 @@ private slots:
     {
         ProgramDriver program;
         ModalBoxCatcher catcher;
-        program.click("Button6");
+        program.click(form1::kNextNil);
         QCOMPARE(catcher.boxes.size(), 1);
-        QCOMPARE(catcher.boxes[0].caption, QStringLiteral("Error"));
-        QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
-        QCOMPARE(catcher.boxes[0].text, QStringLiteral("No source directory set!"));
-        QCOMPARE(catcher.boxes[0].buttons, QStringList{"OK"});
-        QCOMPARE(catcher.boxes[0].modality, Qt::ApplicationModal);
+        ExpectBox(catcher.boxes[0], {.caption = QStringLiteral("Error"),
+                                     .icon = QMessageBox::Critical,
+                                     .text = QStringLiteral("No source directory set!"),
+                                     .buttons = QStringList{"OK"},
+                                     .modality = Qt::ApplicationModal});
         QVERIFY(program.form().Surfaces().topLine->IsEmpty());
         QCOMPARE(program.form().State().FileIndex, 0);
     }
@@ -390,9 +394,8 @@ private slots:
         ModalBoxCatcher catcher;
         windows::HandleError(nullptr, std::string_view(text.constData(), size_t(text.size())));
         QCOMPARE(catcher.boxes.size(), 1);
-        QCOMPARE(catcher.boxes[0].caption, QStringLiteral("Quellnor"));
-        QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
-        QCOMPARE(catcher.boxes[0].text, shown);
+        ExpectBox(catcher.boxes[0],
+                  {.caption = QStringLiteral("Quellnor"), .icon = QMessageBox::Critical, .text = shown});
     }
 
     void guardCatchesEveryError_data()
@@ -422,8 +425,7 @@ private slots:
         finished = true;
         QVERIFY(finished);
         QCOMPARE(catcher.boxes.size(), 1);
-        QCOMPARE(catcher.boxes[0].text, shown);
-        QCOMPARE(catcher.boxes[0].caption, QStringLiteral("Quellnor"));
+        ExpectBox(catcher.boxes[0], {.caption = QStringLiteral("Quellnor"), .text = shown});
     }
 
     void reviewStepThroughTheWidgets()
@@ -436,8 +438,8 @@ private slots:
         ProgramDriver program;
         TForm1& form = program.form();
         form.SetFolderSurfaces(&folderWindow.pathText, &folderWindow.directory, &folderWindow.fileList);
-        auto* topLine = program.control<QLineEdit>("Edit1");
-        auto* logList = program.control<QListView>("ListBox1");
+        auto* topLine = program.control<QLineEdit>(form1::kTopLine);
+        auto* logList = program.control<QListView>(form1::kLogList);
         ModalBoxCatcher catcher;
 
         form.ClickStart();
@@ -449,7 +451,7 @@ private slots:
         QCOMPARE(form.Surfaces().logList->SelectedIndex(), 3);
         QCOMPARE(logList->selectionModel()->selectedRows().value(0).row(), 3);
         QVERIFY(logList->viewport()->rect().contains(logList->visualRect(logList->model()->index(3, 0))));
-        auto* bar = program.control<QProgressBar>("ProgressBar1");
+        auto* bar = program.control<QProgressBar>(form1::kProgress);
         QCOMPARE(bar->maximum(), 2);  // q1aa.cbr and q2bb.cbr
         QCOMPARE(bar->value(), 0);
 
@@ -458,11 +460,11 @@ private slots:
         QCOMPARE(form.Surfaces().logList->SelectedIndex(), 4);
         ClickRow(logList, 3);
         QCOMPARE(form.Surfaces().logList->SelectedIndex(), 3);
-        auto* codes = program.control<QComboBox>("ComboBox1");
+        auto* codes = program.control<QComboBox>(form1::kCodeChoice);
         codes->setFocus();
         QTest::keyClick(codes, Qt::Key_Down);
         QCOMPARE(codes->currentText(), QStringLiteral("DUPE"));
-        program.click("Button5");
+        program.click(form1::kChange);
 
         QCOMPARE(catcher.boxes.size(), 0);
         correspondent[3] = "QSO:  3510 CW 2007-08-05 0705 Q2BB 599 010 Q1AB 599 001 ###  DUPE";
@@ -486,13 +488,13 @@ private slots:
         ModalBoxCatcher catcher;
         program.form().ClickStart();
 
-        auto* codes = program.control<QComboBox>("ComboBox1");
+        auto* codes = program.control<QComboBox>(form1::kCodeChoice);
         codes->lineEdit()->selectAll();
         QTest::keyClicks(codes->lineEdit(), QStringLiteral("XYZW"));
         QTest::keyClick(codes->lineEdit(), Qt::Key_Return);
         QCOMPARE(codes->count(), 9);
         const std::string before = testing_support::ReadBytes(folder / "q2bb.cbr");
-        program.click("Button5");
+        program.click(form1::kChange);
         QCOMPARE(catcher.boxes.size(), 1);
         QCOMPARE(catcher.boxes[0].caption, QStringLiteral("Error"));
         QCOMPARE(catcher.boxes[0].text, QStringLiteral("Unknown review code XYZW."));
@@ -504,9 +506,9 @@ private slots:
     {
         ProgramDriver program;
         TForm2* folder = program.windows.folder;
-        program.click("Button4");
+        program.click(form1::kSelect);
         QVERIFY(folder->isVisible());
-        program.click("Button4");
+        program.click(form1::kSelect);
         QVERIFY(folder->isVisible());
         QVERIFY(program.form().isVisible());
         QCOMPARE(program.form().State().FileIndex, 0);
@@ -524,11 +526,11 @@ private slots:
     {
         QFETCH(bool, byExit);
         ProgramDriver program;
-        program.click("Button4");  // the folder window open does not keep the program alive
+        program.click(form1::kSelect);  // the folder window open does not keep the program alive
         bool stoppedByTest = false;
         QTimer::singleShot(0, &program.form(), [&] {
             if (byExit)
-                program.click("Button3");
+                program.click(form1::kExit);
             else
                 program.form().close();
         });
@@ -568,7 +570,7 @@ private slots:
         QCOMPARE(catcher.boxes.size(), 0);
         QVERIFY(program.form().Surfaces().logList->SelectedIndex() > 0);
 
-        const QString pictures = qEnvironmentVariable("QUELLNOR_PICTURES", QDir::currentPath());
+        const QString pictures = window_testing::PicturesFolder();
         QVERIFY(QDir().mkpath(pictures));
         const QString file = pictures + QStringLiteral("/main_window.png");
         const QImage picture = program.form().grab().toImage();

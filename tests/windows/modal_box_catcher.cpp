@@ -114,4 +114,17 @@ void ModalBoxCatcher::Catch(QWidget* box)
     }
 }
 
+void ExpectBox(const CaughtBox& box, const ExpectedBox& expected)
+{
+    QCOMPARE(box.caption, expected.caption);
+    if (expected.icon)
+        QCOMPARE(box.icon, *expected.icon);
+    if (expected.text)
+        QCOMPARE(box.text, *expected.text);
+    if (expected.buttons)
+        QCOMPARE(box.buttons, *expected.buttons);
+    if (expected.modality)
+        QCOMPARE(box.modality, *expected.modality);
+}
+
 } // namespace window_testing

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Answers the program's modal boxes for a test: while it lives, it watches
 // the application for a modal window being shown and, once the box's own
@@ -23,6 +24,19 @@ struct CaughtBox {
     QRect frame;                    // where the box stood on the screen
     int textWidth = 0;              // width of the label holding the text
 };
+
+// What a caught box must show; the members left empty are not looked at.
+struct ExpectedBox {
+    QString caption;
+    std::optional<QMessageBox::Icon> icon = std::nullopt;
+    std::optional<QString> text = std::nullopt;
+    std::optional<QStringList> buttons = std::nullopt;
+    std::optional<Qt::WindowModality> modality = std::nullopt;
+};
+
+// Compares `box` with `expected`, member by member, each a QCOMPARE of the
+// running test.
+void ExpectBox(const CaughtBox& box, const ExpectedBox& expected);
 
 class ModalBoxCatcher : public QObject {
     Q_OBJECT

@@ -24,8 +24,8 @@ std::string Qso(int minute, const char* worked, const char* code)
 {
     char time[5];
     std::snprintf(time, sizeof time, "%02d%02d", 7 + minute / 60, minute % 60);
-    return std::string("QSO:  3510 CW 2007-08-05 ") + time + " Q1AA 599 " + std::to_string(100 + minute) + " "
-         + worked + " 599 010 ###  " + code;
+    return std::string("QSO:  3510 CW 2007-08-05 ") + time + " Q1AA 599 " + std::to_string(100 + minute) + " " +
+           worked + " 599 010 ###  " + code;
 }
 
 } // namespace
@@ -33,10 +33,7 @@ std::string Qso(int minute, const char* worked, const char* code)
 class OwnLogPanelTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        windows::PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    }
+    void initTestCase() { windows::PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance())); }
 
     void ctrlRShowsTheLinesAroundTheRecordAndFollowsTheWalk()
     {

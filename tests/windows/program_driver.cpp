@@ -2,6 +2,7 @@
 
 #include "windows/folder/Unit2.h"
 #include "windows/main/Unit1.h"
+#include "windows/main/form1_controls.h"
 #include "windows/main/log_list_model.h"
 #include "support/headless_surfaces.h"
 
@@ -12,6 +13,8 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+
+namespace form1 = windows::form1;
 
 namespace window_testing {
 
@@ -71,7 +74,7 @@ void ProgramDriver::pressByKeys(QWidget* window, QPushButton* button)
 
 QListView* ProgramDriver::logList()
 {
-    return control<QListView>("ListBox1");
+    return control<QListView>(form1::kLogList);
 }
 
 windows::LogListModel* ProgramDriver::model()
@@ -115,7 +118,13 @@ bool ProgramDriver::likelyMatch(int row)
 
 QString ProgramDriver::topLine()
 {
-    return control<QLineEdit>("Edit1")->text();
+    return control<QLineEdit>(form1::kTopLine)->text();
+}
+
+QString PicturesFolder()
+{
+    return qEnvironmentVariable("QUELLNOR_PICTURES",
+                                QCoreApplication::applicationDirPath() + QStringLiteral("/pictures"));
 }
 
 } // namespace window_testing

@@ -86,4 +86,9 @@ private:
     QWidget* FolderWindow();
 };
 
+// The folder a test saves its pictures in: QUELLNOR_PICTURES (ctest sets it
+// to the build's pictures/), else pictures/ beside the test program, so that
+// a test run by hand never leaves a picture in the folder it was run from.
+QString PicturesFolder();
+
 } // namespace window_testing

@@ -32,8 +32,8 @@ namespace {
 std::string Qso(const char* time, const char* own, const char* worked, const char* code, const char* freq = " 3510",
                 const char* mode = "CW")
 {
-    return std::string("QSO: ") + freq + " " + mode + " 2007-08-05 " + time + " " + own + " 599 001 " + worked
-         + " 599 010 ###  " + code;
+    return std::string("QSO: ") + freq + " " + mode + " 2007-08-05 " + time + " " + own + " 599 001 " + worked +
+           " 599 010 ###  " + code;
 }
 
 // Q1AA's log holds three records (lines 3, 5, 6), Q5EE's one (line 3).
@@ -45,8 +45,8 @@ struct RecordsFolder {
         folder.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", "CALLSIGN: Q1AA", records[0],
                                                         Qso("0703", "Q1AA", "Q6FF", "_OK_"), records[1], records[2],
                                                         "END-OF-LOG:"}));
-        folder.Write("q5ee.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", "CALLSIGN: Q5EE", records[3],
-                                                        "END-OF-LOG:"}));
+        folder.Write("q5ee.cbr",
+                     testing_support::CrLf({"START-OF-LOG: 3.0", "CALLSIGN: Q5EE", records[3], "END-OF-LOG:"}));
         for (const char* call : {"q2bb", "q3cc", "q4dd"})
             folder.Write(std::string(call) + ".cbr",
                          testing_support::CrLf({"START-OF-LOG: 3.0", Qso("0650", "QXXX", "Q1AA", "_OK_"),
@@ -119,10 +119,7 @@ int SecondInstance(const std::string& folder)
 class RecordsWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        windows::PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    }
+    void initTestCase() { windows::PrepareApplication(*qobject_cast<QApplication*>(QCoreApplication::instance())); }
 
     void f2OpensTheTableOfEveryRecordWithTheCount()
     {
@@ -145,8 +142,7 @@ private slots:
         QCOMPARE(Column(table, kWorked), QStringList({"Q2BB", "Q3CC", "Q4DD", "Q2BB"}));
         QCOMPARE(Column(table, kBand), QStringList({"80m", "20m", "40m", "80m"}));
         QCOMPARE(Column(table, kMode), QStringList({"CW", "CW", "PH", "CW"}));
-        QCOMPARE(Column(table, kState),
-                 QStringList({"open", "open", "open", "passed by bob on 2024-08-05 19:02 UTC"}));
+        QCOMPARE(Column(table, kState), QStringList({"open", "open", "open", "passed by bob on 2024-08-05 19:02 UTC"}));
         QCOMPARE(records->CountLine()->text(), QStringLiteral("3 of 4 open"));
         QCOMPARE(table->model()->headerData(kWorked, Qt::Horizontal).toString(), QStringLiteral("Worked call"));
         Picture(records, QStringLiteral("records_window.png"));
@@ -197,9 +193,9 @@ private slots:
             const char* typed;
             QStringList worked;
         } cases[] = {
-            {"q2", {"Q2BB", "Q2BB"}},   // a call's part, any case
-            {"q5ee.c", {"Q2BB"}},       // a log's name
-            {"passed", {"Q3CC"}},       // a state
+            {"q2", {"Q2BB", "Q2BB"}}, // a call's part, any case
+            {"q5ee.c", {"Q2BB"}},     // a log's name
+            {"passed", {"Q3CC"}},     // a state
             {"open", {"Q2BB", "Q2BB", "Q4DD"}},
             {"Q9", {}},
         };

@@ -3,7 +3,9 @@
 // "All files checked!", with every file of the folder compared afterwards.
 
 #include "windows/main/Unit1.h"
+#include "windows/main/form1_controls.h"
 #include "windows/folder/Unit2.h"
+#include "windows/folder/form2_controls.h"
 #include "windows/folder/folder_file_list.h"
 #include "windows/main/log_list_model.h"
 #include "modal_box_catcher.h"
@@ -34,6 +36,9 @@ using windows::TForm2;
 using testing_support::TempFolder;
 using window_testing::ModalBoxCatcher;
 using window_testing::ProgramDriver;
+
+namespace form1 = windows::form1;
+namespace form2 = windows::form2;
 
 namespace {
 
@@ -141,15 +146,15 @@ void ReviewEndToEndTest::selectWithEmptiedPathText()
 
     // The path text is empty until the first showing, which fills it.
     QVERIFY(folder->PathText().IsEmpty());
-    program.click(program.main<QPushButton>("Button4"));
+    program.click(program.main<QPushButton>(form1::kSelect));
     QVERIFY(folder->isVisible());
     QCOMPARE(folder->PathText().Text(), temp.path());
 
     // Emptied by the operator: Select hides the window, then Start refuses.
-    program.folder<QLineEdit>("Edit1")->clear();
+    program.folder<QLineEdit>(form2::kPathText)->clear();
     {
         ModalBoxCatcher catcher;
-        program.click(program.folder<QPushButton>("Button1"));
+        program.click(program.folder<QPushButton>(form2::kSelect));
         QVERIFY(folder->isHidden());
         QCOMPARE(catcher.boxes.size(), 1);
         QCOMPARE(catcher.boxes[0].caption, QString("Error"));
@@ -160,12 +165,12 @@ void ReviewEndToEndTest::selectWithEmptiedPathText()
 
     // The window has to be opened again from the main window; it keeps the
     // emptied text, so Select refuses again.
-    program.click(program.main<QPushButton>("Button4"));
+    program.click(program.main<QPushButton>(form1::kSelect));
     QVERIFY(folder->isVisible());
     QVERIFY(folder->PathText().IsEmpty());
     {
         ModalBoxCatcher catcher;
-        program.click(program.folder<QPushButton>("Button1"));
+        program.click(program.folder<QPushButton>(form2::kSelect));
         QCOMPARE(catcher.boxes.size(), 1);
         QCOMPARE(catcher.boxes[0].text, QString("No source directory set!"));
     }
@@ -202,9 +207,9 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
 
     ProgramDriver program({.currentFolder = folder});
     if (keyboard)
-        program.pressByKeys(program.windows.main.get(), program.main<QPushButton>("Button4"));
+        program.pressByKeys(program.windows.main.get(), program.main<QPushButton>(form1::kSelect));
     else
-        program.click(program.main<QPushButton>("Button4"));
+        program.click(program.main<QPushButton>(form1::kSelect));
     TForm2* folderWindow = program.windows.folder;
     QVERIFY(folderWindow->isVisible());
     QCOMPARE(folderWindow->PathText().Text(), folder);
@@ -213,9 +218,9 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
 
     ModalBoxCatcher catcher(keyboard ? ModalBoxCatcher::Answer::Enter : ModalBoxCatcher::Answer::ClickOk);
     if (keyboard)
-        program.pressByKeys(folderWindow, program.folder<QPushButton>("Button1"));
+        program.pressByKeys(folderWindow, program.folder<QPushButton>(form2::kSelect));
     else
-        program.click(program.folder<QPushButton>("Button1"));
+        program.click(program.folder<QPushButton>(form2::kSelect));
     QVERIFY(folderWindow->isHidden());
     // The busted-call matches the log list did not mark as likely matches.
     QStringList unmarked;
@@ -232,7 +237,7 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
         QCOMPARE(program.topLine().toStdString(), review::UpperCase(s.record));
         QCOMPARE(program.windows.main->State().CorrLog, folder + "/" + s.correspondent);
         const std::vector<std::string> correspondent = Lines(expected.at(s.correspondent));
-        QCOMPARE(program.main<QListView>("ListBox1")->model()->rowCount(), int(correspondent.size()));
+        QCOMPARE(program.main<QListView>(form1::kLogList)->model()->rowCount(), int(correspondent.size()));
         QVERIFY2(program.selectedRow() == s.highlight - 1, where.constData());
         QCOMPARE(program.control<QLabel>("StatusPanel1")->text(),
                  QStringLiteral("%1 line %2 \u00B7 record %3 of %4 in this log")
@@ -258,13 +263,13 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
                                 .arg(QString::fromStdString(s.code))
                                 .arg(s.select)
                                 .arg(QString::fromStdString(s.correspondent));
-            auto* codes = program.main<QComboBox>("ComboBox1");
+            auto* codes = program.main<QComboBox>(form1::kCodeChoice);
             const int code = codes->findText(QString::fromStdString(s.code));
             QVERIFY2(code >= 0 && code < 9, s.code.c_str());
             if (keyboard) {
                 // The log list has the focus on arrival (the main window's
                 // activation after the folder window's Select is an event).
-                QTRY_COMPARE(QApplication::focusWidget(), program.main<QListView>("ListBox1"));
+                QTRY_COMPARE(QApplication::focusWidget(), program.main<QListView>(form1::kLogList));
                 while (program.selectedRow() < s.select - 1)
                     program.key(Qt::Key_Down);
                 while (program.selectedRow() > s.select - 1)
@@ -278,7 +283,7 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
                 program.selectRow(s.select - 1);
                 QCOMPARE(program.selectedRow(), s.select - 1);
                 codes->setCurrentIndex(code);
-                program.click(program.main<QPushButton>("Button5"));
+                program.click(program.main<QPushButton>(form1::kChange));
             }
             QVERIFY2(catcher.boxes.isEmpty(), qPrintable(where + ": " + (catcher.boxes.isEmpty() ? QString() : catcher.boxes[0].text)));
             ApplyChange(expected, s);
@@ -292,7 +297,7 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
         if (keyboard)
             program.key(Qt::Key_F3);
         else
-            program.click(program.main<QPushButton>("Button6"));
+            program.click(program.main<QPushButton>(form1::kNextNil));
     }
     QVERIFY2(unmarked.isEmpty(), qPrintable(QStringLiteral("busted-call matches not marked as likely: ") + unmarked.join(", ")));
 
@@ -301,7 +306,7 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
     QCOMPARE(catcher.boxes[0].text, QString("All files checked!"));
     QCOMPARE(catcher.boxes[0].caption, QString("Informacja"));
     QCOMPARE(program.topLine(), QString());
-    QCOMPARE(program.main<QListView>("ListBox1")->model()->rowCount(), 0);
+    QCOMPARE(program.main<QListView>(form1::kLogList)->model()->rowCount(), 0);
 
     // The journal beside the logs: a begun and a done row per Change, a
     // passed row per record left without one.
@@ -337,21 +342,21 @@ int FirstSitting(const std::string& folder)
     const std::vector<Step> steps = testing_support::ReadReviewPlan(folder + "/review.txt");
     ProgramDriver program({.currentFolder = folder});
     ModalBoxCatcher catcher;
-    program.click(program.main<QPushButton>("Button4"));
-    program.click(program.folder<QPushButton>("Button1"));
+    program.click(program.main<QPushButton>(form1::kSelect));
+    program.click(program.folder<QPushButton>(form2::kSelect));
     for (const Step& s : steps) {
         if (program.topLine().toStdString() != review::UpperCase(s.record) || !catcher.boxes.isEmpty())
             return 1;
         if (s.number == 6)
-            QObject::connect(program.main<QListView>("ListBox2")->model(), &QAbstractItemModel::modelAboutToBeReset,
-                             [] { std::_Exit(9); });
+            QObject::connect(program.main<QListView>(form1::kScratchList)->model(),
+                             &QAbstractItemModel::modelAboutToBeReset, [] { std::_Exit(9); });
         if (s.select > 0) {
             program.selectRow(s.select - 1);
-            auto* codes = program.main<QComboBox>("ComboBox1");
+            auto* codes = program.main<QComboBox>(form1::kCodeChoice);
             codes->setCurrentIndex(codes->findText(QString::fromStdString(s.code)));
-            program.click(program.main<QPushButton>("Button5"));
+            program.click(program.main<QPushButton>(form1::kChange));
         }
-        program.click(program.main<QPushButton>("Button6"));
+        program.click(program.main<QPushButton>(form1::kNextNil));
     }
     return 2; // never killed
 }
@@ -397,8 +402,8 @@ void ReviewEndToEndTest::reviewOverTwoSittingsWithAChangeKilled()
 
     ProgramDriver program({.currentFolder = folder});
     ModalBoxCatcher catcher(ModalBoxCatcher::Answer::ClickYes);
-    program.click(program.main<QPushButton>("Button4"));
-    program.click(program.folder<QPushButton>("Button1"));
+    program.click(program.main<QPushButton>(form1::kSelect));
+    program.click(program.folder<QPushButton>(form2::kSelect));
     QCOMPARE(catcher.boxes.size(), 1);
     const window_testing::CaughtBox& question = catcher.boxes[0];
     QCOMPARE(question.caption, QString("Change cut short"));
@@ -417,12 +422,12 @@ void ReviewEndToEndTest::reviewOverTwoSittingsWithAChangeKilled()
 
     // Start shows the first record, which the first sitting settled.
     QCOMPARE(program.topLine().toStdString(), review::UpperCase(steps[0].record));
-    auto* topLine = program.main<QLineEdit>("Edit1");
+    auto* topLine = program.main<QLineEdit>(form1::kTopLine);
     QVERIFY2(topLine->toolTip().startsWith("changed to CALL by "), qPrintable(topLine->toolTip()));
     QVERIFY2(topLine->toolTip().contains(" on 20") && topLine->toolTip().endsWith(" UTC"), qPrintable(topLine->toolTip()));
     QCOMPARE(topLine->accessibleDescription(), topLine->toolTip());
     QCOMPARE(topLine->palette().color(QPalette::Base), windows::LogListModel::SettledTint());
-    const QModelIndex settled = program.main<QListView>("ListBox1")->model()->index(steps[0].select - 1, 0);
+    const QModelIndex settled = program.main<QListView>(form1::kLogList)->model()->index(steps[0].select - 1, 0);
     QVERIFY2(settled.data(Qt::AccessibleDescriptionRole).toString().endsWith("settled"),
              qPrintable(settled.data(Qt::AccessibleDescriptionRole).toString()));
     QVERIFY(settled.data(Qt::FontRole).value<QFont>().italic());
@@ -434,11 +439,11 @@ void ReviewEndToEndTest::reviewOverTwoSittingsWithAChangeKilled()
 
     // One Shift+F3: past the records settled before (changed, passed, and
     // the one just finished) to the first open one.
-    QTRY_COMPARE(QApplication::focusWidget(), program.main<QListView>("ListBox1"));
+    QTRY_COMPARE(QApplication::focusWidget(), program.main<QListView>(form1::kLogList));
     program.key(Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(program.topLine().toStdString(), review::UpperCase(steps[6].record));
     QCOMPARE(topLine->toolTip(), QString());
-    QCOMPARE(topLine->palette().color(QPalette::Base), program.main<QListView>("ListBox1")->palette().color(QPalette::Base));
+    QCOMPARE(topLine->palette().color(QPalette::Base), program.main<QListView>(form1::kLogList)->palette().color(QPalette::Base));
     QCOMPARE(catcher.boxes.size(), 1);
 
     for (size_t i = 6; i < steps.size(); ++i) {
@@ -446,14 +451,14 @@ void ReviewEndToEndTest::reviewOverTwoSittingsWithAChangeKilled()
         QCOMPARE(program.topLine().toStdString(), review::UpperCase(s.record));
         if (s.select > 0) {
             program.selectRow(s.select - 1);
-            auto* codes = program.main<QComboBox>("ComboBox1");
+            auto* codes = program.main<QComboBox>(form1::kCodeChoice);
             codes->setCurrentIndex(codes->findText(QString::fromStdString(s.code)));
-            program.click(program.main<QPushButton>("Button5"));
+            program.click(program.main<QPushButton>(form1::kChange));
             ApplyChange(expected, s);
             if (QTest::currentTestFailed())
                 return;
         }
-        program.click(program.main<QPushButton>("Button6"));
+        program.click(program.main<QPushButton>(form1::kNextNil));
     }
     QCOMPARE(catcher.boxes.size(), 2);
     QCOMPARE(catcher.boxes[1].text, QString("All files checked!"));

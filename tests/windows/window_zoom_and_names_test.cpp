@@ -66,10 +66,8 @@ bool IsControl(QAccessible::Role role)
     case QAccessible::Tree:
     case QAccessible::Table:
     case QAccessible::ProgressBar:
-    case QAccessible::StatusBar:
-        return true;
-    default:
-        return false;
+    case QAccessible::StatusBar: return true;
+    default: return false;
     }
 }
 
@@ -120,8 +118,14 @@ QString Misplaced(ProgramDriver& program, int percent, QSize room)
         if (shown != wanted)
             wrong += QStringLiteral("%1 at %2,%3 %4x%5, not %6,%7 %8x%9; ")
                          .arg(QLatin1String(control.name))
-                         .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
-                         .arg(wanted.x()).arg(wanted.y()).arg(wanted.width()).arg(wanted.height());
+                         .arg(shown.x())
+                         .arg(shown.y())
+                         .arg(shown.width())
+                         .arg(shown.height())
+                         .arg(wanted.x())
+                         .arg(wanted.y())
+                         .arg(wanted.width())
+                         .arg(wanted.height());
     }
     return wrong;
 }
@@ -242,10 +246,14 @@ private slots:
         const QRect area = form.screen()->availableGeometry();
         const auto onScreen = [&] {
             const QRect frame = form.frameGeometry();
-            return area.contains(frame) ? QString() : QStringLiteral("frame %1,%2 %3x%4 off %5x%6")
-                                                             .arg(frame.x()).arg(frame.y())
-                                                             .arg(frame.width()).arg(frame.height())
-                                                             .arg(area.width()).arg(area.height());
+            return area.contains(frame) ? QString()
+                                        : QStringLiteral("frame %1,%2 %3x%4 off %5x%6")
+                                              .arg(frame.x())
+                                              .arg(frame.y())
+                                              .arg(frame.width())
+                                              .arg(frame.height())
+                                              .arg(area.width())
+                                              .arg(area.height());
         };
         QVERIFY2(onScreen().isEmpty(), qPrintable(onScreen()));
         const QSize frameRoom = form.frameGeometry().size() - form.size();
@@ -320,7 +328,8 @@ private slots:
         const int percent = int(std::lround(form.width() * 100.0 / 863));
         const QSize own = form.size();
         QCOMPARE(own, QSize(Scaled(863, percent), Scaled(456, percent)));
-        QVERIFY2(Misplaced(program, percent, QSize(0, 0)).isEmpty(), qPrintable(Misplaced(program, percent, QSize(0, 0))));
+        QVERIFY2(Misplaced(program, percent, QSize(0, 0)).isEmpty(),
+                 qPrintable(Misplaced(program, percent, QSize(0, 0))));
         const int rowHeight = std::max(1, Scaled(15, percent));
         const int rows = list->RowsInView();
         if (percent == 100)
@@ -354,8 +363,8 @@ private slots:
             const QSize wanted(int(std::lround(room.width() * double(larger) / percent)),
                                int(std::lround(room.height() * double(larger) / percent)));
             const QSize held = area.size() - frame - form.minimumSize();
-            QVERIFY2(std::abs(scaledRoom.width() - std::min(wanted.width(), held.width())) <= 1
-                         && std::abs(scaledRoom.height() - std::min(wanted.height(), held.height())) <= 1,
+            QVERIFY2(std::abs(scaledRoom.width() - std::min(wanted.width(), held.width())) <= 1 &&
+                         std::abs(scaledRoom.height() - std::min(wanted.height(), held.height())) <= 1,
                      qPrintable(QStringLiteral("room %1x%2").arg(scaledRoom.width()).arg(scaledRoom.height())));
             QVERIFY2(Misplaced(program, larger, scaledRoom).isEmpty(),
                      qPrintable(Misplaced(program, larger, scaledRoom)));
@@ -378,7 +387,8 @@ private slots:
         // Back at the window's own size, every control where it was.
         form.resize(own);
         QTRY_COMPARE(form.size(), own);
-        QVERIFY2(Misplaced(program, percent, QSize(0, 0)).isEmpty(), qPrintable(Misplaced(program, percent, QSize(0, 0))));
+        QVERIFY2(Misplaced(program, percent, QSize(0, 0)).isEmpty(),
+                 qPrintable(Misplaced(program, percent, QSize(0, 0))));
         QCOMPARE(list->RowsInView(), rows);
     }
 
@@ -422,7 +432,8 @@ private slots:
         QCOMPARE(form.size(), maximized);
         form.showNormal();
         QTRY_COMPARE(form.size(), own);
-        QVERIFY2(Misplaced(program, percent, QSize(0, 0)).isEmpty(), qPrintable(Misplaced(program, percent, QSize(0, 0))));
+        QVERIFY2(Misplaced(program, percent, QSize(0, 0)).isEmpty(),
+                 qPrintable(Misplaced(program, percent, QSize(0, 0))));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "windows/main/list_view_lines.h"
 #include "windows/main/log_list_model.h"
 #include "windows/message_boxes.h"
+#include "windows/window_text.h"
 #include "windows/window_font.h"
 #include "windows/main/progress_bar_range.h"
 #include "windows/main/status_panels.h"
@@ -404,9 +405,8 @@ void TForm1::ShowLikelyMatchKeys()
     if (model.BestLikelyMatch() >= 0) {
         const QString reason = model.LikelyMatchReason(logList_->SelectedIndex());
         if (!reason.isEmpty())
-            said = QStringLiteral("Selected row: ") + reason + QLatin1Char('\n');
-        said += QStringLiteral("Likely matches: Ctrl+Down and Ctrl+Up select the next and previous one (the best "
-                               "first); Ctrl+I tells why the selected row is marked");
+            said = QString::fromLatin1(kSelectedRow) + reason + QLatin1Char('\n');
+        said += QString::fromLatin1(kLikelyMatchKeys);
     }
     QListView* list = ui_->ListBox1;
     if (list->toolTip() != said) {
@@ -541,7 +541,7 @@ void TForm1::ShowRecordStatus()
         status_->SetRecord({});
         return;
     }
-    const review::RecordPlace place = places_.Of(state_.CheckedLog.Path(), checkedLog_.Of(state_), shown->line);
+    const review::RecordPlace place = places_.Of(state_.CheckedLog.Path(), checkedLog_.ReadFor(state_), shown->line);
     status_->SetRecord(RecordStatus(*shown, place, review_.ShownDecision()));
 }
 

@@ -20,12 +20,9 @@ public:
     QString text(QAccessible::Text t) const override
     {
         switch (t) {
-        case QAccessible::Name:
-            return Box()->accessibleName();
-        case QAccessible::Value:
-            return Box()->currentText();
-        default:
-            return QAccessibleWidget::text(t);
+        case QAccessible::Name: return Box()->accessibleName();
+        case QAccessible::Value: return Box()->currentText();
+        default: return QAccessibleWidget::text(t);
         }
     }
 

@@ -75,8 +75,8 @@ void LogListFind::Find(bool next)
         lines_->SetSelectedIndex(row);
     // Red text while nothing holds the call.
     QPalette colours = field_->palette();
-    colours.setColor(QPalette::Text, row >= 0 || field_->text().trimmed().isEmpty() ? QColor(Qt::black)
-                                                                                    : QColor(170, 0, 0));
+    colours.setColor(QPalette::Text,
+                     row >= 0 || field_->text().trimmed().isEmpty() ? QColor(Qt::black) : QColor(170, 0, 0));
     field_->setPalette(colours);
 }
 

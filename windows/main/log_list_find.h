@@ -1,10 +1,9 @@
 #pragma once
 
 // Find by call in the main window's log list: Ctrl+F opens a find field
-// above the list (the list gives up the field's height while it is open); typing selects the first row from the selected
-// one on (wrapping round) whose worked call holds the text, F3 in the field
-// the next one, Enter gives the list the focus with the row kept, Escape
-// closes the field.
+// above the list (the list gives up the field's height while it is open); typing selects the first row from the
+// selected one on (wrapping round) whose worked call holds the text, F3 in the field the next one, Enter gives the list
+// the focus with the row kept, Escape closes the field.
 
 #include <QObject>
 #include <QRect>

@@ -1,6 +1,7 @@
 #include "windows/main/log_list_model.h"
 
 #include "windows/cp1250_text.h"
+#include "windows/window_text.h"
 
 #include <QColor>
 #include <QFont>
@@ -13,7 +14,7 @@ namespace windows {
 
 const QString& LogListModel::LikelyMatchDescription()
 {
-    static const QString text = QStringLiteral("likely match");
+    static const QString text = QString::fromLatin1(kLikelyMatch);
     return text;
 }
 
@@ -39,7 +40,7 @@ QColor LogListModel::BestLikelyMatchTint()
 
 const QString& LogListModel::SettledDescription()
 {
-    static const QString text = QStringLiteral("settled");
+    static const QString text = QString::fromLatin1(kSettled);
     return text;
 }
 
@@ -102,7 +103,7 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const
             said = LikelyMatchDescription();
             const QString reason = LikelyMatchReason(index.row());
             if (!reason.isEmpty())
-                said += (IsBestLikelyMatch(index.row()) ? QStringLiteral(", the best: ") : QStringLiteral(": ")) + reason;
+                said += (IsBestLikelyMatch(index.row()) ? QString::fromLatin1(kBestLikelyMatch) : QStringLiteral(": ")) + reason;
         }
         if (IsSettled(index.row()))
             said += (said.isEmpty() ? QString() : QStringLiteral(", ")) + SettledDescription();

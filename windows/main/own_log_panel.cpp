@@ -65,10 +65,10 @@ void OwnLogPanel::Follow()
     }
     try {
         const review::LinesAround around = review::ReadLinesAround(path, line, kRadius);
-        caption_->setText(DecodeCp1250(platform::NameOf(path)) + QStringLiteral(", lines ")
-                          + QString::number(around.first) + QStringLiteral(" to ")
-                          + QString::number(around.first + around.lines.size() - 1) + QStringLiteral(", the record ")
-                          + QString::number(line) + QStringLiteral(" in bold"));
+        caption_->setText(DecodeCp1250(platform::NameOf(path)) + QStringLiteral(", lines ") +
+                          QString::number(around.first) + QStringLiteral(" to ") +
+                          QString::number(around.first + around.lines.size() - 1) + QStringLiteral(", the record ") +
+                          QString::number(line) + QStringLiteral(" in bold"));
         for (size_t i = 0; i < around.lines.size(); ++i) {
             auto* item = new QListWidgetItem(DecodeCp1250(around.lines[i]), lines_);
             if (around.first + i == line) {

@@ -120,8 +120,8 @@ QString ClockStatus(std::string_view shownLog, const review::ClockOffset& offset
 QString EditStatus(const review::JournaledReview::EditOutcome& edit)
 {
     using review::MissedListOutcome;
-    const QString where = edit.line > 0 ? QStringLiteral("%1 line %2").arg(Bytes(edit.log)).arg(edit.line)
-                                        : Bytes(edit.log);
+    const QString where =
+        edit.line > 0 ? QStringLiteral("%1 line %2").arg(Bytes(edit.log)).arg(edit.line) : Bytes(edit.log);
     const QString missed = Bytes(edit.missed);
     if (edit.undo) {
         if (edit.log.empty())
@@ -144,12 +144,8 @@ QString EditStatus(const review::JournaledReview::EditOutcome& edit)
     case MissedListOutcome::Erased:
         text += QStringLiteral("%1 taken off %2 (no call left: list erased)").arg(call, missed);
         break;
-    case MissedListOutcome::NoEntry:
-        text += QStringLiteral("%1 not on %2").arg(call, missed);
-        break;
-    case MissedListOutcome::NotFound:
-        text += QStringLiteral("%1 not found").arg(missed);
-        break;
+    case MissedListOutcome::NoEntry: text += QStringLiteral("%1 not on %2").arg(call, missed); break;
+    case MissedListOutcome::NotFound: text += QStringLiteral("%1 not found").arg(missed); break;
     case MissedListOutcome::Failed:
     case MissedListOutcome::NotReached:
         text += QStringLiteral("%1 not corrected: %2").arg(missed, Bytes(edit.error));

@@ -67,8 +67,7 @@ bool RecordsModel::FollowJournal()
     const std::vector<size_t> changed = records_.FollowJournal();
     if (changed.empty())
         return false;
-    const bool membersMayChange = !review::Trim(filter_).empty()
-                               || sortColumn_ == int(review::RecordColumn::State);
+    const bool membersMayChange = !review::Trim(filter_).empty() || sortColumn_ == int(review::RecordColumn::State);
     if (membersMayChange) {
         Refilter();
         return true;
@@ -97,11 +96,9 @@ QVariant RecordsModel::data(const QModelIndex& index, int role) const
         return {};
     const size_t record = rows_[size_t(index.row())];
     switch (role) {
-    case Qt::DisplayRole:
-        return DecodeCp1250(records_.Column(record, review::RecordColumn(index.column())));
+    case Qt::DisplayRole: return DecodeCp1250(records_.Column(record, review::RecordColumn(index.column())));
     case Qt::ToolTipRole:
-    case Qt::AccessibleDescriptionRole:
-        return DecodeCp1250(records_.Text(record));
+    case Qt::AccessibleDescriptionRole: return DecodeCp1250(records_.Text(record));
     case Qt::BackgroundRole:
         if (records_.State(record) != review::RecordState::Open)
             return LogListModel::SettledTint();
@@ -110,15 +107,14 @@ QVariant RecordsModel::data(const QModelIndex& index, int role) const
         if (index.column() == int(review::RecordColumn::Line))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
 QVariant RecordsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
-        && section < review::kRecordColumnCount)
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < review::kRecordColumnCount)
         return QString::fromLatin1(kHeaders[size_t(section)]);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
@@ -251,9 +247,9 @@ void RecordsWindow::ShowCount()
     const review::NilRecords& records = model_->Records();
     QString text = CountText(records.OpenCount(), records.size(), size_t(model_->rowCount()));
     if (!records.Unreadable().empty())
-        text += QStringLiteral("; ") + QString::number(records.Unreadable().size())
-              + QStringLiteral(" log(s) cannot be read, first ") + DecodeCp1250(records.Unreadable().front().first)
-              + QStringLiteral(": ") + DecodeCp1250(records.Unreadable().front().second);
+        text += QStringLiteral("; ") + QString::number(records.Unreadable().size()) +
+                QStringLiteral(" log(s) cannot be read, first ") + DecodeCp1250(records.Unreadable().front().first) +
+                QStringLiteral(": ") + DecodeCp1250(records.Unreadable().front().second);
     if (!records.JournalProblem().empty())
         text += QStringLiteral("; journal: ") + DecodeCp1250(records.JournalProblem());
     count_->setText(text);

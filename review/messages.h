@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The engine's texts the operator reads in its boxes, byte for byte as they
+// are shown, with their captions. The window's own words are in
+// windows/window_text.h.
+namespace review {
+
+// Next NIL_ and Change.
+inline constexpr std::string_view kNoSourceDirectory = "No source directory set!";
+inline constexpr std::string_view kAllFilesChecked = "All files checked!";
+inline constexpr std::string_view kAllFilesCheckedCaption = "Informacja";
+inline constexpr std::string_view kNoReviewMarker = "The selected line has no review marker.";
+// Change's error dialogs when the shown log is no longer the file the list
+// was read from; %s is the log's name.
+inline constexpr std::string_view kShownLogChanged =
+    "The log %s was changed by another program since it was shown; it has been read again.";
+inline constexpr std::string_view kShownLogGone =
+    "The log %s was moved or deleted by another program since it was shown; nothing was written.";
+
+// Undo. The error dialog's text when a file has been changed since the Change.
+inline constexpr std::string_view kUndoRefused =
+    "The log or the missed list was changed by another program; the change cannot be undone.";
+
+// The information box after a Change whose undo copy could not be kept
+// (%s: the file's name; %e: the error).
+inline constexpr std::string_view kNoUndoCaption = "Informacja";
+inline constexpr std::string_view kNoUndoMemory =
+    "Not enough memory to keep the undo copy of %s; this Change and those before it cannot be undone.";
+inline constexpr std::string_view kNoUndoCopy =
+    "The undo copy of %s could not be kept (%e); this Change and those before it cannot be undone.";
+
+// The journal's boxes: their captions, and their texts.
+inline constexpr std::string_view kJournalCaption = "Quellnor";
+inline constexpr std::string_view kOpenChangeCaption = "Change cut short";
+// The buttons of the box for several Changes cut short, in its order.
+inline constexpr std::string_view kFinishAllButton = "Finish all";
+inline constexpr std::string_view kLeaveAllButton = "Leave all";
+inline constexpr std::string_view kOneByOneButton = "One by one";
+
+std::string JournalUnwritableText(std::string_view error);
+std::string JournalNotOursText();
+std::string JournalNotUsableText();
+std::string JournalUnreadableText(std::string_view error);
+std::string JournalDamagedText(const std::vector<size_t>& lines);
+
+} // namespace review
