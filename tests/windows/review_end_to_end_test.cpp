@@ -300,6 +300,17 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
         for (const auto& [name, bytes] : Snapshot(shipped))
             QVERIFY2(actual.count(name) && actual.at(name) == bytes, name.c_str());
     }
+
+    // The reviewed folder kept where QUELLNOR_REVIEWED_FOLDER says, to be
+    // compared with the same review by another build (the Windows one under
+    // Wine, say: scripts/compare-windows-review).
+    const QString kept = qEnvironmentVariable("QUELLNOR_REVIEWED_FOLDER");
+    if (!kept.isEmpty() && !keyboard) {
+        const fs::path to = kept.toStdString();
+        fs::remove_all(to);
+        fs::create_directories(to.parent_path());
+        fs::copy(folder, to, fs::copy_options::recursive);
+    }
 }
 
 // The first sitting of the review below, run in a process of its own: the
