@@ -184,9 +184,10 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
 {
     QFETCH(bool, keyboard);
 #if defined(_WIN32)
-    // Seen under Wine with Qt 6.1's Windows platform: with the log list
-    // focused, Ctrl+Enter leaves the log unchanged (the code's Ctrl+1..9
-    // works); not yet known whether Windows itself does the same.
+    // Seen in the Windows build under Wine (Qt 6.1's Windows platform): with
+    // the log list focused, Ctrl+Enter leaves the log unchanged, while the
+    // code's Ctrl+1..9 works; the same Qt on Linux passes this row. Not yet
+    // known whether Windows itself does the same.
     if (keyboard)
         QSKIP("Ctrl+Enter from the log list does not reach Change under Wine");
 #endif
