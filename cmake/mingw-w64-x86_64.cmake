@@ -1,20 +1,8 @@
-# Cross build for 64-bit Windows with MinGW-w64 (Debian's g++-mingw-w64-x86-64,
-# the posix-threads compilers, which std::thread needs). Programs are linked
-# statically, so that they need no DLL of the compiler's beside them, and run
-# here under Wine (scripts/wine-run) for their tests.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(QUELLNOR_MINGW_TRIPLET x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${QUELLNOR_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${QUELLNOR_MINGW_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER ${QUELLNOR_MINGW_TRIPLET}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${QUELLNOR_MINGW_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Cross build for 64-bit Windows with MinGW-w64 (the compilers of
+# mingw-w64-x86_64-dll.cmake). Programs are linked statically, so that they
+# need no DLL of the compiler's beside them, and run here under Wine
+# (scripts/wine-run) for their tests.
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64-dll.cmake)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 

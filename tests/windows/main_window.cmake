@@ -21,12 +21,14 @@ endforeach()
 # screen too small for the window at 100 %: Xvfb's 1280 x 1024 at a scale of 2.
 quellnor_window_test(window_zoom_and_names_test window_zoom_and_names_test.cpp)
 quellnor_window_test_under_xvfb(window_zoom_and_names_test)
-add_test(NAME window_zoom_and_names_test_xvfb_scale_2
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/run_under_xvfb.sh $<TARGET_FILE:window_zoom_and_names_test>)
-set_tests_properties(window_zoom_and_names_test_xvfb_scale_2 PROPERTIES
-  TIMEOUT ${QUELLNOR_TEST_TIMEOUT}
-  SKIP_RETURN_CODE 77
-  ENVIRONMENT "QT_QPA_PLATFORM=xcb;QT_SCALE_FACTOR=2;QUELLNOR_PICTURES=${CMAKE_BINARY_DIR}/pictures/xvfb_scale_2;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/xvfb_leaks.supp")
+if(NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME window_zoom_and_names_test_xvfb_scale_2
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/run_under_xvfb.sh $<TARGET_FILE:window_zoom_and_names_test>)
+  set_tests_properties(window_zoom_and_names_test_xvfb_scale_2 PROPERTIES
+    TIMEOUT ${QUELLNOR_TEST_TIMEOUT}
+    SKIP_RETURN_CODE 77
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;QT_SCALE_FACTOR=2;QUELLNOR_PICTURES=${CMAKE_BINARY_DIR}/pictures/xvfb_scale_2;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/xvfb_leaks.supp")
+endif()
 
 # Change on a log that another program holds locked.
 quellnor_window_test(lock_wait_window_test lock_wait_window_test.cpp)
