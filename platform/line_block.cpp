@@ -47,6 +47,9 @@ void ContentHash::AddBlock(const char* p)
 
 void ContentHash::Add(std::string_view bytes)
 {
+    // An empty view may carry no address at all, which memcpy may not take.
+    if (bytes.empty())
+        return;
     length_ += bytes.size();
     const char* p = bytes.data();
     size_t n = bytes.size();
