@@ -13,13 +13,13 @@ namespace {
 
 // The correspondent's log: ".cbr" preferred, else ".log" whether it exists
 // or not; names are found ignoring letter case.
-std::string CorrespondentLog(const std::string& folder, const std::string& call)
+std::string CorrespondentLog(platform::FolderNames& names, const std::string& folder, const std::string& call)
 {
-    // One lookup per name: a name that differs in letter case costs a scan
-    // of the folder.
-    if (std::optional<std::string> cbr = platform::FindFile(platform::JoinPath(folder, call + ".cbr")))
+    // Answered from one listing of the folder: a station that sent no log
+    // costs no scan of the folder per record.
+    if (std::optional<std::string> cbr = names.FindFile(folder, call + ".cbr"))
         return *std::move(cbr);
-    return platform::ResolvePath(platform::JoinPath(folder, call + ".log"));
+    return names.ResolvePath(folder, call + ".log");
 }
 
 } // namespace
@@ -28,7 +28,7 @@ void ShowNilRecord(ReviewState& state, const ViewSurfaces& view)
 {
     view.topLine->SetText(state.CurrentLine);
     state.CorrCall = CallToFileName(ExtractWorkedCall(state.CurrentLine));
-    state.CorrLog = CorrespondentLog(state.SourceDir, state.CorrCall);
+    state.CorrLog = CorrespondentLog(state.LogNames, state.SourceDir, state.CorrCall);
 
     // Read whole before the list is touched: when the log cannot be read,
     // the list keeps the log it showed.
