@@ -85,6 +85,10 @@ class FolderNames {
 public:
     std::optional<std::string> FindFile(std::string_view folder, std::string_view name);
     std::string ResolvePath(std::string_view folder, std::string_view name);
+    // True when `name` is in `folder` in no letter case at all, by a listing
+    // as current as a lookup's, and the system says so of the name as
+    // written ("not there", not "too long"); false when that cannot be told.
+    bool Absent(std::string_view folder, std::string_view name);
     // Drops the listing: the next lookup lists the folder again.
     void Forget();
 

@@ -3,6 +3,7 @@
 #include "review/review.h"
 
 #include "platform/file_system.h"
+#include "platform/io_error.h"
 #include "review/completion.h"
 #include "review/log_line.h"
 #include "review/positioning.h"
@@ -29,6 +30,12 @@ void ShowNilRecord(ReviewState& state, const ViewSurfaces& view)
     view.topLine->SetText(state.CurrentLine);
     state.CorrCall = CallToFileName(ExtractWorkedCall(state.CurrentLine));
     state.CorrLog = CorrespondentLog(state.LogNames, state.SourceDir, state.CorrCall);
+
+    // A station that sent no log: the error its read would raise, without
+    // the read's own search of the folder for the name.
+    if (state.LogNames.Absent(state.SourceDir, state.CorrCall + ".log") &&
+        state.CorrLog == platform::JoinPath(state.SourceDir, state.CorrCall + ".log"))
+        throw platform::IoError(platform::kFileNotFound);
 
     // Read whole before the list is touched: when the log cannot be read,
     // the list keeps the log it showed.

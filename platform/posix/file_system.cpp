@@ -242,6 +242,16 @@ std::string FolderNames::ResolvePath(std::string_view folder, std::string_view n
     return JoinPath(folder, candidates.front());
 }
 
+bool FolderNames::Absent(std::string_view folder, std::string_view name)
+{
+    std::vector<std::string> candidates;
+    if (!Candidates(folder, name, candidates) || !candidates.empty())
+        return false;
+    // Only a name the system could hold: too long a name is another error.
+    struct stat st {};
+    return ::lstat(JoinPath(folder, name).c_str(), &st) != 0 && errno == ENOENT;
+}
+
 void FolderNames::Forget()
 {
     listed_ = false;

@@ -123,6 +123,8 @@ std::string FolderNames::ResolvePath(std::string_view folder, std::string_view n
     return platform::ResolvePath(JoinPath(folder, name));
 }
 
+bool FolderNames::Absent(std::string_view, std::string_view) { return false; }
+
 void FolderNames::Forget() {}
 
 } // namespace platform

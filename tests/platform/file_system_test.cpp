@@ -407,6 +407,10 @@ TEST(FolderNames, AnswersAsThePlainLookupFromOneListing)
     EXPECT_EQ(names.FindFile(folder.path(), "Q5EE.cbr"), folder / "q5ee.cbr");
     EXPECT_EQ(names.FindFile(folder.path(), "Q6FF.cbr"), folder / "Q6FF.cbr");
     EXPECT_EQ(names.ResolvePath(folder.path(), "Q9ZZ.log"), folder / "Q9ZZ.log");
+    EXPECT_TRUE(names.Absent(folder.path(), "Q9ZZ.log"));
+    EXPECT_FALSE(names.Absent(folder.path(), "q1AA.LOG"));
+    EXPECT_FALSE(names.Absent(folder.path(), "q4dd.cbr")); // a folder of that name is there
+    EXPECT_FALSE(names.Absent(folder.path(), std::string(300, 'q') + ".log")); // too long, not missing
     EXPECT_EQ(names.Listings(), 1);
 
     // Names the listing does not cover go to the plain lookup.
@@ -434,6 +438,7 @@ TEST(FolderNames, ListsAgainOnceTheFolderChanged)
     Settle(folder.path());
     EXPECT_EQ(names.FindFile(folder.path(), "q2bb.cbr"), folder / "Q2BB.CBR");
     EXPECT_EQ(names.ResolvePath(folder.path(), "q2bb.log"), folder / "Q2BB.LOG");
+    EXPECT_FALSE(names.Absent(folder.path(), "q2bb.log"));
     EXPECT_EQ(names.Listings(), 2);
 
     // One that sorts before the name found is taken from then on; one
