@@ -11,15 +11,21 @@
 #include "review/journaled_review.h"
 #include "review/likely_match.h"
 #include "review/review.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
 #include "tools/cabrillo_log.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
+#include <ctime>
+#include <fcntl.h>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -367,6 +373,114 @@ void BM_RecordStepCold(benchmark::State& st)
 BENCHMARK(BM_RecordStepCold)
     ->Arg(2000)->Arg(20000)->Arg(200000)
     ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Records whose stations sent no log, in a folder of 7,500 logs: each
+// record's step looks the correspondent up (".cbr", then ".log", ignoring
+// letter case), finds nothing and reports "File not found". Beside it the
+// same lookups by the plain functions, which scan the folder per name, and
+// the kernel's own answer, an lstat of the two names as written.
+constexpr int kFolderLogs = 7500;
+constexpr int kAbsentRecords = 200;
+
+struct AbsentFolder {
+    std::string folder;
+    std::string recordLog;
+    std::vector<std::string> calls; // file-name form
+};
+
+const AbsentFolder& TheAbsentFolder()
+{
+    static const AbsentFolder f = [] {
+        AbsentFolder a;
+        a.folder = TheFixtures().root / "absent";
+        Require(::mkdir(a.folder.c_str(), 0755) == 0, "cannot make the folder");
+        const auto write = [](const std::string& path, const std::string& bytes) {
+            std::ofstream out(path, std::ios::binary);
+            out << bytes;
+            Require(bool(out), "cannot write a log");
+        };
+        for (int n = 0; n < kFolderLogs; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/q%04dab.cbr", n);
+            write(a.folder + name, "START-OF-LOG: 3.0\r\nEND-OF-LOG:\r\n");
+        }
+        std::string bytes = "START-OF-LOG: 3.0\r\n";
+        for (int n = 0; n < kAbsentRecords; ++n) {
+            char call[16];
+            std::snprintf(call, sizeof call, "ZZ%03d", n);
+            a.calls.push_back("zz" + std::string(call + 2));
+            bytes += "QSO:  3510 CW 2024-08-03 1508 Q1AA          599 001  " + std::string(call) +
+                     "         599 010  ###  NIL_\r\n";
+        }
+        bytes += "END-OF-LOG:\r\n";
+        a.recordLog = a.folder + "/a0000.cbr";
+        write(a.recordLog, bytes);
+        // An hour old, as the folder of a review under way.
+        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        Require(::utimensat(AT_FDCWD, a.folder.c_str(), times, 0) == 0, "cannot set the folder's time");
+        return a;
+    }();
+    return f;
+}
+
+void BM_AbsentLogStep(benchmark::State& st)
+{
+    const AbsentFolder& f = TheAbsentFolder();
+    HeadlessView view;
+    view.ShowFolder(f.folder);
+    review::ReviewState state;
+    state.SourceDir = f.folder;
+    state.FileIndex = view.fileList.Count();
+    int missing = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        if (state.CheckedLog.IsOpen())
+            state.CheckedLog.Close();
+        state.CheckedLog.Open(f.recordLog);
+        st.ResumeTiming();
+        for (int n = 0; n < kAbsentRecords; ++n) {
+            try {
+                review::FindNextNil(state, view.view);
+            } catch (const platform::IoError& e) {
+                missing += e.code() == platform::kFileNotFound;
+            }
+        }
+    }
+    Require(missing == int(st.iterations()) * kAbsentRecords, "a record's step did not report the missing log");
+    st.counters["per record"] = benchmark::Counter(double(kAbsentRecords), benchmark::Counter::kIsIterationInvariantRate |
+                                                                          benchmark::Counter::kInvert);
+    st.counters["listings"] = double(state.LogNames.Listings());
+}
+BENCHMARK(BM_AbsentLogStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The lookups as each record made them before: a scan of the folder per
+// name not there as written.
+void BM_AbsentLogPlainLookup(benchmark::State& st)
+{
+    const AbsentFolder& f = TheAbsentFolder();
+    for (auto _ : st)
+        for (const std::string& call : f.calls) {
+            benchmark::DoNotOptimize(platform::FindFile(platform::JoinPath(f.folder, call + ".cbr")));
+            benchmark::DoNotOptimize(platform::ResolvePath(platform::JoinPath(f.folder, call + ".log")));
+        }
+    st.counters["per record"] = benchmark::Counter(double(kAbsentRecords), benchmark::Counter::kIsIterationInvariantRate |
+                                                                          benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AbsentLogPlainLookup)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_AbsentLogLstat(benchmark::State& st)
+{
+    const AbsentFolder& f = TheAbsentFolder();
+    struct stat info {};
+    for (auto _ : st)
+        for (const std::string& call : f.calls) {
+            benchmark::DoNotOptimize(::lstat(platform::JoinPath(f.folder, call + ".cbr").c_str(), &info));
+            benchmark::DoNotOptimize(::lstat(platform::JoinPath(f.folder, call + ".log").c_str(), &info));
+        }
+    st.counters["per record"] = benchmark::Counter(double(kAbsentRecords), benchmark::Counter::kIsIterationInvariantRate |
+                                                                          benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AbsentLogLstat)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // "3.21 x".
 std::string Times(double ratio)

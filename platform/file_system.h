@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -60,6 +61,46 @@ bool FolderTellsCaseApart(std::string_view folder);
 
 // Orders names ignoring ASCII letter case; byte order breaks ties.
 bool LessIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// The names of one folder, listed once for many lookups ignoring letter
+// case: FindFile and ResolvePath of `folder` joined with `name` give what
+// the plain functions give, without a scan of the folder per name that is
+// not there as written. The folder's stamp is looked at on every lookup
+// that needs the listing, and the listing is taken again once it changed
+// (a log added, renamed or removed since); a listing taken while the folder
+// was still changing is not kept. A folder or a name the listing does not
+// cover (a name with a separator, a folder not there as written) goes to
+// the plain functions.
+class FolderNames {
+public:
+    std::optional<std::string> FindFile(std::string_view folder, std::string_view name);
+    std::string ResolvePath(std::string_view folder, std::string_view name);
+    // True when `name` is in `folder` in no letter case at all, by a listing
+    // as current as a lookup's, and the system says so of the name as
+    // written ("not there", not "too long"); false when that cannot be told.
+    bool Absent(std::string_view folder, std::string_view name);
+    // Drops the listing: the next lookup lists the folder again.
+    void Forget();
+
+    // Times the folder has been listed (for tests and benchmarks).
+    long long Listings() const { return listings_; }
+
+private:
+    struct Stamp {
+        long long device = 0, inode = 0, modifiedNs = 0, changedNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    // The entries equal to `name` ignoring ASCII case, in byte order; false
+    // when the listing cannot answer for `folder`.
+    bool Candidates(std::string_view folder, std::string_view name, std::vector<std::string>& out);
+
+    std::string folder_;
+    Stamp stamp_;
+    bool listed_ = false;
+    long long listings_ = 0;
+    // (name lower-cased, name as listed), sorted.
+    std::vector<std::pair<std::string, std::string>> entries_;
+};
 
 // ASCII-only case mapping; every other byte is kept.
 inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }

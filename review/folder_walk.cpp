@@ -39,6 +39,7 @@ void Start(ReviewState& state, const ViewSurfaces& view)
     platform::RemoveLeftoverTemporaryFiles(view.directory->Path());
     state.FileIndex = 0;
     state.Completed = false;
+    state.LogNames.Forget();
     view.progress->SetRange(0, view.fileList->Count());
     if (state.CheckedLog.IsOpen())
         state.CheckedLog.Close();

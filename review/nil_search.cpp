@@ -3,6 +3,7 @@
 #include "review/review.h"
 
 #include "platform/file_system.h"
+#include "platform/io_error.h"
 #include "review/completion.h"
 #include "review/log_line.h"
 #include "review/positioning.h"
@@ -13,13 +14,13 @@ namespace {
 
 // The correspondent's log: ".cbr" preferred, else ".log" whether it exists
 // or not; names are found ignoring letter case.
-std::string CorrespondentLog(const std::string& folder, const std::string& call)
+std::string CorrespondentLog(platform::FolderNames& names, const std::string& folder, const std::string& call)
 {
-    // One lookup per name: a name that differs in letter case costs a scan
-    // of the folder.
-    if (std::optional<std::string> cbr = platform::FindFile(platform::JoinPath(folder, call + ".cbr")))
+    // Answered from one listing of the folder: a station that sent no log
+    // costs no scan of the folder per record.
+    if (std::optional<std::string> cbr = names.FindFile(folder, call + ".cbr"))
         return *std::move(cbr);
-    return platform::ResolvePath(platform::JoinPath(folder, call + ".log"));
+    return names.ResolvePath(folder, call + ".log");
 }
 
 } // namespace
@@ -28,7 +29,13 @@ void ShowNilRecord(ReviewState& state, const ViewSurfaces& view)
 {
     view.topLine->SetText(state.CurrentLine);
     state.CorrCall = CallToFileName(ExtractWorkedCall(state.CurrentLine));
-    state.CorrLog = CorrespondentLog(state.SourceDir, state.CorrCall);
+    state.CorrLog = CorrespondentLog(state.LogNames, state.SourceDir, state.CorrCall);
+
+    // A station that sent no log: the error its read would raise, without
+    // the read's own search of the folder for the name.
+    if (state.LogNames.Absent(state.SourceDir, state.CorrCall + ".log") &&
+        state.CorrLog == platform::JoinPath(state.SourceDir, state.CorrCall + ".log"))
+        throw platform::IoError(platform::kFileNotFound);
 
     // Read whole before the list is touched: when the log cannot be read,
     // the list keeps the log it showed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_snapshot.h"
+#include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "review/line_sequence.h"
 
@@ -194,6 +195,9 @@ struct ReviewState {
     ShownFingerprint ShownFile;
     // Set when "All files checked!" has been reported; cleared by Start.
     bool Completed = false;
+    // The names of the folder, for finding correspondents' logs ignoring
+    // letter case; listed again from each Start.
+    platform::FolderNames LogNames;
 };
 
 } // namespace review

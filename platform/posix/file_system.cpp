@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +31,31 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name)
 {
     const posix::Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return dir.get() < 0 ? std::string() : posix::FindIgnoringCase(dir.get(), name);
+}
+
+// Of the names found in `folder` for one file (in the order they are taken),
+// an ordinary file, or a link to one in the same folder or below, before any
+// other entry that is not a folder.
+std::optional<std::string> FirstFileOf(const std::string& folder, const std::vector<std::string>& names, bool joined)
+{
+    auto pathOf = [&](const std::string& entry) { return joined ? JoinPath(folder, entry) : entry; };
+    for (const std::string& entry : names) {
+        try {
+            const posix::Place place = posix::FindBeneath({}, pathOf(entry), true);
+            struct stat st {};
+            if (::fstatat(place.folder.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(st.st_mode))
+                return pathOf(entry);
+        } catch (const IoError&) {
+            // A link out of the folder or one that cannot be followed.
+        }
+    }
+    for (const std::string& entry : names) {
+        struct stat st {};
+        if (::stat(pathOf(entry).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+            return pathOf(entry);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -132,25 +158,7 @@ std::optional<std::string> FindFile(std::string_view path)
         std::sort(others.begin(), others.end());
         names.insert(names.end(), others.begin(), others.end());
     }
-    const bool joined = resolved.find('/') != std::string::npos;
-    auto pathOf = [&](const std::string& entry) { return joined ? JoinPath(folder, entry) : entry; };
-    for (const std::string& entry : names) {
-        try {
-            const posix::Place place = posix::FindBeneath({}, pathOf(entry), true);
-            struct stat st {};
-            if (::fstatat(place.folder.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(st.st_mode))
-                return pathOf(entry);
-        } catch (const IoError&) {
-            // A link out of the folder or one that cannot be followed.
-        }
-    }
-    for (const std::string& entry : names) {
-        struct stat st {};
-        if (::stat(pathOf(entry).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-            return pathOf(entry);
-    }
-    return std::nullopt;
+    return FirstFileOf(folder, names, resolved.find('/') != std::string::npos);
 }
 
 std::vector<std::string> ListFiles(std::string_view folder)
@@ -181,6 +189,106 @@ void EraseFile(std::string_view path, std::string_view within)
         throw IoError(kAccessDenied);
     if (::unlinkat(folder, place.name.c_str(), 0) != 0)
         ThrowErrno(errno, place.path);
+}
+
+bool FolderNames::Candidates(std::string_view folder, std::string_view name, std::vector<std::string>& out)
+{
+    if (folder.empty() || name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos ||
+        folder.find('\0') != std::string_view::npos)
+        return false;
+    const std::string where(folder);
+    // The folder must be there as written: a folder found only by letter
+    // case is resolved part by part by the plain lookup.
+    struct stat st {};
+    if (::lstat(where.c_str(), &st) != 0 || ::stat(where.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    const Stamp now{static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino),
+                    st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+                    st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+    if (!listed_ || folder_ != where || !(stamp_ == now)) {
+        timespec clock {};
+        ::clock_gettime(CLOCK_REALTIME, &clock);
+        const long long listedAt = clock.tv_sec * 1000000000LL + clock.tv_nsec;
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(where.c_str()), ::closedir);
+        if (!dir)
+            return false;
+        entries_.clear();
+        while (const dirent* entry = ::readdir(dir.get())) {
+            const std::string_view listed(entry->d_name);
+            if (listed == "." || listed == "..")
+                continue;
+            std::string lower(listed);
+            for (char& c : lower)
+                c = LowerAscii(c);
+            entries_.emplace_back(std::move(lower), std::string(listed));
+        }
+        std::sort(entries_.begin(), entries_.end());
+        ++listings_;
+        folder_ = where;
+        stamp_ = now;
+        // A stamp this recent may not show an entry added or removed in the
+        // same tick of the file system's clock: such a listing answers this
+        // lookup only.
+        constexpr long long kSettled = 2000000000LL;
+        listed_ = now.modifiedNs < listedAt - kSettled;
+    }
+    std::string lower(name);
+    for (char& c : lower)
+        c = LowerAscii(c);
+    out.clear();
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), std::pair<std::string, std::string>(lower, std::string()));
+    for (; it != entries_.end() && it->first == lower; ++it)
+        out.push_back(it->second);
+    return true;
+}
+
+std::optional<std::string> FolderNames::FindFile(std::string_view folder, std::string_view name)
+{
+    std::vector<std::string> candidates;
+    if (!Candidates(folder, name, candidates))
+        return platform::FindFile(JoinPath(folder, name));
+    const std::string where(folder);
+    // As the plain lookup: the name as written when it is there, else the
+    // first equal to it but for case; then the others in byte order.
+    const std::string asWritten(name);
+    const std::string resolved =
+        Exists(JoinPath(where, asWritten)) || candidates.empty() ? asWritten : candidates.front();
+    std::vector<std::string> names;
+    if (Exists(JoinPath(where, resolved)))
+        names.push_back(resolved);
+    for (const std::string& other : candidates)
+        if (other != resolved)
+            names.push_back(other);
+    return FirstFileOf(where, names, true);
+}
+
+std::string FolderNames::ResolvePath(std::string_view folder, std::string_view name)
+{
+    const std::string path = JoinPath(folder, name);
+    std::vector<std::string> candidates;
+    if (!Candidates(folder, name, candidates))
+        return platform::ResolvePath(path);
+    if (Exists(path) || candidates.empty())
+        return path;
+    return JoinPath(folder, candidates.front());
+}
+
+bool FolderNames::Absent(std::string_view folder, std::string_view name)
+{
+    std::vector<std::string> candidates;
+    if (!Candidates(folder, name, candidates) || !candidates.empty())
+        return false;
+    // Only a name the system could hold: too long a name is another error.
+    struct stat st {};
+    return ::lstat(JoinPath(folder, name).c_str(), &st) != 0 && errno == ENOENT;
+}
+
+void FolderNames::Forget()
+{
+    listed_ = false;
+    entries_.clear();
+    folder_.clear();
 }
 
 } // namespace platform

@@ -120,4 +120,19 @@ void EraseFile(std::string_view path, std::string_view within)
         win32::ThrowLastError();
 }
 
+// The system itself ignores letter case here: every lookup is the plain one.
+std::optional<std::string> FolderNames::FindFile(std::string_view folder, std::string_view name)
+{
+    return platform::FindFile(JoinPath(folder, name));
+}
+
+std::string FolderNames::ResolvePath(std::string_view folder, std::string_view name)
+{
+    return platform::ResolvePath(JoinPath(folder, name));
+}
+
+bool FolderNames::Absent(std::string_view, std::string_view) { return false; }
+
+void FolderNames::Forget() {}
+
 } // namespace platform

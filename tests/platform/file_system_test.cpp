@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -23,6 +24,8 @@
 #include <windows.h>
 #else
 #include "support/child_process.h"
+#include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -357,6 +360,121 @@ TEST(CaseInsensitiveLookup, RootJoinedGivesDoubleSlashThatWorks)
     EXPECT_TRUE(platform::FileExists(viaRoot));
     EXPECT_EQ(platform::ReadAllLines(viaRoot), (Lines{"A", "B"}));
 }
+
+#if !defined(_WIN32)
+// Sets a folder's modification time an hour back, as for a folder nobody has
+// touched for a while: a listing of it is kept.
+void Settle(const std::string& folder)
+{
+    timespec now {};
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &now), 0);
+    const timespec times[2] = {now, {now.tv_sec - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+}
+
+TEST(FolderNames, AnswersAsThePlainLookupFromOneListing)
+{
+    TempFolder outside;
+    outside.Write("far.cbr", "far");
+    TempFolder folder;
+    folder.Write("Q1AA.cbr", "x");
+    folder.Write("q1aa.CBR", "x");
+    folder.Write("q1AA.log", "x");
+    folder.Write("Q2BB.CBR", "x");
+    folder.MakeFolder("Q3CC.cbr"); // a folder hides no log
+    folder.Write("q3cc.Cbr", "x");
+    folder.MakeFolder("Q4DD.cbr");
+    folder.Write("q4dd.LOG", "x");
+    ASSERT_EQ(::symlink((outside / "far.cbr").c_str(), (folder / "Q5EE.cbr").c_str()), 0); // out of the folder
+    folder.Write("q5ee.cbr", "x");
+    ASSERT_EQ(::symlink((outside / "far.cbr").c_str(), (folder / "Q6FF.cbr").c_str()), 0);
+    ASSERT_EQ(::symlink("Q2BB.CBR", (folder / "q7gg.cbr").c_str()), 0);
+    ASSERT_EQ(::symlink("gone.cbr", (folder / "Q8HH.cbr").c_str()), 0); // dangling
+    folder.Write("Q8hh.cbr", "x");
+    Settle(folder.path());
+
+    platform::FolderNames names;
+    for (const char* call : {"Q1AA", "q1aa", "Q1aa", "Q2BB", "q2bb", "Q3CC", "q3cc", "Q4DD", "Q5EE", "Q6FF", "Q7GG",
+                             "Q8HH", "Q9ZZ", ".", ""}) {
+        for (const char* extension : {".cbr", ".log", ".CBR", ""}) {
+            const std::string name = std::string(call) + extension;
+            SCOPED_TRACE(name);
+            EXPECT_EQ(names.FindFile(folder.path(), name), platform::FindFile(platform::JoinPath(folder.path(), name)));
+            EXPECT_EQ(names.ResolvePath(folder.path(), name), platform::ResolvePath(platform::JoinPath(folder.path(), name)));
+        }
+    }
+    // A few chosen by the rules, so that both sides cannot be wrong alike.
+    EXPECT_EQ(names.FindFile(folder.path(), "Q1AA.cbr"), folder / "Q1AA.cbr");
+    EXPECT_EQ(names.FindFile(folder.path(), "Q1aa.cbr"), folder / "Q1AA.cbr");
+    EXPECT_EQ(names.FindFile(folder.path(), "Q3CC.cbr"), folder / "q3cc.Cbr");
+    EXPECT_EQ(names.FindFile(folder.path(), "Q4DD.cbr"), std::nullopt);
+    EXPECT_EQ(names.ResolvePath(folder.path(), "Q4DD.log"), folder / "q4dd.LOG");
+    EXPECT_EQ(names.FindFile(folder.path(), "Q5EE.cbr"), folder / "q5ee.cbr");
+    EXPECT_EQ(names.FindFile(folder.path(), "Q6FF.cbr"), folder / "Q6FF.cbr");
+    EXPECT_EQ(names.ResolvePath(folder.path(), "Q9ZZ.log"), folder / "Q9ZZ.log");
+    EXPECT_TRUE(names.Absent(folder.path(), "Q9ZZ.log"));
+    EXPECT_FALSE(names.Absent(folder.path(), "q1AA.LOG"));
+    EXPECT_FALSE(names.Absent(folder.path(), "q4dd.cbr")); // a folder of that name is there
+    EXPECT_FALSE(names.Absent(folder.path(), std::string(300, 'q') + ".log")); // too long, not missing
+    EXPECT_EQ(names.Listings(), 1);
+
+    // Names the listing does not cover go to the plain lookup.
+    folder.Write("Sub/Q1AA.cbr", "x");
+    EXPECT_EQ(names.FindFile(folder.path(), "sub/q1aa.cbr"), folder / "Sub/Q1AA.cbr");
+    EXPECT_EQ(names.FindFile(folder / "SUB", "q1aa.cbr"), folder / "Sub/Q1AA.cbr");
+    EXPECT_EQ(names.FindFile(folder / "none", "q1aa.cbr"), std::nullopt);
+    EXPECT_EQ(names.FindFile(folder.path(), "q1aa.cbr"s + '\0'), std::nullopt);
+}
+
+TEST(FolderNames, ListsAgainOnceTheFolderChanged)
+{
+    TempFolder folder;
+    folder.Write("Q1aa.cbr", "x");
+    Settle(folder.path());
+    platform::FolderNames names;
+    EXPECT_EQ(names.FindFile(folder.path(), "q2bb.cbr"), std::nullopt);
+    EXPECT_EQ(names.ResolvePath(folder.path(), "q2bb.log"), folder / "q2bb.log");
+    EXPECT_EQ(names.FindFile(folder.path(), "q1aa.cbr"), folder / "Q1aa.cbr");
+    EXPECT_EQ(names.Listings(), 1);
+
+    // A log added during the review is found at the next lookup.
+    folder.Write("Q2BB.CBR", "x");
+    folder.Write("Q2BB.LOG", "x");
+    Settle(folder.path());
+    EXPECT_EQ(names.FindFile(folder.path(), "q2bb.cbr"), folder / "Q2BB.CBR");
+    EXPECT_EQ(names.ResolvePath(folder.path(), "q2bb.log"), folder / "Q2BB.LOG");
+    EXPECT_FALSE(names.Absent(folder.path(), "q2bb.log"));
+    EXPECT_EQ(names.Listings(), 2);
+
+    // One that sorts before the name found is taken from then on; one
+    // removed is no longer given.
+    folder.Write("Q1AA.cbr", "x");
+    ASSERT_EQ(::unlink((folder / "Q2BB.CBR").c_str()), 0);
+    Settle(folder.path());
+    EXPECT_EQ(names.FindFile(folder.path(), "q1aa.cbr"), folder / "Q1AA.cbr");
+    EXPECT_EQ(names.FindFile(folder.path(), "q2bb.cbr"), std::nullopt);
+    EXPECT_EQ(names.Listings(), 3);
+
+    // Another folder, then back: each listed for itself.
+    TempFolder other;
+    other.Write("q1aa.CBR", "x");
+    Settle(other.path());
+    EXPECT_EQ(names.FindFile(other.path(), "Q1AA.cbr"), other / "q1aa.CBR");
+    EXPECT_EQ(names.FindFile(folder.path(), "q1aa.cbr"), folder / "Q1AA.cbr");
+    EXPECT_EQ(names.Listings(), 5);
+    names.Forget();
+    EXPECT_EQ(names.FindFile(folder.path(), "q1aa.cbr"), folder / "Q1AA.cbr");
+    EXPECT_EQ(names.Listings(), 6);
+
+    // A folder changed just now may change again within the same tick of
+    // its clock unseen: that listing answers its own lookup only.
+    folder.Write("Q3cc.cbr", "x");
+    EXPECT_EQ(names.FindFile(folder.path(), "q3cc.cbr"), folder / "Q3cc.cbr");
+    folder.Write("Q3CC.cbr", "x");
+    EXPECT_EQ(names.FindFile(folder.path(), "q3cc.cbr"), folder / "Q3CC.cbr");
+    EXPECT_EQ(names.Listings(), 8);
+}
+#endif
 
 // --- File lists ----------------------------------------------------------------
 

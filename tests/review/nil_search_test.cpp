@@ -11,7 +11,10 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <ctime>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #endif
@@ -231,6 +234,51 @@ TEST_F(NilSearch, MissingCorrespondentLogLeavesThePreviousLogShown)
     EXPECT_EQ(state.CorrLog, folder / "q2bb.cbr");
     EXPECT_EQ(Selected(), 2);
 }
+
+#if !defined(_WIN32)
+// Records of stations that sent no log are answered from one listing of the
+// folder per Start, not a scan of the folder each; a log that arrives during
+// the review, under another letter case, is still found at its next record,
+// and the names chosen are those of the plain rules.
+TEST_F(NilSearch, StationsWithoutALogCostOneListingAndLateLogsAreFound)
+{
+    std::vector<std::string> records;
+    for (const char* call : {"Q3CC", "Q4DD", "Q5EE", "Q3CC", "Q4DD", "Q2BB"})
+        records.push_back(Qso("05", "0702", "Q1AA", call, "NIL_"));
+    std::vector<std::string> lines = records;
+    lines.push_back("END-OF-LOG:");
+    folder.Write("q1aa.cbr", CrLf(lines));
+    folder.Write("Q2BB.Log", "from Q2BB.Log\r\n");
+    folder.Write("q2bb.LOG", "from q2bb.LOG\r\n");
+    // An hour old, as a folder nobody is writing into.
+    const auto settle = [&] {
+        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, folder.path().c_str(), times, 0), 0);
+    };
+    settle();
+    ShowFolder();
+    view.fileList.names = {"q1aa.cbr"};
+
+    ExpectIoError([&] { Start(); }, platform::kFileNotFound, "File not found");
+    EXPECT_EQ(state.CorrLog, folder / "q3cc.log");
+    for (int i = 0; i < 3; ++i)
+        ExpectIoError([&] { NextNil(); }, platform::kFileNotFound, "File not found");
+    EXPECT_EQ(TopLine(), records[3]);
+    EXPECT_EQ(state.LogNames.Listings(), 1);
+
+    folder.Write("Q4dd.CBR", "from Q4dd.CBR\r\n");
+    settle();
+    NextNil();
+    EXPECT_EQ(state.CorrLog, folder / "Q4dd.CBR");
+    EXPECT_EQ(LogList(), std::vector<std::string>{"from Q4dd.CBR"});
+    NextNil();
+    EXPECT_EQ(state.CorrLog, folder / "Q2BB.Log"); // the first in byte order
+    EXPECT_EQ(state.LogNames.Listings(), 2);
+
+    ExpectIoError([&] { Start(); }, platform::kFileNotFound, "File not found");
+    EXPECT_EQ(state.LogNames.Listings(), 3);
+}
+#endif
 
 // A ".cbr" that exists but cannot be opened (a socket; on Windows a file
 // another program holds without sharing) gives its own error; the ".log"
