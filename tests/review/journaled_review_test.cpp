@@ -148,6 +148,8 @@ TEST_F(JournaledRun, PassedOnlyWhenNoChangeStands)
     for (const Case& c : {Case{"", true}, Case{"c", false}, Case{"cu", true}, Case{"cuc", false},
                           Case{"cCu", false}, Case{"cCuu", true}}) {
         SCOPED_TRACE(c.steps);
+        // The last case's log is let go first: Windows writes no file held open.
+        NewSitting();
         SetUp();
         folder.Write("missed/q1ab.err", "Q2BB\r\nQ2BB\r\nQ2BB\r\nQ3CC\r\n");
         if (PathExists(folder / review::kJournalName))
