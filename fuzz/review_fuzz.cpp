@@ -205,9 +205,11 @@ void Change(const std::string& folder, review::ReviewState& state, testing_suppo
     }
 
     bool listIndexError = false;
+    bool ioError = false;
     try {
         review::ChangeDescription(state, view.surfaces());
     } catch (const platform::IoError&) {
+        ioError = true;
     } catch (const platform::ListIndexError&) {
         listIndexError = true;
     }
@@ -223,7 +225,10 @@ void Change(const std::string& folder, review::ReviewState& state, testing_suppo
                 "Change on a line without marker changes nothing");
         return;
     }
-    Require(view.logList.lines() == expectedList, "only the selected line of the list changes");
+    // A Change that failed before the log was replaced leaves the list as it
+    // was shown; one that failed later (at the missed list) keeps the line.
+    Require(view.logList.lines() == expectedList || (ioError && view.logList.lines() == listBefore),
+            "only the selected line of the list changes");
     Require(view.logList.SelectedIndex() == k, "the changed line stays selected");
 
     Tree rest = before, restAfter = after;

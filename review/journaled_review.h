@@ -29,6 +29,21 @@
 // information box says so once per Start. The journal is never rewritten.
 namespace review {
 
+// What the last Change or undo did, for the window to tell; none once a
+// walk step has run since.
+struct EditOutcome {
+    bool undo = false;
+    std::string log;    // the changed log's file name
+    size_t line = 0;    // the changed line, from 1; 0 when not known
+    std::string code;   // the code the line was given (for undo: given back)
+    std::string call;   // the shown log's call, as the missed list holds it
+    std::string missed; // "missed/q1ab.err"
+    MissedListOutcome missedOutcome = MissedListOutcome::NotReached;
+    std::optional<size_t> callsLeft; // entries the missed list still holds
+    bool logRewritten = false;
+    std::string error;  // empty when it ended well
+};
+
 class JournaledReview {
 public:
     void Start(ReviewState& state, const ViewSurfaces& view);
@@ -60,20 +75,7 @@ public:
 
     const JournalBook& Book() const { return book_; }
 
-    // What the last Change or undo did, for the window to tell; none once a
-    // walk step has run since.
-    struct EditOutcome {
-        bool undo = false;
-        std::string log;    // the changed log's file name
-        size_t line = 0;    // the changed line, from 1; 0 when not known
-        std::string code;   // the code the line was given (for undo: given back)
-        std::string call;   // the shown log's call, as the missed list holds it
-        std::string missed; // "missed/q1ab.err"
-        MissedListOutcome missedOutcome = MissedListOutcome::NotReached;
-        std::optional<size_t> callsLeft; // entries the missed list still holds
-        bool logRewritten = false;
-        std::string error;  // empty when it ended well
-    };
+    using EditOutcome = review::EditOutcome;
     const std::optional<EditOutcome>& LastEdit() const { return lastEdit_; }
 
     // Test seam: called with "begun" once a Change's begun row is on disk,
