@@ -49,6 +49,13 @@ std::string FormatTime(int minute)
     return text;
 }
 
+std::string FormatSerial(int number)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d", number);
+    return text;
+}
+
 namespace {
 
 void AppendField(std::string& line, std::string_view field, size_t width)
@@ -170,6 +177,18 @@ void WriteCrLfFile(const std::string& path, const std::vector<std::string>& line
 void WriteLog(const std::string& folder, const LogFile& log)
 {
     WriteCrLfFile(folder + "/" + log.fileName, LogLines(log));
+}
+
+bool WalkBefore(std::string_view a, std::string_view b)
+{
+    return platform::LessIgnoringAsciiCase(a, b);
+}
+
+void WriteMissedLists(const std::string& folder,
+                      const std::vector<std::pair<std::string, std::vector<std::string>>>& lists)
+{
+    for (const auto& [name, entries] : lists)
+        WriteCrLfFile(folder + "/" + name, entries);
 }
 
 void MakeFolders(const std::string& path)

@@ -3,15 +3,27 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // An annotated Cabrillo 3.0 log as the cross-check leaves it, and how it is
 // written: header, QSO lines with the review marker and code, END-OF-LOG:,
-// every line ended by CR LF. Shared by the sample contest and the synthetic
-// contest generator.
+// every line ended by CR LF. Shared by all the contest generators: the
+// sample contest, the synthetic contests and the busted contests.
 namespace contest {
 
 enum class Mode { CW, SSB, RY };
+
+// The codes the cross-check leaves after the review marker.
+inline constexpr std::string_view kOk = "_OK_";        // confirmed by the other log
+inline constexpr std::string_view kNil = "NIL_";       // not in the log of the worked station
+inline constexpr std::string_view kUnmatched = "????"; // no log of the worked call, or no match in it
+inline constexpr std::string_view kDupe = "DUPE";      // worked before on the same band and mode
+inline constexpr std::string_view kExchangeError = "ERR_";
+inline constexpr std::string_view kReportError = "RPRT";
+
+// The report a station sends and gets: "599" on CW and RTTY, "59" on phone.
+inline std::string ReportOf(Mode mode) { return mode == Mode::SSB ? "59" : "599"; }
 
 // How the frequency field opens a QSO line. Both keep the frequency under
 // the characters 7 to 11 that the program's field rules depend on.
@@ -87,6 +99,8 @@ std::string MissedListName(std::string_view call);
 
 std::string FormatDate(int year, int month, int day);
 std::string FormatTime(int minute);
+// A serial number as sent: three digits at least ('007', '1234').
+std::string FormatSerial(int number);
 // One QSO line: 'QSO:  3510 CW 2024-08-03 1204 Q1AA 599 001 Q2BB 599 003 ###  _OK_'.
 std::string FormatQso(const Qso& qso, int year, int month, const LineStyle& style);
 // The header lines, START-OF-LOG: first, SOAPBOX: last.
@@ -113,5 +127,14 @@ inline constexpr Band kBand20m{14005, 14060, 14150, 14300};
 inline constexpr Band kBand15m{21005, 21070, 21200, 21400};
 inline constexpr Band kBand2m{144, 144, 144, 144};
 inline constexpr Band kBand70cm{432, 432, 432, 432};
+
+// Logs in the order the walk meets them: names ordered ignoring case, ties
+// kept as given.
+bool WalkBefore(std::string_view a, std::string_view b);
+
+// Writes each missed list ("missed/x.err" relative to `folder`, its entries
+// one a line).
+void WriteMissedLists(const std::string& folder,
+                      const std::vector<std::pair<std::string, std::vector<std::string>>>& lists);
 
 } // namespace contest
