@@ -50,7 +50,7 @@ struct Qso {
     std::string workedCall;
     std::string receivedRst;
     std::string receivedExchange;
-    std::string code = "_OK_"; // review code after the marker
+    std::string code{kOk};     // review code after the marker
 
     int When() const { return day * 1440 + minute; }
 };
