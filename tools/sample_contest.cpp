@@ -820,6 +820,52 @@ std::vector<std::string> RulesLines()
     };
 }
 
+namespace {
+
+// What the table of files says of a log beside its name.
+std::string FileNote(const LogFile& log)
+{
+    std::string note;
+    if (log.fileName == "q5ee_p.cbr")
+        note = "portable: the / of the call is _ in the file name";
+    else if (log.fileName == "Q7GG.LOG")
+        note = "upper-case file name";
+    else if (log.fileName.find(".log") != std::string::npos)
+        note = ".log instead of .cbr";
+    if (log.style.frequency == FrequencyLayout::SingleBlank)
+        note += "; one blank before the frequency";
+    if (!log.style.alignedColumns)
+        note += note.empty() ? "single blanks between fields" : "; single blanks between fields";
+    return note;
+}
+
+// The missed lists that stay after the review, with their entries:
+// ' `missed/x.err` (A B), `missed/y.err` (C)'.
+std::string ListsLeftText(const SampleContest& sample)
+{
+    std::string t;
+    std::map<std::string, std::vector<std::string>> left(sample.missedLists.begin(), sample.missedLists.end());
+    for (const ReviewStep& s : sample.review)
+        if (s.select != 0) {
+            auto& e = left.at(s.missedList);
+            e.erase(std::remove(e.begin(), e.end(), s.removes), e.end());
+        }
+    bool first = true;
+    for (const auto& [name, entries] : left) {
+        if (entries.empty())
+            continue;
+        t += first ? " `" : ", `";
+        first = false;
+        t += name + "` (";
+        for (size_t k = 0; k < entries.size(); ++k)
+            t += (k ? " " : "") + entries[k];
+        t += ")";
+    }
+    return t;
+}
+
+} // namespace
+
 std::string ReadmeText(const SampleContest& sample)
 {
     std::string t;
@@ -832,21 +878,9 @@ std::string ReadmeText(const SampleContest& sample)
          "again byte for byte) and checked by their tests. Edit the generator, not the files.\n\n";
     t += "## What is in it\n\n";
     t += "| file | station | QSOs | written by | note |\n|---|---|---|---|---|\n";
-    for (const LogFile& log : sample.logs) {
-        std::string note;
-        if (log.fileName == "q5ee_p.cbr")
-            note = "portable: the / of the call is _ in the file name";
-        else if (log.fileName == "Q7GG.LOG")
-            note = "upper-case file name";
-        else if (log.fileName.find(".log") != std::string::npos)
-            note = ".log instead of .cbr";
-        if (log.style.frequency == FrequencyLayout::SingleBlank)
-            note += "; one blank before the frequency";
-        if (!log.style.alignedColumns)
-            note += note.empty() ? "single blanks between fields" : "; single blanks between fields";
+    for (const LogFile& log : sample.logs)
         t += "| `" + log.fileName + "` | " + log.station.call + " | " + std::to_string(log.qsos.size()) + " | " +
-             log.station.createdBy + " | " + note + " |\n";
-    }
+             log.station.createdBy + " | " + FileNote(log) + " |\n";
     t += "| `rules.txt` | | | | the contest rules: not a log, the walk passes it over |\n";
     t += "| `README.md`, `review.txt` | | | | this text and the review as a table: not logs |\n";
     t += "| `missed/*.err` | | | | one list per call written on a `????` line: the stations that wrote it |\n\n";
@@ -872,23 +906,7 @@ std::string ReadmeText(const SampleContest& sample)
              " | " + s.story + " |\n";
     }
     t += "\nThe lists that stay after the review:";
-    std::map<std::string, std::vector<std::string>> left(sample.missedLists.begin(), sample.missedLists.end());
-    for (const ReviewStep& s : sample.review)
-        if (s.select != 0) {
-            auto& e = left.at(s.missedList);
-            e.erase(std::remove(e.begin(), e.end(), s.removes), e.end());
-        }
-    bool first = true;
-    for (const auto& [name, entries] : left) {
-        if (entries.empty())
-            continue;
-        t += first ? " `" : ", `";
-        first = false;
-        t += name + "` (";
-        for (size_t k = 0; k < entries.size(); ++k)
-            t += (k ? " " : "") + entries[k];
-        t += ")";
-    }
+    t += ListsLeftText(sample);
     t += ".\n\n`review.txt` holds the same review as a table for the end-to-end test.\n";
     return t;
 }
