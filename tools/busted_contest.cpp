@@ -473,15 +473,10 @@ std::vector<std::vector<LoggedRow>> LogRows(SplitMix64& rng, const std::vector<C
             const bool isRecord = p && p->nilSide == me;
             if (p && !isRecord && p->kind == BustKind::NoCounterpart)
                 continue;
-            LoggedRow row;
+            LoggedRow row = LogContact(rng, 0.3, c.minute, clock[me], kBands[size_t(c.band)], c.mode);
             row.record = c.record;
             row.isRecord = isRecord;
-            const int jitter = rng.Chance(0.3) ? int(rng.Below(3)) - 1 : 0;
-            row.logged = c.minute + clock[me] + jitter;
             Qso& q = row.qso;
-            q.mode = c.mode;
-            q.khz = DrawKhz(kBands[size_t(c.band)], c.mode, rng);
-            q.sentRst = q.receivedRst = ReportOf(c.mode);
             q.ownCall = calls[me];
             q.sentExchange = sent[size_t(s)];
             q.workedCall = you < logs ? calls[you] : c.otherCall;

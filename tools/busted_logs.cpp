@@ -24,6 +24,17 @@ int DrawKhz(const Band& band, Mode mode, SplitMix64& rng)
     return mode == Mode::SSB ? rng.Between(band.ssbLow, band.ssbHigh) : rng.Between(band.cwLow, band.cwHigh);
 }
 
+LoggedRow LogContact(SplitMix64& rng, double jitterChance, int trueMinute, int clock, const Band& band, Mode mode)
+{
+    LoggedRow row;
+    const int jitter = rng.Chance(jitterChance) ? int(rng.Below(3)) - 1 : 0;
+    row.logged = trueMinute + clock + jitter;
+    row.qso.mode = mode;
+    row.qso.khz = DrawKhz(band, mode, rng);
+    row.qso.sentRst = row.qso.receivedRst = ReportOf(mode);
+    return row;
+}
+
 void BustByKind(PlannedRecord& record, const std::string& truth, uint64_t pick)
 {
     record.busted = BustCall(truth, record.kind, pick);

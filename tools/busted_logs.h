@@ -46,6 +46,11 @@ Mode DrawMode(ContestModes modes, SplitMix64& rng, bool rttyWhenMixed);
 // A frequency of the mode's part of the band.
 int DrawKhz(const Band& band, Mode mode, SplitMix64& rng);
 
+// A station's line of a contact, so far as both generators make it alike:
+// logged at the true minute by the station's clock, a minute off either way
+// at `jitterChance`; on a frequency of the band; the mode's reports.
+LoggedRow LogContact(SplitMix64& rng, double jitterChance, int trueMinute, int clock, const Band& band, Mode mode);
+
 // Busts `truth` by the record's kind into record.busted; a call without a
 // character for that error gets a plain edit, and the kind becomes Typo.
 void BustByKind(PlannedRecord& record, const std::string& truth, uint64_t pick);

@@ -382,15 +382,11 @@ private:
                 const bool isRecord = p && p->nilSide == me;
                 if (p && !isRecord && p->kind == BustKind::NoCounterpart)
                     continue;
-                LoggedRow row;
+                LoggedRow row =
+                    LogContact(rng_, 0.25, c.minute, stations_[me].clock, kRealBands[size_t(c.band)], c.mode);
                 row.record = c.record;
                 row.isRecord = isRecord;
-                const int jitter = rng_.Chance(0.25) ? int(rng_.Below(3)) - 1 : 0;
-                row.logged = c.minute + stations_[me].clock + jitter;
                 Qso& q = row.qso;
-                q.mode = c.mode;
-                q.khz = DrawKhz(kRealBands[size_t(c.band)], c.mode, rng_);
-                q.sentRst = q.receivedRst = ReportOf(c.mode);
                 q.ownCall = stations_[me].call;
                 q.sentExchange = c.sent[size_t(s)];
                 q.workedCall = stations_[you].call;
