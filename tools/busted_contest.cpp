@@ -420,7 +420,7 @@ std::vector<PlannedRecord> PlanRecords(SplitMix64& rng, const BustedContestOptio
         switch (p.kind) {
         case BustKind::Exchange:
             p.busted = BustTwice(truth, c.mode, pick);
-            p.exchange = "*"; // a likely error in the serial, made when the line is logged
+            p.exchange.assign(1, '*'); // a likely error in the serial, made when the line is logged
             break;
         case BustKind::Drift:
         case BustKind::Hour: {
