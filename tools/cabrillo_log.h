@@ -121,10 +121,12 @@ void MakeFolders(const std::string& path);
 struct Band {
     int cwLow, cwHigh, ssbLow, ssbHigh; // kHz; a designator band has all four equal
 };
+inline constexpr Band kBand160m{1810, 1840, 1840, 1900};
 inline constexpr Band kBand80m{3505, 3560, 3700, 3775};
 inline constexpr Band kBand40m{7005, 7035, 7060, 7150};
 inline constexpr Band kBand20m{14005, 14060, 14150, 14300};
 inline constexpr Band kBand15m{21005, 21070, 21200, 21400};
+inline constexpr Band kBand10m{28005, 28070, 28400, 28600};
 inline constexpr Band kBand2m{144, 144, 144, 144};
 inline constexpr Band kBand70cm{432, 432, 432, 432};
 

@@ -105,8 +105,7 @@ struct RealContact {
     int record = -1;
 };
 
-const std::array<Band, 6> kRealBands = {
-    kBand80m, kBand40m, kBand20m, kBand15m, Band{28005, 28070, 28400, 28600}, Band{1810, 1840, 1840, 1900}};
+const std::array<Band, 6> kRealBands = {kBand80m, kBand40m, kBand20m, kBand15m, kBand10m, kBand160m};
 
 // An exchange as an operator busts it: one character, as the mode confuses it.
 std::string BustExchange(const std::string& exchange, Mode mode, SplitMix64& rng)
