@@ -189,17 +189,8 @@ void LikelyOne(std::string& call, Mode mode, SplitMix64& rng)
         Typo(call, rng);
 }
 
-std::string MakeCall(SplitMix64& rng)
-{
-    std::string call = "Q";
-    if (rng.Chance(0.5))
-        call += kAlphabet[size_t(rng.Below(kAlphabet.size()))];
-    call += char('0' + rng.Below(10));
-    const int letters = rng.Chance(0.2) ? 1 : rng.Chance(0.5) ? 2 : 3;
-    for (int i = 0; i < letters; ++i)
-        call += kAlphabet[size_t(rng.Below(kAlphabet.size()))];
-    return call;
-}
+// Calls of many shapes: one or two prefix letters, suffixes of one to three.
+constexpr CallShape kCallShape{0.5, 0.2, 0.5};
 
 struct Contact {
     size_t a = 0, b = 0;          // stations; b >= logs for a station without a log
@@ -280,7 +271,7 @@ std::vector<std::string> DrawCalls(SplitMix64& rng, std::set<std::string>& taken
 {
     std::vector<std::string> calls;
     while (calls.size() < count) {
-        std::string call = MakeCall(rng);
+        std::string call = DrawCall(rng, kCallShape);
         if (taken.insert(call).second)
             calls.push_back(call);
     }

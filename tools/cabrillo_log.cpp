@@ -1,6 +1,7 @@
 #include "tools/cabrillo_log.h"
 
 #include "platform/file_system.h"
+#include "tools/split_mix64.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,6 +34,19 @@ std::string MissedEntryOfCall(std::string_view call)
 std::string MissedListName(std::string_view call)
 {
     return "missed/" + FileNameOfCall(call) + ".err";
+}
+
+std::string DrawCall(SplitMix64& rng, const CallShape& shape)
+{
+    constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string call = "Q";
+    if (shape.prefixLetter > 0 && rng.Chance(shape.prefixLetter))
+        call += kAlphabet[size_t(rng.Below(kAlphabet.size()))];
+    call += char('0' + rng.Below(10));
+    const int letters = shape.oneLetter > 0 && rng.Chance(shape.oneLetter) ? 1 : rng.Chance(shape.twoLetters) ? 2 : 3;
+    for (int i = 0; i < letters; ++i)
+        call += kAlphabet[size_t(rng.Below(kAlphabet.size()))];
+    return call;
 }
 
 std::string FormatDate(int year, int month, int day)

@@ -12,6 +12,8 @@
 // sample contest, the synthetic contests and the busted contests.
 namespace contest {
 
+class SplitMix64;
+
 enum class Mode { CW, SSB, RY };
 
 // The codes the cross-check leaves after the review marker.
@@ -96,6 +98,17 @@ std::string FileNameOfCall(std::string_view call);
 std::string MissedEntryOfCall(std::string_view call);
 // "missed/<file-name form>.err"
 std::string MissedListName(std::string_view call);
+
+// The shape of the calls of stations drawn at random: Q, a second prefix
+// letter at `prefixLetter`, a figure, and a suffix of one letter at
+// `oneLetter`, else of two at `twoLetters`, else of three. A chance of 0
+// draws nothing from the generator.
+struct CallShape {
+    double prefixLetter = 0;
+    double oneLetter = 0;
+    double twoLetters = 0.7;
+};
+std::string DrawCall(SplitMix64& rng, const CallShape& shape);
 
 std::string FormatDate(int year, int month, int day);
 std::string FormatTime(int minute);

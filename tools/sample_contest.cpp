@@ -172,17 +172,6 @@ int RunFrequency(SplitMix64& rng, int slot)
                                     : rng.Between(band.ssbLow / 5, band.ssbHigh / 5) * 5;
 }
 
-std::string RandomCall(SplitMix64& rng)
-{
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string call = "Q";
-    call += char('0' + rng.Below(10));
-    const int n = rng.Chance(0.7) ? 2 : 3;
-    for (int i = 0; i < n; ++i)
-        call += letters[rng.Below(26)];
-    return call;
-}
-
 // Builds the sample contest step by step, every step drawing from one
 // generator in turn, so the order of the steps is part of the bytes.
 class SampleBuilder {
@@ -278,7 +267,7 @@ void SampleBuilder::ReserveCalls()
 void SampleBuilder::DrawPool()
 {
     while (pool_.size() < 170) {
-        std::string call = RandomCall(rng_);
+        std::string call = DrawCall(rng_, CallShape{});
         if (taken_.count(call))
             continue;
         taken_.insert(call);
