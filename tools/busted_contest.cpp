@@ -1,5 +1,6 @@
 #include "tools/busted_contest.h"
 
+#include "tools/busted_logs.h"
 #include "tools/split_mix64.h"
 
 #include <algorithm>
@@ -188,17 +189,8 @@ void LikelyOne(std::string& call, Mode mode, SplitMix64& rng)
         Typo(call, rng);
 }
 
-std::string MakeCall(SplitMix64& rng)
-{
-    std::string call = "Q";
-    if (rng.Chance(0.5))
-        call += kAlphabet[size_t(rng.Below(kAlphabet.size()))];
-    call += char('0' + rng.Below(10));
-    const int letters = rng.Chance(0.2) ? 1 : rng.Chance(0.5) ? 2 : 3;
-    for (int i = 0; i < letters; ++i)
-        call += kAlphabet[size_t(rng.Below(kAlphabet.size()))];
-    return call;
-}
+// Calls of many shapes: one or two prefix letters, suffixes of one to three.
+constexpr CallShape kCallShape{0.5, 0.2, 0.5};
 
 struct Contact {
     size_t a = 0, b = 0;          // stations; b >= logs for a station without a log
@@ -209,21 +201,7 @@ struct Contact {
     int record = -1;              // index into the records
 };
 
-struct Planned {
-    BustKind kind;
-    size_t nilSide;               // the station whose line is the record
-    std::string busted;           // what the other side logged
-    std::string exchange;         // what the other side logged as received ("" = right)
-};
-
 const std::array<Band, 4> kBands = {kBand80m, kBand40m, kBand20m, kBand15m};
-
-std::string Serial(int n)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%03d", n);
-    return text;
-}
 
 } // namespace
 
@@ -286,28 +264,24 @@ std::string BustCall(std::string_view call, BustKind kind, uint64_t pick)
     return {};
 }
 
-BustedContest WriteBustedContest(const std::string& folder, const BustedContestOptions& o)
-{
-    if (o.logs < 2 || o.qsosPerLog < 10 || o.records < 0)
-        throw std::invalid_argument("a busted contest needs 2 logs or more and 10 QSOs a log");
-    SplitMix64 rng(Mix(o.seed, 0x5157));
-    const size_t logs = size_t(o.logs);
+namespace {
 
-    std::set<std::string> taken;
+// `count` calls not taken yet, drawn in turn.
+std::vector<std::string> DrawCalls(SplitMix64& rng, std::set<std::string>& taken, size_t count)
+{
     std::vector<std::string> calls;
-    while (calls.size() < logs) {
-        std::string call = MakeCall(rng);
+    while (calls.size() < count) {
+        std::string call = DrawCall(rng, kCallShape);
         if (taken.insert(call).second)
             calls.push_back(call);
     }
-    std::vector<std::string> others;
-    while (others.size() < 3000) {
-        std::string call = MakeCall(rng);
-        if (taken.insert(call).second)
-            others.push_back(call);
-    }
-    // Each log's clock: mostly right, some a few minutes off, some drifting
-    // past ten minutes, some an hour off.
+    return calls;
+}
+
+// Each log's clock: mostly right, some a few minutes off, some drifting
+// past ten minutes, some an hour off.
+std::vector<int> DrawClocks(SplitMix64& rng, size_t logs)
+{
     std::vector<int> clock(logs, 0);
     for (int& c : clock) {
         const double u = rng.Unit();
@@ -319,21 +293,16 @@ BustedContest WriteBustedContest(const std::string& folder, const BustedContestO
         else if (u < 0.30)
             c = sign * (60 + rng.Between(0, 1));
     }
+    return clock;
+}
 
-    auto modeOf = [&](SplitMix64& g) {
-        switch (o.modes) {
-        case ContestModes::Cw: return Mode::CW;
-        case ContestModes::Phone: return Mode::SSB;
-        case ContestModes::Rtty: return Mode::RY;
-        case ContestModes::Mixed: break;
-        }
-        const uint64_t m = g.Below(3);
-        return m == 0 ? Mode::CW : m == 1 ? Mode::SSB : Mode::RY;
-    };
-
-    // Half of each log's QSOs with other logs, half with stations without one.
+// Half of each log's QSOs with other logs (the first `between` contacts
+// drawn), half with stations without one; ordered by minute.
+std::vector<Contact> DrawContacts(SplitMix64& rng, const BustedContestOptions& o, size_t between,
+                                  const std::vector<std::string>& others)
+{
+    const size_t logs = size_t(o.logs);
     std::vector<Contact> contacts;
-    const size_t between = logs * size_t(o.qsosPerLog) / 4;
     for (size_t k = 0; k < between; ++k) {
         Contact c;
         c.a = size_t(rng.Below(logs));
@@ -342,7 +311,7 @@ BustedContest WriteBustedContest(const std::string& folder, const BustedContestO
         while (c.b == c.a);
         c.minute = int(rng.Below(1440));
         c.band = int(rng.Below(kBands.size()));
-        c.mode = modeOf(rng);
+        c.mode = DrawMode(o.modes, rng, true);
         contacts.push_back(c);
     }
     for (size_t x = 0; x < logs; ++x) {
@@ -353,24 +322,70 @@ BustedContest WriteBustedContest(const std::string& folder, const BustedContestO
             c.otherCall = others[size_t(rng.Below(others.size()))];
             c.minute = int(rng.Below(1440));
             c.band = int(rng.Below(kBands.size()));
-            c.mode = modeOf(rng);
+            c.mode = DrawMode(o.modes, rng, true);
             contacts.push_back(c);
         }
     }
     std::sort(contacts.begin(), contacts.end(), [](const Contact& l, const Contact& r) { return l.minute < r.minute; });
-    // Serial numbers as each side sends them, in the order of the contacts.
+    return contacts;
+}
+
+// Serial numbers as each side sends them, in the order of the contacts.
+std::vector<std::array<std::string, 2>> SendSerials(SplitMix64& rng, const std::vector<Contact>& contacts, size_t logs)
+{
     std::vector<std::array<std::string, 2>> sentOf(contacts.size());
-    {
-        std::vector<int> serial(logs, 0);
-        for (size_t k = 0; k < contacts.size(); ++k) {
-            const std::array<size_t, 2> sides = {contacts[k].a, contacts[k].b};
-            for (size_t s = 0; s < 2; ++s)
-                sentOf[k][s] = Serial(sides[s] < logs ? ++serial[sides[s]] : 1 + int(rng.Below(900)));
+    std::vector<int> serial(logs, 0);
+    for (size_t k = 0; k < contacts.size(); ++k) {
+        const std::array<size_t, 2> sides = {contacts[k].a, contacts[k].b};
+        for (size_t s = 0; s < 2; ++s)
+            sentOf[k][s] = FormatSerial(sides[s] < logs ? ++serial[sides[s]] : 1 + int(rng.Below(900)));
+    }
+    return sentOf;
+}
+
+// The kind of error of a record on a contact of `mode` with `truth`.
+BustKind DrawKind(SplitMix64& rng, Mode mode, const std::string& truth)
+{
+    std::vector<BustKind> kinds = {BustKind::Typo, BustKind::Typo2, BustKind::Exchange, BustKind::NoCounterpart};
+    if (mode == Mode::CW)
+        kinds.insert(kinds.end(), {BustKind::Morse, BustKind::Morse, BustKind::Morse2, BustKind::Spacing});
+    else if (mode == Mode::SSB)
+        kinds.insert(kinds.end(), {BustKind::Sound, BustKind::Sound, BustKind::Sound2});
+    else if (truth.find_first_of("O0") != std::string::npos)
+        kinds.insert(kinds.end(), {BustKind::Shift, BustKind::Shift, BustKind::ZeroO});
+    else
+        kinds.insert(kinds.end(), {BustKind::Shift, BustKind::Shift});
+    return kinds[size_t(rng.Below(kinds.size()))];
+}
+
+// A likely and a plain edit in the call, the plain edit two places or more
+// from the likely one, so that the two stay two edits.
+std::string BustTwice(const std::string& truth, Mode mode, uint64_t pick)
+{
+    SplitMix64 g(pick);
+    std::string busted = truth;
+    LikelyOne(busted, mode, g);
+    size_t changed = 0;
+    while (changed < truth.size() && busted[changed] == truth[changed])
+        ++changed;
+    for (size_t k = 0; k < busted.size(); ++k) {
+        const size_t i = (size_t(g.Below(busted.size())) + k) % busted.size();
+        if (i + 1 < changed || i > changed + 1) {
+            busted[i] = busted[i] == 'X' ? 'Y' : 'X';
+            break;
         }
     }
+    return busted;
+}
 
-    // The records: contacts between two logs, each with its error.
-    std::vector<Planned> planned;
+// The records: contacts between two logs, each with its error.
+std::vector<PlannedRecord> PlanRecords(SplitMix64& rng, const BustedContestOptions& o, size_t between,
+                                       const std::vector<std::string>& calls, const std::vector<int>& clock,
+                                       std::vector<Contact>& contacts,
+                                       const std::vector<std::array<std::string, 2>>& sentOf)
+{
+    const size_t logs = size_t(o.logs);
+    std::vector<PlannedRecord> planned;
     for (int n = 0; n < o.records && n < int(between); ++n) {
         size_t k = 0;
         do
@@ -378,21 +393,12 @@ BustedContest WriteBustedContest(const std::string& folder, const BustedContestO
         while (contacts[k].b >= logs || contacts[k].record >= 0);
         Contact& c = contacts[k];
         c.record = int(planned.size());
-        Planned p;
+        PlannedRecord p;
         p.nilSide = rng.Chance(0.5) ? c.a : c.b;
         const size_t other = p.nilSide == c.a ? c.b : c.a;
         const std::string& truth = calls[p.nilSide];
         const int apart = std::abs(clock[other] - clock[p.nilSide]);
-        std::vector<BustKind> kinds = {BustKind::Typo, BustKind::Typo2, BustKind::Exchange, BustKind::NoCounterpart};
-        if (c.mode == Mode::CW)
-            kinds.insert(kinds.end(), {BustKind::Morse, BustKind::Morse, BustKind::Morse2, BustKind::Spacing});
-        else if (c.mode == Mode::SSB)
-            kinds.insert(kinds.end(), {BustKind::Sound, BustKind::Sound, BustKind::Sound2});
-        else if (truth.find_first_of("O0") != std::string::npos)
-            kinds.insert(kinds.end(), {BustKind::Shift, BustKind::Shift, BustKind::ZeroO});
-        else
-            kinds.insert(kinds.end(), {BustKind::Shift, BustKind::Shift});
-        p.kind = kinds[size_t(rng.Below(kinds.size()))];
+        p.kind = DrawKind(rng, c.mode, truth);
         // On phone the figures heard wrong are five and nine.
         if (p.kind == BustKind::Exchange && c.mode == Mode::SSB &&
             sentOf[k][p.nilSide == c.a ? 0 : 1].find_first_of("59") == std::string::npos)
@@ -403,25 +409,10 @@ BustedContest WriteBustedContest(const std::string& folder, const BustedContestO
             p.kind = BustKind::Drift;
         const uint64_t pick = rng.Next();
         switch (p.kind) {
-        case BustKind::Exchange: {
-            // The plain edit two places or more from the likely one, so
-            // that the two stay two edits.
-            SplitMix64 g(pick);
-            p.busted = truth;
-            LikelyOne(p.busted, c.mode, g);
-            size_t changed = 0;
-            while (changed < truth.size() && p.busted[changed] == truth[changed])
-                ++changed;
-            for (size_t k = 0; k < p.busted.size(); ++k) {
-                const size_t i = (size_t(g.Below(p.busted.size())) + k) % p.busted.size();
-                if (i + 1 < changed || i > changed + 1) {
-                    p.busted[i] = p.busted[i] == 'X' ? 'Y' : 'X';
-                    break;
-                }
-            }
-            p.exchange = "*"; // a likely error in the serial, made below
+        case BustKind::Exchange:
+            p.busted = BustTwice(truth, c.mode, pick);
+            p.exchange.assign(1, '*'); // a likely error in the serial, made when the line is logged
             break;
-        }
         case BustKind::Drift:
         case BustKind::Hour: {
             SplitMix64 g(pick);
@@ -430,25 +421,37 @@ BustedContest WriteBustedContest(const std::string& folder, const BustedContestO
             break;
         }
         case BustKind::NoCounterpart: break;
-        default:
-            p.busted = BustCall(truth, p.kind, pick);
-            if (p.busted.empty()) { // the call has no letter for that error
-                p.kind = BustKind::Typo;
-                p.busted = BustCall(truth, p.kind, pick);
-            }
-            break;
+        default: BustByKind(p, truth, pick); break;
         }
         planned.push_back(p);
     }
+    return planned;
+}
 
-    // Each log's lines: the contacts its station logged, by its own clock.
-    struct Row {
-        int logged = 0;
-        Qso qso;
-        int record = -1;
-        bool isRecord = false;
-    };
-    std::vector<std::vector<Row>> rows(logs);
+// A serial as an operator of the mode copies it wrong: one figure of the
+// last two off by one on CW, a five and a nine swapped on phone, a figure
+// printed as its letter on RTTY.
+void BustSerial(std::string& e, Mode mode, SplitMix64& rng)
+{
+    size_t i = e.size() - 1 - size_t(rng.Below(2));
+    if (mode == Mode::SSB)
+        i = e.find_last_of("59");
+    if (mode == Mode::CW)
+        e[i] = char('0' + (e[i] - '0' + (rng.Chance(0.5) ? 1 : 9)) % 10);
+    else if (mode == Mode::SSB)
+        e[i] = e[i] == '5' ? '9' : e[i] == '9' ? '5' : char('0' + (e[i] - '0' + 1) % 10);
+    else
+        e[i] = LetterOf(e[i]) != ' ' ? LetterOf(e[i]) : e[i];
+}
+
+// Each log's lines: the contacts its station logged, by its own clock.
+std::vector<std::vector<LoggedRow>> LogRows(SplitMix64& rng, const std::vector<Contact>& contacts,
+                                            const std::vector<std::array<std::string, 2>>& sentOf,
+                                            const std::vector<PlannedRecord>& planned,
+                                            const std::vector<std::string>& calls, const std::vector<int>& clock)
+{
+    const size_t logs = calls.size();
+    std::vector<std::vector<LoggedRow>> rows(logs);
     for (size_t k = 0; k < contacts.size(); ++k) {
         const Contact& c = contacts[k];
         const std::array<size_t, 2> sides = {c.a, c.b};
@@ -457,87 +460,50 @@ BustedContest WriteBustedContest(const std::string& folder, const BustedContestO
             const size_t me = sides[size_t(s)], you = sides[size_t(1 - s)];
             if (me >= logs)
                 continue;
-            const Planned* p = c.record >= 0 ? &planned[size_t(c.record)] : nullptr;
+            const PlannedRecord* p = c.record >= 0 ? &planned[size_t(c.record)] : nullptr;
             const bool isRecord = p && p->nilSide == me;
             if (p && !isRecord && p->kind == BustKind::NoCounterpart)
                 continue;
-            Row row;
+            LoggedRow row = LogContact(rng, 0.3, c.minute, clock[me], kBands[size_t(c.band)], c.mode);
             row.record = c.record;
             row.isRecord = isRecord;
-            const int jitter = rng.Chance(0.3) ? int(rng.Below(3)) - 1 : 0;
-            row.logged = c.minute + clock[me] + jitter;
             Qso& q = row.qso;
-            q.mode = c.mode;
-            const Band& band = kBands[size_t(c.band)];
-            q.khz = c.mode == Mode::SSB ? rng.Between(band.ssbLow, band.ssbHigh) : rng.Between(band.cwLow, band.cwHigh);
-            q.sentRst = q.receivedRst = c.mode == Mode::SSB ? "59" : "599";
             q.ownCall = calls[me];
             q.sentExchange = sent[size_t(s)];
             q.workedCall = you < logs ? calls[you] : c.otherCall;
             q.receivedExchange = sent[size_t(1 - s)];
-            q.code = isRecord ? "NIL_" : "_OK_";
+            q.code = isRecord ? kNil : kOk;
             if (p && !isRecord) {
                 q.workedCall = p->busted;
-                q.code = "????";
-                if (!p->exchange.empty()) {
-                    std::string& e = q.receivedExchange;
-                    size_t i = e.size() - 1 - size_t(rng.Below(2));
-                    if (c.mode == Mode::SSB)
-                        i = e.find_last_of("59");
-                    if (c.mode == Mode::CW)
-                        e[i] = char('0' + (e[i] - '0' + (rng.Chance(0.5) ? 1 : 9)) % 10);
-                    else if (c.mode == Mode::SSB)
-                        e[i] = e[i] == '5' ? '9' : e[i] == '9' ? '5' : char('0' + (e[i] - '0' + 1) % 10);
-                    else
-                        e[i] = LetterOf(e[i]) != ' ' ? LetterOf(e[i]) : e[i];
-                }
+                q.code = kUnmatched;
+                if (!p->exchange.empty())
+                    BustSerial(q.receivedExchange, c.mode, rng);
             }
             rows[me].push_back(std::move(row));
         }
     }
+    return rows;
+}
 
-    MakeFolders(folder);
-    BustedContest result;
-    std::vector<std::array<int, 2>> where(planned.size(), {-1, -1}); // record row, truth row
-    std::vector<Qso> recordQso(planned.size());
-    for (size_t x = 0; x < logs; ++x) {
-        std::stable_sort(rows[x].begin(), rows[x].end(), [](const Row& l, const Row& r) { return l.logged < r.logged; });
-        LogFile log;
-        log.fileName = FileNameOfCall(calls[x]) + ".cbr";
-        log.contest = "QUELLNOR-BUSTS";
-        log.station.call = calls[x];
-        log.station.location = "DX";
-        log.station.createdBy = "busted_contest 1.0";
-        const size_t header = HeaderLines(log).size();
-        for (size_t i = 0; i < rows[x].size(); ++i) {
-            Row& row = rows[x][i];
-            // From 1200 of the 3rd on, each log's clock as it runs.
-            const int at = 720 + std::clamp(row.logged, -700, 1440 + 700);
-            row.qso.day = 3 + at / 1440;
-            row.qso.minute = at % 1440;
-            log.qsos.push_back(row.qso);
-            if (row.record >= 0)
-                where[size_t(row.record)][row.isRecord ? 0 : 1] = int(header + i);
-            if (row.isRecord)
-                recordQso[size_t(row.record)] = row.qso;
-        }
-        WriteLog(folder, log);
-        result.logFiles.push_back(log.fileName);
-    }
-    for (size_t r = 0; r < planned.size(); ++r) {
-        const Planned& p = planned[r];
-        BustedRecord b;
-        b.kind = p.kind;
-        b.recordLog = FileNameOfCall(calls[p.nilSide]) + ".cbr";
-        b.recordRow = size_t(where[r][0]);
-        b.truthRow = where[r][1];
-        b.truthCall = p.busted;
-        const LogFile shell;
-        b.record = FormatQso(recordQso[r], shell.year, shell.month, shell.style);
-        b.correspondentLog = FileNameOfCall(recordQso[r].workedCall) + ".cbr";
-        result.records.push_back(b);
-    }
-    return result;
+} // namespace
+
+BustedContest WriteBustedContest(const std::string& folder, const BustedContestOptions& o)
+{
+    if (o.logs < 2 || o.qsosPerLog < 10 || o.records < 0)
+        throw std::invalid_argument("a busted contest needs 2 logs or more and 10 QSOs a log");
+    SplitMix64 rng(Mix(o.seed, 0x5157));
+    const size_t logs = size_t(o.logs);
+    std::set<std::string> taken;
+    const std::vector<std::string> calls = DrawCalls(rng, taken, logs);
+    const std::vector<std::string> others = DrawCalls(rng, taken, 3000);
+    const std::vector<int> clock = DrawClocks(rng, logs);
+    const size_t between = logs * size_t(o.qsosPerLog) / 4;
+    std::vector<Contact> contacts = DrawContacts(rng, o, between, others);
+    const std::vector<std::array<std::string, 2>> sentOf = SendSerials(rng, contacts, logs);
+    const std::vector<PlannedRecord> planned = PlanRecords(rng, o, between, calls, clock, contacts, sentOf);
+    std::vector<std::vector<LoggedRow>> rows = LogRows(rng, contacts, sentOf, planned, calls, clock);
+    // From 1200 of the 3rd on.
+    return WriteBustedLogs(folder, calls, rows, planned, {"QUELLNOR-BUSTS", "busted_contest 1.0", 3, 720, -700, 1440 + 700});
 }
 
 } // namespace contest

@@ -1,6 +1,7 @@
 #include "tools/cabrillo_log.h"
 
 #include "platform/file_system.h"
+#include "tools/split_mix64.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -35,6 +36,19 @@ std::string MissedListName(std::string_view call)
     return "missed/" + FileNameOfCall(call) + ".err";
 }
 
+std::string DrawCall(SplitMix64& rng, const CallShape& shape)
+{
+    constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string call = "Q";
+    if (shape.prefixLetter > 0 && rng.Chance(shape.prefixLetter))
+        call += kAlphabet[size_t(rng.Below(kAlphabet.size()))];
+    call += char('0' + rng.Below(10));
+    const int letters = shape.oneLetter > 0 && rng.Chance(shape.oneLetter) ? 1 : rng.Chance(shape.twoLetters) ? 2 : 3;
+    for (int i = 0; i < letters; ++i)
+        call += kAlphabet[size_t(rng.Below(kAlphabet.size()))];
+    return call;
+}
+
 std::string FormatDate(int year, int month, int day)
 {
     char text[16];
@@ -46,6 +60,13 @@ std::string FormatTime(int minute)
 {
     char text[8];
     std::snprintf(text, sizeof text, "%02d%02d", (minute / 60) % 100, minute % 60);
+    return text;
+}
+
+std::string FormatSerial(int number)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d", number);
     return text;
 }
 
@@ -170,6 +191,18 @@ void WriteCrLfFile(const std::string& path, const std::vector<std::string>& line
 void WriteLog(const std::string& folder, const LogFile& log)
 {
     WriteCrLfFile(folder + "/" + log.fileName, LogLines(log));
+}
+
+bool WalkBefore(std::string_view a, std::string_view b)
+{
+    return platform::LessIgnoringAsciiCase(a, b);
+}
+
+void WriteMissedLists(const std::string& folder,
+                      const std::vector<std::pair<std::string, std::vector<std::string>>>& lists)
+{
+    for (const auto& [name, entries] : lists)
+        WriteCrLfFile(folder + "/" + name, entries);
 }
 
 void MakeFolders(const std::string& path)

@@ -2,6 +2,7 @@
 
 #include "tools/busted_contest.h"
 
+#include "tools/busted_logs.h"
 #include "tools/split_mix64.h"
 
 #include <algorithm>
@@ -81,15 +82,8 @@ constexpr std::array<std::string_view, 7> kPowers = {"100", "KW", "1K", "500", "
 
 std::string Two(int n)
 {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", n);
-    return text;
-}
-
-std::string SerialText(int n)
-{
     char text[16];
-    std::snprintf(text, sizeof text, "%03d", n);
+    std::snprintf(text, sizeof text, "%02d", n);
     return text;
 }
 
@@ -111,15 +105,7 @@ struct RealContact {
     int record = -1;
 };
 
-struct RealPlanned {
-    BustKind kind = BustKind::Typo;
-    size_t nilSide = 0;
-    std::string busted;   // the call the other side logged
-    std::string exchange; // what the other side logged as received, "" for as sent
-};
-
-const std::array<Band, 6> kRealBands = {
-    kBand80m, kBand40m, kBand20m, kBand15m, Band{28005, 28070, 28400, 28600}, Band{1810, 1840, 1840, 1900}};
+const std::array<Band, 6> kRealBands = {kBand80m, kBand40m, kBand20m, kBand15m, kBand10m, kBand160m};
 
 // An exchange as an operator busts it: one character, as the mode confuses it.
 std::string BustExchange(const std::string& exchange, Mode mode, SplitMix64& rng)
@@ -169,269 +155,273 @@ std::vector<std::string> RealisticCalls(size_t count, uint64_t seed)
     return calls;
 }
 
-BustedContest WriteRealisticContest(const std::string& folder, const RealisticContestOptions& o)
-{
-    if (o.logs < 2 || o.others < 1 || o.records < 0)
-        throw std::invalid_argument("a realistic contest needs 2 logs or more and one station without a log");
-    SplitMix64 rng(Mix(o.seed, 0x7EA1));
-    const size_t logs = size_t(o.logs);
-    const std::vector<std::string> calls = RealisticCalls(logs + size_t(o.others), o.seed);
+namespace {
+
+// The steps of a realistic contest, in the order they draw from one
+// generator.
+class RealisticContest {
+public:
+    explicit RealisticContest(const RealisticContestOptions& o)
+        : o_(o), rng_(Mix(o.seed, 0x7EA1)), logs_(size_t(o.logs)), zones_(o.exchange == ExchangeKind::ItuZone ? 75 : 40)
+    {
+    }
+
+    BustedContest Write(const std::string& folder)
+    {
+        MakeStations();
+        OpenZones();
+        DrawRuns();
+        SendExchanges();
+        PlanRecords();
+        std::vector<std::vector<LoggedRow>> rows = LogRows();
+        std::vector<std::string> calls;
+        for (size_t i = 0; i < logs_; ++i)
+            calls.push_back(stations_[i].call);
+        // From 0000 of the 3rd on.
+        return WriteBustedLogs(folder, calls, rows, planned_,
+                               {"QUELLNOR-REAL", "busted_contest 2.0", 2, 1440, -1400, kContestMinutes + 1400});
+    }
+
+private:
     // The logs come from stations of every size: the calls are shuffled
     // so that the logs are not the commonest prefixes only.
-    std::vector<Station> stations(calls.size());
+    void MakeStations()
     {
+        const std::vector<std::string> calls = RealisticCalls(logs_ + size_t(o_.others), o_.seed);
+        stations_.resize(calls.size());
         std::vector<size_t> order(calls.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
         for (size_t i = order.size(); i > 1; --i)
-            std::swap(order[i - 1], order[size_t(rng.Below(i))]);
+            std::swap(order[i - 1], order[size_t(rng_.Below(i))]);
         for (size_t i = 0; i < calls.size(); ++i)
-            stations[i].call = calls[order[i]];
-    }
-    const int zones = o.exchange == ExchangeKind::ItuZone ? 75 : 40;
-    for (size_t i = 0; i < stations.size(); ++i) {
-        Station& s = stations[i];
-        s.hasLog = i < logs;
-        s.zone = ZoneOf(s.call, zones);
-        if (o.exchange == ExchangeKind::CqZone || o.exchange == ExchangeKind::ItuZone)
-            s.fixed = Two(s.zone);
-        else if (o.exchange == ExchangeKind::StateOrPower)
-            s.fixed = s.zone >= 3 && s.zone <= 5 ? std::string(kStates[Zipf(rng, kStates.size())])
-                                                 : std::string(kPowers[Zipf(rng, kPowers.size(), 1.5)]);
-        if (s.hasLog) {
-            const double u = rng.Unit();
-            const int sign = rng.Chance(0.5) ? 1 : -1;
-            if (u < 0.84)
-                s.clock = 0;
-            else if (u < 0.94)
-                s.clock = sign * rng.Between(1, 3);
-            else if (u < 0.98)
-                s.clock = sign * rng.Between(11, 25);
-            else
-                s.clock = sign * 60;
+            stations_[i].call = calls[order[i]];
+        for (size_t i = 0; i < stations_.size(); ++i) {
+            Station& s = stations_[i];
+            s.hasLog = i < logs_;
+            s.zone = ZoneOf(s.call, zones_);
+            if (o_.exchange == ExchangeKind::CqZone || o_.exchange == ExchangeKind::ItuZone)
+                s.fixed = Two(s.zone);
+            else if (o_.exchange == ExchangeKind::StateOrPower)
+                s.fixed = s.zone >= 3 && s.zone <= 5 ? std::string(kStates[Zipf(rng_, kStates.size())])
+                                                     : std::string(kPowers[Zipf(rng_, kPowers.size(), 1.5)]);
+            if (s.hasLog)
+                s.clock = DrawClock();
         }
     }
-    auto modeOf = [&](SplitMix64& g) {
-        switch (o.modes) {
-        case ContestModes::Cw: return Mode::CW;
-        case ContestModes::Phone: return Mode::SSB;
-        case ContestModes::Rtty: return Mode::RY;
-        case ContestModes::Mixed: break;
-        }
-        return g.Chance(0.5) ? Mode::CW : Mode::SSB;
-    };
+
+    int DrawClock()
+    {
+        const double u = rng_.Unit();
+        const int sign = rng_.Chance(0.5) ? 1 : -1;
+        if (u < 0.84)
+            return 0;
+        if (u < 0.94)
+            return sign * rng_.Between(1, 3);
+        if (u < 0.98)
+            return sign * rng_.Between(11, 25);
+        return sign * 60;
+    }
 
     // Each band's open zones change by the hour: stations of those zones
     // are the likelier partners then.
-    std::vector<std::array<int, 3>> open(size_t(48) * kRealBands.size());
-    for (auto& z : open)
-        for (int& x : z)
-            x = int(1 + rng.Below(size_t(zones)));
-    auto favoured = [&](size_t station, int band, int minute) {
-        const auto& z = open[size_t(minute / 60) * kRealBands.size() + size_t(band)];
-        const int zone = stations[station].zone;
+    void OpenZones()
+    {
+        open_.resize(size_t(48) * kRealBands.size());
+        for (auto& z : open_)
+            for (int& x : z)
+                x = int(1 + rng_.Below(size_t(zones_)));
+    }
+
+    bool Favoured(size_t station, int band, int minute) const
+    {
+        const auto& z = open_[size_t(minute / 60) * kRealBands.size() + size_t(band)];
+        const int zone = stations_[station].zone;
         return zone == z[0] || zone == z[1] || zone == z[2] || (zone >= 3 && zone <= 5) || zone == 14 || zone == 15;
-    };
-    auto partner = [&](size_t me, int band, int minute, bool withLog) {
+    }
+
+    size_t Partner(size_t me, int band, int minute, bool withLog)
+    {
         for (;;) {
-            const size_t p = withLog ? size_t(rng.Below(logs)) : logs + size_t(rng.Below(size_t(o.others)));
-            if (p != me && (favoured(p, band, minute) || rng.Chance(0.3)))
+            const size_t p = withLog ? size_t(rng_.Below(logs_)) : logs_ + size_t(rng_.Below(size_t(o_.others)));
+            if (p != me && (Favoured(p, band, minute) || rng_.Chance(0.3)))
                 return p;
         }
-    };
+    }
 
     // Each log's runs: a band for a while at a rate, with breaks; a big
     // station runs most of the 48 hours, a small one a few hours.
-    std::vector<RealContact> contacts;
-    std::set<std::tuple<size_t, size_t, int, int>> worked; // a pair once a band and mode
-    for (size_t me = 0; me < logs; ++me) {
-        const double size = rng.Unit();
-        const int hours = size < 0.3 ? rng.Between(2, 8) : size < 0.8 ? rng.Between(8, 24) : rng.Between(24, 40);
-        const int busyRate = size < 0.3 ? rng.Between(30, 70) : rng.Between(60, 150);
-        int minute = int(rng.Below(600));
-        int band = int(rng.Below(kRealBands.size()));
-        Mode mode = modeOf(rng);
-        for (int h = 0; h < hours && minute < kContestMinutes - 60; ++h) {
-            if (rng.Chance(0.4))
-                band = int(rng.Below(kRealBands.size()));
-            if (rng.Chance(0.2))
-                mode = modeOf(rng);
-            const int rate = std::max(10, busyRate - int(rng.Below(size_t(busyRate / 2))));
-            for (int q = 0; q < rate; ++q) {
-                RealContact c;
-                c.a = me;
-                c.minute = minute + int(rng.Below(60));
-                c.band = band;
-                c.mode = mode;
-                bool placed = false;
-                for (int attempt = 0; attempt < 8 && !placed; ++attempt) {
-                    c.b = partner(me, band, c.minute, rng.Chance(0.07));
-                    placed = worked.insert({std::min(c.a, c.b), std::max(c.a, c.b), band, int(mode)}).second;
+    void DrawRuns()
+    {
+        std::set<std::tuple<size_t, size_t, int, int>> worked; // a pair once a band and mode
+        for (size_t me = 0; me < logs_; ++me) {
+            const double size = rng_.Unit();
+            const int hours = size < 0.3 ? rng_.Between(2, 8) : size < 0.8 ? rng_.Between(8, 24) : rng_.Between(24, 40);
+            const int busyRate = size < 0.3 ? rng_.Between(30, 70) : rng_.Between(60, 150);
+            int minute = int(rng_.Below(600));
+            int band = int(rng_.Below(kRealBands.size()));
+            Mode mode = DrawMode(o_.modes, rng_, false);
+            for (int h = 0; h < hours && minute < kContestMinutes - 60; ++h) {
+                if (rng_.Chance(0.4))
+                    band = int(rng_.Below(kRealBands.size()));
+                if (rng_.Chance(0.2))
+                    mode = DrawMode(o_.modes, rng_, false);
+                const int rate = std::max(10, busyRate - int(rng_.Below(size_t(busyRate / 2))));
+                for (int q = 0; q < rate; ++q) {
+                    RealContact c;
+                    c.a = me;
+                    c.minute = minute + int(rng_.Below(60));
+                    c.band = band;
+                    c.mode = mode;
+                    bool placed = false;
+                    for (int attempt = 0; attempt < 8 && !placed; ++attempt) {
+                        c.b = Partner(me, band, c.minute, rng_.Chance(0.07));
+                        placed = worked.insert({std::min(c.a, c.b), std::max(c.a, c.b), band, int(mode)}).second;
+                    }
+                    if (placed)
+                        contacts_.push_back(c);
                 }
-                if (placed)
-                    contacts.push_back(c);
+                minute += 60 + (rng_.Chance(0.3) ? int(rng_.Below(240)) : 0);
             }
-            minute += 60 + (rng.Chance(0.3) ? int(rng.Below(240)) : 0);
         }
+        std::sort(contacts_.begin(), contacts_.end(),
+                  [](const RealContact& l, const RealContact& r) { return l.minute < r.minute; });
     }
-    std::sort(contacts.begin(), contacts.end(),
-              [](const RealContact& l, const RealContact& r) { return l.minute < r.minute; });
-    for (RealContact& c : contacts) {
-        const std::array<size_t, 2> sides = {c.a, c.b};
-        for (size_t s = 0; s < 2; ++s) {
-            Station& st = stations[sides[s]];
-            if (o.exchange == ExchangeKind::Serial)
-                c.sent[s] = SerialText(st.hasLog ? ++st.serial : 1 + c.minute / 3 + int(rng.Below(200)));
-            else
-                c.sent[s] = st.fixed;
+
+    void SendExchanges()
+    {
+        for (RealContact& c : contacts_) {
+            const std::array<size_t, 2> sides = {c.a, c.b};
+            for (size_t s = 0; s < 2; ++s) {
+                Station& st = stations_[sides[s]];
+                if (o_.exchange == ExchangeKind::Serial)
+                    c.sent[s] = FormatSerial(st.hasLog ? ++st.serial : 1 + c.minute / 3 + int(rng_.Below(200)));
+                else
+                    c.sent[s] = st.fixed;
+            }
         }
     }
 
-    // The records, among the contacts between two logs.
-    std::vector<size_t> between;
-    for (size_t k = 0; k < contacts.size(); ++k)
-        if (contacts[k].b < logs)
-            between.push_back(k);
-    std::vector<RealPlanned> planned;
-    for (int n = 0; n < o.records && size_t(n) < between.size() / 2; ++n) {
-        size_t k = 0;
-        do
-            k = between[size_t(rng.Below(between.size()))];
-        while (contacts[k].record >= 0);
-        RealContact& c = contacts[k];
-        c.record = int(planned.size());
-        RealPlanned p;
-        p.nilSide = rng.Chance(0.5) ? c.a : c.b;
-        const size_t other = p.nilSide == c.a ? c.b : c.a;
-        const std::string& truth = stations[p.nilSide].call;
-        const int apart = std::abs(stations[other].clock - stations[p.nilSide].clock);
+    BustKind DrawKind(Mode mode, const std::string& truth)
+    {
         std::vector<BustKind> kinds = {BustKind::Typo,         BustKind::Typo,         BustKind::Typo2,
                                        BustKind::CallExchange, BustKind::CallExchange, BustKind::NoCounterpart,
                                        BustKind::NoCounterpart};
-        if (c.mode == Mode::CW)
+        if (mode == Mode::CW)
             kinds.insert(kinds.end(),
                          {BustKind::Morse, BustKind::Morse, BustKind::Morse, BustKind::Morse2, BustKind::Spacing});
-        else if (c.mode == Mode::SSB)
+        else if (mode == Mode::SSB)
             kinds.insert(kinds.end(), {BustKind::Sound, BustKind::Sound, BustKind::Sound, BustKind::Sound2});
         else if (truth.find_first_of("O0") != std::string::npos)
             kinds.insert(kinds.end(), {BustKind::Shift, BustKind::Shift, BustKind::ZeroO});
         else
             kinds.insert(kinds.end(), {BustKind::Shift, BustKind::Shift, BustKind::Shift});
-        p.kind = kinds[size_t(rng.Below(kinds.size()))];
-        const uint64_t pick = rng.Next();
+        return kinds[size_t(rng_.Below(kinds.size()))];
+    }
+
+    // The records, among the contacts between two logs.
+    void PlanRecords()
+    {
+        std::vector<size_t> between;
+        for (size_t k = 0; k < contacts_.size(); ++k)
+            if (contacts_[k].b < logs_)
+                between.push_back(k);
+        for (int n = 0; n < o_.records && size_t(n) < between.size() / 2; ++n) {
+            size_t k = 0;
+            do
+                k = between[size_t(rng_.Below(between.size()))];
+            while (contacts_[k].record >= 0);
+            RealContact& c = contacts_[k];
+            c.record = int(planned_.size());
+            planned_.push_back(PlanRecord(c));
+        }
+    }
+
+    PlannedRecord PlanRecord(const RealContact& c)
+    {
+        PlannedRecord p;
+        p.nilSide = rng_.Chance(0.5) ? c.a : c.b;
+        const size_t other = p.nilSide == c.a ? c.b : c.a;
+        const std::string& truth = stations_[p.nilSide].call;
+        const int apart = std::abs(stations_[other].clock - stations_[p.nilSide].clock);
+        p.kind = DrawKind(c.mode, truth);
+        const uint64_t pick = rng_.Next();
         if (p.kind != BustKind::NoCounterpart && apart > 10) {
             // Clocks far apart: the call logged right (the cross-check's
             // window missed it) or busted as the mode busts it.
-            p.kind = rng.Chance(0.4) ? BustKind::Clock : apart > 40 ? BustKind::Hour : BustKind::Drift;
+            p.kind = rng_.Chance(0.4) ? BustKind::Clock : apart > 40 ? BustKind::Hour : BustKind::Drift;
             if (p.kind != BustKind::Clock)
                 p.busted = LikelyBust(truth, c.mode, pick);
             else
                 p.busted = truth;
         } else if (p.kind == BustKind::CallExchange) {
             SplitMix64 g(pick);
-            p.busted = rng.Chance(0.6) ? LikelyBust(truth, c.mode, pick) : BustCall(truth, BustKind::Typo, pick);
+            p.busted = rng_.Chance(0.6) ? LikelyBust(truth, c.mode, pick) : BustCall(truth, BustKind::Typo, pick);
             p.exchange = BustExchange(c.sent[p.nilSide == c.a ? 0 : 1], c.mode, g);
         } else if (p.kind != BustKind::NoCounterpart) {
-            p.busted = BustCall(truth, p.kind, pick);
-            if (p.busted.empty()) {
-                p.kind = BustKind::Typo;
-                p.busted = BustCall(truth, p.kind, pick);
+            BustByKind(p, truth, pick);
+        }
+        return p;
+    }
+
+    // Each log's lines: the contacts its station logged, by its own clock.
+    std::vector<std::vector<LoggedRow>> LogRows()
+    {
+        std::unordered_set<std::string> logCalls;
+        for (size_t i = 0; i < logs_; ++i)
+            logCalls.insert(stations_[i].call);
+        std::vector<std::vector<LoggedRow>> rows(logs_);
+        for (const RealContact& c : contacts_) {
+            const std::array<size_t, 2> sides = {c.a, c.b};
+            for (int s = 0; s < 2; ++s) {
+                const size_t me = sides[size_t(s)], you = sides[size_t(1 - s)];
+                if (me >= logs_)
+                    continue;
+                const PlannedRecord* p = c.record >= 0 ? &planned_[size_t(c.record)] : nullptr;
+                const bool isRecord = p && p->nilSide == me;
+                if (p && !isRecord && p->kind == BustKind::NoCounterpart)
+                    continue;
+                LoggedRow row =
+                    LogContact(rng_, 0.25, c.minute, stations_[me].clock, kRealBands[size_t(c.band)], c.mode);
+                row.record = c.record;
+                row.isRecord = isRecord;
+                Qso& q = row.qso;
+                q.ownCall = stations_[me].call;
+                q.sentExchange = c.sent[size_t(s)];
+                q.workedCall = stations_[you].call;
+                q.receivedExchange = c.sent[size_t(1 - s)];
+                q.code = you < logs_ ? kOk : kUnmatched;
+                if (isRecord)
+                    q.code = kNil;
+                if (p && !isRecord) {
+                    q.workedCall = p->busted;
+                    q.code = logCalls.count(p->busted) ? kNil : kUnmatched;
+                    if (!p->exchange.empty())
+                        q.receivedExchange = p->exchange;
+                }
+                rows[me].push_back(std::move(row));
             }
         }
-        planned.push_back(p);
+        return rows;
     }
 
-    std::unordered_set<std::string> logCalls;
-    for (size_t i = 0; i < logs; ++i)
-        logCalls.insert(stations[i].call);
+    const RealisticContestOptions& o_;
+    SplitMix64 rng_;
+    const size_t logs_;
+    const int zones_;
+    std::vector<Station> stations_;
+    std::vector<std::array<int, 3>> open_;
+    std::vector<RealContact> contacts_;
+    std::vector<PlannedRecord> planned_;
+};
 
-    struct Row {
-        int logged = 0;
-        Qso qso;
-        int record = -1;
-        bool isRecord = false;
-    };
-    std::vector<std::vector<Row>> rows(logs);
-    for (const RealContact& c : contacts) {
-        const std::array<size_t, 2> sides = {c.a, c.b};
-        for (int s = 0; s < 2; ++s) {
-            const size_t me = sides[size_t(s)], you = sides[size_t(1 - s)];
-            if (me >= logs)
-                continue;
-            const RealPlanned* p = c.record >= 0 ? &planned[size_t(c.record)] : nullptr;
-            const bool isRecord = p && p->nilSide == me;
-            if (p && !isRecord && p->kind == BustKind::NoCounterpart)
-                continue;
-            Row row;
-            row.record = c.record;
-            row.isRecord = isRecord;
-            const int jitter = rng.Chance(0.25) ? int(rng.Below(3)) - 1 : 0;
-            row.logged = c.minute + stations[me].clock + jitter;
-            Qso& q = row.qso;
-            q.mode = c.mode;
-            const Band& band = kRealBands[size_t(c.band)];
-            q.khz = c.mode == Mode::SSB ? rng.Between(band.ssbLow, band.ssbHigh) : rng.Between(band.cwLow, band.cwHigh);
-            q.sentRst = q.receivedRst = c.mode == Mode::SSB ? "59" : "599";
-            q.ownCall = stations[me].call;
-            q.sentExchange = c.sent[size_t(s)];
-            q.workedCall = stations[you].call;
-            q.receivedExchange = c.sent[size_t(1 - s)];
-            q.code = you < logs ? "_OK_" : "????";
-            if (isRecord)
-                q.code = "NIL_";
-            if (p && !isRecord) {
-                q.workedCall = p->busted;
-                q.code = logCalls.count(p->busted) ? "NIL_" : "????";
-                if (!p->exchange.empty())
-                    q.receivedExchange = p->exchange;
-            }
-            rows[me].push_back(std::move(row));
-        }
-    }
+} // namespace
 
-    MakeFolders(folder);
-    BustedContest result;
-    std::vector<std::array<int, 2>> where(planned.size(), {-1, -1});
-    std::vector<Qso> recordQso(planned.size());
-    for (size_t x = 0; x < logs; ++x) {
-        std::stable_sort(rows[x].begin(), rows[x].end(),
-                         [](const Row& l, const Row& r) { return l.logged < r.logged; });
-        LogFile log;
-        log.fileName = FileNameOfCall(stations[x].call) + ".cbr";
-        log.contest = "QUELLNOR-REAL";
-        log.station.call = stations[x].call;
-        log.station.location = "DX";
-        log.station.createdBy = "busted_contest 2.0";
-        const size_t header = HeaderLines(log).size();
-        for (size_t i = 0; i < rows[x].size(); ++i) {
-            Row& row = rows[x][i];
-            // From 0000 of the 3rd on, by each log's clock.
-            const int at = 1440 + std::clamp(row.logged, -1400, kContestMinutes + 1400);
-            row.qso.day = 2 + at / 1440;
-            row.qso.minute = at % 1440;
-            log.qsos.push_back(row.qso);
-            if (row.record >= 0)
-                where[size_t(row.record)][row.isRecord ? 0 : 1] = int(header + i);
-            if (row.isRecord)
-                recordQso[size_t(row.record)] = row.qso;
-        }
-        WriteLog(folder, log);
-        result.logFiles.push_back(log.fileName);
-    }
-    for (size_t r = 0; r < planned.size(); ++r) {
-        const RealPlanned& p = planned[r];
-        BustedRecord b;
-        b.kind = p.kind;
-        b.recordLog = FileNameOfCall(stations[p.nilSide].call) + ".cbr";
-        b.recordRow = size_t(where[r][0]);
-        b.truthRow = where[r][1];
-        b.truthCall = p.busted;
-        const LogFile shell;
-        b.record = FormatQso(recordQso[r], shell.year, shell.month, shell.style);
-        b.correspondentLog = FileNameOfCall(recordQso[r].workedCall) + ".cbr";
-        result.records.push_back(b);
-    }
-    return result;
+BustedContest WriteRealisticContest(const std::string& folder, const RealisticContestOptions& o)
+{
+    if (o.logs < 2 || o.others < 1 || o.records < 0)
+        throw std::invalid_argument("a realistic contest needs 2 logs or more and one station without a log");
+    return RealisticContest(o).Write(folder);
 }
 
 } // namespace contest

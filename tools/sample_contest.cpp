@@ -155,7 +155,7 @@ struct Entry {
     int slot = 0;
     int khz = 0;
     std::string worked;
-    std::string code = "_OK_";
+    std::string code{kOk};
     std::string receivedRst; // empty: the usual 599 / 59
     int contact = -1;    // contact between two logs
     int pool = -1;       // station that sent no log
@@ -172,160 +172,222 @@ int RunFrequency(SplitMix64& rng, int slot)
                                     : rng.Between(band.ssbLow / 5, band.ssbHigh / 5) * 5;
 }
 
-std::string Serial(int n)
+// Builds the sample contest step by step, every step drawing from one
+// generator in turn, so the order of the steps is part of the bytes.
+class SampleBuilder {
+public:
+    SampleBuilder();
+    SampleContest Build();
+
+private:
+    void ReserveCalls();
+    void DrawPool();
+    void Force(int station, int cm, int slot);
+    void PlanHours();
+    void PlanStationHours(int i);
+    void Place(int station, Entry e);
+    void PlaceStories();
+    void PlaceContacts();
+    void FillFromPool();
+    void SortByMinute();
+    Entry& PickPool(int station);
+    void AddDupes();
+    void AddUnmatched();
+    Entry& ContactEntry(int station, int id);
+    void AddExchangeSlips();
+    void NumberSerials();
+    void MakeLogs();
+    size_t LogIndex(const std::string& call) const;
+    void CollectMissed();
+    ReviewStep ReviewStepOf(size_t k) const;
+    void SortReview();
+    void MarkDeletedLists();
+
+    SplitMix64 rng_{kSeed};
+    const std::vector<StationPlan> plans_ = Stations();
+    const std::vector<Story> stories_ = Stories();
+    const int count_ = int(plans_.size());
+    std::set<std::string> taken_;       // calls nobody may use by chance
+    std::vector<std::string> pool_;     // stations that sent no log
+    std::vector<int> poolRate_;         // the rate their serials grow at
+    std::vector<std::array<Hour, 24>> hours_; // which hours each station is on the air, and where
+    std::vector<std::vector<Entry>> logs_;
+    std::vector<std::vector<bool>> busy_;
+    std::set<std::tuple<int, int, int>> pairSlots_; // (low station, high station, slot) worked
+    int contacts_ = 0;
+    std::vector<std::pair<int, int>> contactEnds_; // (station a, station b) by contact id
+    SampleContest sample_;
+    std::map<std::string, std::vector<std::string>> missed_;
+};
+
+SampleBuilder::SampleBuilder()
+    : hours_(static_cast<size_t>(count_)),
+      logs_(static_cast<size_t>(count_)),
+      busy_(static_cast<size_t>(count_), std::vector<bool>(1440, false))
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%03d", n);
-    return text;
 }
 
-std::string RandomCall(SplitMix64& rng)
+SampleContest SampleBuilder::Build()
 {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string call = "Q";
-    call += char('0' + rng.Below(10));
-    const int n = rng.Chance(0.7) ? 2 : 3;
-    for (int i = 0; i < n; ++i)
-        call += letters[rng.Below(26)];
-    return call;
+    ReserveCalls();
+    DrawPool();
+    PlanHours();
+    PlaceStories();
+    PlaceContacts();
+    FillFromPool();
+    SortByMinute();
+    AddDupes();
+    AddUnmatched();
+    AddExchangeSlips();
+    NumberSerials();
+    MakeLogs();
+    CollectMissed();
+    for (size_t k = 0; k < stories_.size(); ++k)
+        sample_.review.push_back(ReviewStepOf(k));
+    SortReview();
+    MarkDeletedLists();
+    return sample_;
 }
 
-} // namespace
 
-SampleContest BuildSampleContest()
+// Calls nobody may use by chance.
+void SampleBuilder::ReserveCalls()
 {
-    SplitMix64 rng(kSeed);
-    const std::vector<StationPlan> plans = Stations();
-    const std::vector<Story> stories = Stories();
-    const int n = int(plans.size());
-
-    // Calls nobody may use by chance.
-    std::set<std::string> taken;
-    for (const StationPlan& p : plans) {
-        taken.insert(p.call);
-        taken.insert(p.call.substr(0, p.call.find('/')));
+    for (const StationPlan& p : plans_) {
+        taken_.insert(p.call);
+        taken_.insert(p.call.substr(0, p.call.find('/')));
     }
-    for (const Story& s : stories)
+    for (const Story& s : stories_)
         if (!s.logged.empty())
-            taken.insert(s.logged);
-    taken.insert("Q6FE");
+            taken_.insert(s.logged);
+    taken_.insert("Q6FE");
+}
 
-    // Stations that sent no log, with the rate their serials grow at.
-    std::vector<std::string> pool;
-    std::vector<int> poolRate;
-    while (pool.size() < 170) {
-        std::string call = RandomCall(rng);
-        if (taken.count(call))
+// Stations that sent no log, with the rate their serials grow at.
+void SampleBuilder::DrawPool()
+{
+    while (pool_.size() < 170) {
+        std::string call = DrawCall(rng_, CallShape{});
+        if (taken_.count(call))
             continue;
-        taken.insert(call);
-        const double kind = rng.Unit();
+        taken_.insert(call);
+        const double kind = rng_.Unit();
         if (kind < 0.04)
             call += "/P";
         else if (kind < 0.06)
             call += "/M";
-        pool.push_back(call);
-        poolRate.push_back(rng.Between(3, 45));
+        pool_.push_back(call);
+        poolRate_.push_back(rng_.Between(3, 45));
     }
+}
 
-    // Which hours each station is on the air, and where.
-    std::vector<std::array<Hour, 24>> hours(static_cast<size_t>(n));
-    auto force = [&](int station, int cm, int slot) {
-        Hour& h = hours[size_t(station)][size_t(cm / 60)];
-        if (h.forced && h.slot != slot)
-            throw std::logic_error("two stories want one hour on two bands");
-        h.active = h.forced = true;
-        h.slot = slot;
-    };
-    for (const Story& s : stories) {
+void SampleBuilder::Force(int station, int cm, int slot)
+{
+    Hour& h = hours_[size_t(station)][size_t(cm / 60)];
+    if (h.forced && h.slot != slot)
+        throw std::logic_error("two stories_ want one hour on two bands");
+    h.active = h.forced = true;
+    h.slot = slot;
+}
+
+// Which hours each station is on the air, and where: the stories' hours first.
+void SampleBuilder::PlanHours()
+{
+    for (const Story& s : stories_) {
         const int cm = ContestMinute(s.day, s.hhmm);
-        force(s.a, cm, s.slot);
+        Force(s.a, cm, s.slot);
         if (s.kind != Kind::None)
-            force(s.b, cm + s.skew, s.slot);
+            Force(s.b, cm + s.skew, s.slot);
     }
-    for (int i = 0; i < n; ++i) {
-        const StationPlan& p = plans[size_t(i)];
-        const int wanted = std::min(24, (p.qsos + p.rate - 1) / p.rate);
-        int active = 0;
-        for (const Hour& h : hours[size_t(i)])
-            active += h.active;
-        while (active < wanted) {
-            // Blocks of a few hours, as operators do.
-            int start = int(rng.Below(24));
-            const int len = rng.Between(1, 4);
-            for (int k = 0; k < len && active < wanted; ++k, ++start) {
-                Hour& h = hours[size_t(i)][size_t(start % 24)];
-                if (!h.active) {
-                    h.active = true;
-                    ++active;
-                }
+    for (int i = 0; i < count_; ++i)
+        PlanStationHours(i);
+}
+
+void SampleBuilder::PlanStationHours(int i)
+{
+    const StationPlan& p = plans_[size_t(i)];
+    const int wanted = std::min(24, (p.qsos + p.rate - 1) / p.rate);
+    int active = 0;
+    for (const Hour& h : hours_[size_t(i)])
+        active += h.active;
+    while (active < wanted) {
+        // Blocks of a few hours_, as operators do.
+        int start = int(rng_.Below(24));
+        const int len = rng_.Between(1, 4);
+        for (int k = 0; k < len && active < wanted; ++k, ++start) {
+            Hour& h = hours_[size_t(i)][size_t(start % 24)];
+            if (!h.active) {
+                h.active = true;
+                ++active;
             }
         }
-        // Both days, and a night hour for 3.5 MHz.
-        if (std::none_of(hours[size_t(i)].begin() + 12, hours[size_t(i)].end(), [](const Hour& h) { return h.active; }))
-            hours[size_t(i)][size_t(rng.Between(14, 21))].active = true;
-        bool night = false;
-        for (int hour = 6; hour < 18; ++hour)
-            night = night || (hours[size_t(i)][size_t(hour)].active && (hours[size_t(i)][size_t(hour)].slot < 2 ||
-                                                                        !hours[size_t(i)][size_t(hour)].forced));
-        if (!night)
-            hours[size_t(i)][size_t(rng.Between(8, 15))].active = true;
-        int previous = -1;
-        for (int hour = 0; hour < 24; ++hour) {
-            Hour& h = hours[size_t(i)][size_t(hour)];
-            if (!h.active)
-                continue;
-            if (!h.forced) {
-                if (previous >= 0 && rng.Chance(0.5) && (previous >= 2 || NightHour(hour)))
-                    h.slot = previous;
-                else {
-                    const bool low = NightHour(hour) && rng.Chance(0.55);
-                    const bool cw = rng.Chance(p.cwShare);
-                    h.slot = (low ? 0 : 2) + (cw ? 0 : 1);
-                }
-            }
-            h.runKhz = RunFrequency(rng, h.slot);
-            previous = h.slot;
-        }
-        bool low = false;
-        for (const Hour& h : hours[size_t(i)])
-            low = low || (h.active && h.slot < 2);
-        for (int hour = 6; hour < 18 && !low; ++hour) {
-            Hour& h = hours[size_t(i)][size_t(hour)];
-            if (h.active && !h.forced) {
-                h.slot = h.slot % 2;
-                h.runKhz = RunFrequency(rng, h.slot);
-                low = true;
-            }
-        }
-        if (!low)
-            throw std::logic_error("a station without a night on 3.5 MHz");
     }
+    // Both days, and a night hour for 3.5 MHz.
+    if (std::none_of(hours_[size_t(i)].begin() + 12, hours_[size_t(i)].end(), [](const Hour& h) { return h.active; }))
+        hours_[size_t(i)][size_t(rng_.Between(14, 21))].active = true;
+    bool night = false;
+    for (int hour = 6; hour < 18; ++hour)
+        night = night || (hours_[size_t(i)][size_t(hour)].active && (hours_[size_t(i)][size_t(hour)].slot < 2 ||
+                                                                    !hours_[size_t(i)][size_t(hour)].forced));
+    if (!night)
+        hours_[size_t(i)][size_t(rng_.Between(8, 15))].active = true;
+    int previous = -1;
+    for (int hour = 0; hour < 24; ++hour) {
+        Hour& h = hours_[size_t(i)][size_t(hour)];
+        if (!h.active)
+            continue;
+        if (!h.forced) {
+            if (previous >= 0 && rng_.Chance(0.5) && (previous >= 2 || NightHour(hour)))
+                h.slot = previous;
+            else {
+                const bool low = NightHour(hour) && rng_.Chance(0.55);
+                const bool cw = rng_.Chance(p.cwShare);
+                h.slot = (low ? 0 : 2) + (cw ? 0 : 1);
+            }
+        }
+        h.runKhz = RunFrequency(rng_, h.slot);
+        previous = h.slot;
+    }
+    bool low = false;
+    for (const Hour& h : hours_[size_t(i)])
+        low = low || (h.active && h.slot < 2);
+    for (int hour = 6; hour < 18 && !low; ++hour) {
+        Hour& h = hours_[size_t(i)][size_t(hour)];
+        if (h.active && !h.forced) {
+            h.slot = h.slot % 2;
+            h.runKhz = RunFrequency(rng_, h.slot);
+            low = true;
+        }
+    }
+    if (!low)
+        throw std::logic_error("a station without a night on 3.5 MHz");
+}
 
-    std::vector<std::vector<Entry>> logs(static_cast<size_t>(n));
-    std::vector<std::vector<bool>> busy(static_cast<size_t>(n), std::vector<bool>(1440, false));
-    std::set<std::tuple<int, int, int>> pairSlots; // (low station, high station, slot) worked
-    auto place = [&](int station, Entry e) {
-        if (busy[size_t(station)][size_t(e.cm)])
-            throw std::logic_error("two QSOs in one minute");
-        busy[size_t(station)][size_t(e.cm)] = true;
-        logs[size_t(station)].push_back(std::move(e));
-    };
+void SampleBuilder::Place(int station, Entry e)
+{
+    if (busy_[size_t(station)][size_t(e.cm)])
+        throw std::logic_error("two QSOs in one minute");
+    busy_[size_t(station)][size_t(e.cm)] = true;
+    logs_[size_t(station)].push_back(std::move(e));
+}
 
-    // The stories first, at their own minutes.
-    for (size_t k = 0; k < stories.size(); ++k) {
-        const Story& s = stories[k];
+// The stories first, at their own minutes.
+void SampleBuilder::PlaceStories()
+{
+    for (size_t k = 0; k < stories_.size(); ++k) {
+        const Story& s = stories_[k];
         const int cm = ContestMinute(s.day, s.hhmm);
-        pairSlots.insert({std::min(s.a, s.b), std::max(s.a, s.b), s.slot});
-        const int khz = hours[size_t(s.a)][size_t(cm / 60)].runKhz;
+        pairSlots_.insert({std::min(s.a, s.b), std::max(s.a, s.b), s.slot});
+        const int khz = hours_[size_t(s.a)][size_t(cm / 60)].runKhz;
         Entry record;
         record.cm = cm;
         record.slot = s.slot;
         record.khz = khz;
-        record.worked = plans[size_t(s.b)].call;
-        record.code = "NIL_";
+        record.worked = plans_[size_t(s.b)].call;
+        record.code = kNil;
         record.story = int(k);
         record.storyRecord = true;
-        place(s.a, record);
+        Place(s.a, record);
         if (s.kind == Kind::None)
             continue;
         Entry match;
@@ -333,157 +395,182 @@ SampleContest BuildSampleContest()
         match.slot = s.slot;
         match.khz = khz;
         match.worked = s.logged;
-        match.code = "????";
+        match.code = kUnmatched;
         match.story = int(k);
-        place(s.b, match);
+        Place(s.b, match);
     }
+}
 
-    // Contacts between stations that sent logs: once per band and mode at most.
-    int contacts = 0;
-    std::vector<std::pair<int, int>> contactEnds; // (station a, station b) by contact id
-    for (int a = 0; a < n; ++a)
-        for (int b = a + 1; b < n; ++b)
+// Contacts between stations that sent logs: once per band and mode at most.
+void SampleBuilder::PlaceContacts()
+{
+    for (int a = 0; a < count_; ++a)
+        for (int b = a + 1; b < count_; ++b)
             for (int slot = 0; slot < kSlots; ++slot) {
-                if (pairSlots.count({a, b, slot}))
+                if (pairSlots_.count({a, b, slot}))
                     continue;
                 std::vector<int> common;
                 for (int hour = 0; hour < 24; ++hour) {
-                    const Hour& ha = hours[size_t(a)][size_t(hour)];
-                    const Hour& hb = hours[size_t(b)][size_t(hour)];
+                    const Hour& ha = hours_[size_t(a)][size_t(hour)];
+                    const Hour& hb = hours_[size_t(b)][size_t(hour)];
                     if (ha.active && hb.active && ha.slot == slot && hb.slot == slot)
                         common.push_back(hour);
                 }
-                if (common.empty() || !rng.Chance(0.75))
+                if (common.empty() || !rng_.Chance(0.75))
                     continue;
-                const int hour = common[rng.Below(common.size())];
-                const int first = int(rng.Below(60));
+                const int hour = common[rng_.Below(common.size())];
+                const int first = int(rng_.Below(60));
                 for (int k = 0; k < 60; ++k) {
                     const int cm = hour * 60 + (first + k) % 60;
-                    if (busy[size_t(a)][size_t(cm)] || busy[size_t(b)][size_t(cm)])
+                    if (busy_[size_t(a)][size_t(cm)] || busy_[size_t(b)][size_t(cm)])
                         continue;
-                    const int runner = rng.Chance(0.5) ? a : b;
+                    const int runner = rng_.Chance(0.5) ? a : b;
                     Entry e;
                     e.cm = cm;
                     e.slot = slot;
-                    e.khz = hours[size_t(runner)][size_t(hour)].runKhz;
-                    e.contact = contacts;
-                    e.worked = plans[size_t(b)].call;
-                    place(a, e);
-                    e.worked = plans[size_t(a)].call;
-                    place(b, e);
-                    contactEnds.push_back({a, b});
-                    ++contacts;
+                    e.khz = hours_[size_t(runner)][size_t(hour)].runKhz;
+                    e.contact = contacts_;
+                    e.worked = plans_[size_t(b)].call;
+                    Place(a, e);
+                    e.worked = plans_[size_t(a)].call;
+                    Place(b, e);
+                    contactEnds_.push_back({a, b});
+                    ++contacts_;
                     break;
                 }
             }
+}
 
-    // The rest of each log: stations that sent no log.
-    for (int i = 0; i < n; ++i) {
+// The rest of each log: stations that sent no log.
+void SampleBuilder::FillFromPool()
+{
+    for (int i = 0; i < count_; ++i) {
         std::vector<int> freeMinutes;
         for (int hour = 0; hour < 24; ++hour)
-            if (hours[size_t(i)][size_t(hour)].active)
+            if (hours_[size_t(i)][size_t(hour)].active)
                 for (int m = 0; m < 60; ++m)
-                    if (!busy[size_t(i)][size_t(hour * 60 + m)])
+                    if (!busy_[size_t(i)][size_t(hour * 60 + m)])
                         freeMinutes.push_back(hour * 60 + m);
         for (size_t k = freeMinutes.size(); k > 1; --k)
-            std::swap(freeMinutes[k - 1], freeMinutes[rng.Below(k)]);
-        const size_t need = size_t(plans[size_t(i)].qsos) - logs[size_t(i)].size();
+            std::swap(freeMinutes[k - 1], freeMinutes[rng_.Below(k)]);
+        const size_t need = size_t(plans_[size_t(i)].qsos) - logs_[size_t(i)].size();
         if (need > freeMinutes.size())
             throw std::logic_error("not enough time on the air");
-        std::set<std::pair<int, int>> worked; // (pool station, slot)
+        std::set<std::pair<int, int>> worked; // (pool_ station, slot)
         for (size_t k = 0; k < need; ++k) {
             const int cm = freeMinutes[k];
-            const Hour& h = hours[size_t(i)][size_t(cm / 60)];
+            const Hour& h = hours_[size_t(i)][size_t(cm / 60)];
             Entry e;
             e.cm = cm;
             e.slot = h.slot;
             // Mostly calling on the run frequency, now and then answering elsewhere.
-            e.khz = rng.Chance(0.8) ? h.runKhz : RunFrequency(rng, h.slot);
+            e.khz = rng_.Chance(0.8) ? h.runKhz : RunFrequency(rng_, h.slot);
             int who = 0;
             do
-                who = int(rng.Below(pool.size()));
+                who = int(rng_.Below(pool_.size()));
             while (!worked.insert({who, h.slot}).second);
             e.pool = who;
-            e.worked = pool[size_t(who)];
-            place(i, e);
+            e.worked = pool_[size_t(who)];
+            Place(i, e);
         }
     }
+}
 
-    for (auto& log : logs)
+void SampleBuilder::SortByMinute()
+{
+    for (auto& log : logs_)
         std::sort(log.begin(), log.end(), [](const Entry& x, const Entry& y) { return x.cm < y.cm; });
+}
 
-    // A few slips the cross-check flagged besides the NIL records.
-    auto pickPool = [&](int station) -> Entry& {
-        std::vector<Entry>& log = logs[size_t(station)];
-        for (;;) {
-            Entry& e = log[rng.Below(log.size())];
-            if (e.pool >= 0 && e.code == "_OK_")
-                return e;
-        }
-    };
+// A few slips the cross-check flagged besides the NIL records.
+Entry& SampleBuilder::PickPool(int station)
+{
+    std::vector<Entry>& log = logs_[size_t(station)];
+    for (;;) {
+        Entry& e = log[rng_.Below(log.size())];
+        if (e.pool >= 0 && e.code == kOk)
+            return e;
+    }
+}
+
+void SampleBuilder::AddDupes()
+{
     for (int station : {0, 3, 3, 5, 7}) { // worked twice on the same band and mode
-        std::vector<Entry>& log = logs[size_t(station)];
+        std::vector<Entry>& log = logs_[size_t(station)];
         for (;;) {
-            const size_t first = rng.Below(log.size());
-            if (log[first].pool < 0 || log[first].code != "_OK_")
+            const size_t first = rng_.Below(log.size());
+            if (log[first].pool < 0 || log[first].code != kOk)
                 continue;
-            size_t later = first + 3 + rng.Below(25);
+            size_t later = first + 3 + rng_.Below(25);
             while (later < log.size() && (log[later].pool < 0 || log[later].slot != log[first].slot ||
-                                          log[later].code != "_OK_"))
+                                          log[later].code != kOk))
                 ++later;
             if (later >= log.size())
                 continue;
             log[later].pool = log[first].pool;
             log[later].worked = log[first].worked;
-            log[later].code = "DUPE";
+            log[later].code = kDupe;
             break;
         }
     }
-    // Calls heard by one station only: "????", and a missed list each.
+}
+
+// Calls heard by one station only: "????", and a missed list each.
+void SampleBuilder::AddUnmatched()
+{
     {
-        Entry& e = pickPool(6);
+        Entry& e = PickPool(6);
         e.worked = "Q6FE";
-        e.code = "????";
+        e.code = kUnmatched;
     }
     for (int station : {1, 2, 4, 7, 7}) {
-        Entry& e = pickPool(station);
+        Entry& e = PickPool(station);
         std::string call = e.worked;
         const size_t end = call.find('/') == std::string::npos ? call.size() : call.find('/');
         do
-            call[end - 1] = char('A' + rng.Below(26));
-        while (taken.count(call.substr(0, end)) || call == e.worked);
-        taken.insert(call.substr(0, end));
+            call[end - 1] = char('A' + rng_.Below(26));
+        while (taken_.count(call.substr(0, end)) || call == e.worked);
+        taken_.insert(call.substr(0, end));
         e.worked = call;
-        e.code = "????";
+        e.code = kUnmatched;
     }
-    // A serial copied wrong and a report copied wrong, between two logs.
-    auto contactEntry = [&](int station, int id) -> Entry& {
-        for (Entry& e : logs[size_t(station)])
-            if (e.contact == id)
-                return e;
-        throw std::logic_error("contact lost");
-    };
+}
+
+Entry& SampleBuilder::ContactEntry(int station, int id)
+{
+    for (Entry& e : logs_[size_t(station)])
+        if (e.contact == id)
+            return e;
+    throw std::logic_error("contact lost");
+}
+
+// A serial copied wrong and a report copied wrong, between two logs.
+void SampleBuilder::AddExchangeSlips()
+{
     for (int k = 0; k < 3; ++k) {
-        const int id = int(rng.Below(size_t(contacts)));
-        const auto [a, b] = contactEnds[size_t(id)];
-        Entry& e = contactEntry(k % 2 ? a : b, id);
-        if (e.code != "_OK_")
+        const int id = int(rng_.Below(size_t(contacts_)));
+        const auto [a, b] = contactEnds_[size_t(id)];
+        Entry& e = ContactEntry(k % 2 ? a : b, id);
+        if (e.code != kOk)
             continue;
         if (ModeOf(e.slot) == Mode::SSB && k == 2) {
             e.receivedRst = "57";
-            e.code = "RPRT";
+            e.code = kReportError;
         } else {
             e.wrongSerial = true;
-            e.code = "ERR_";
+            e.code = kExchangeError;
         }
     }
+}
 
-    // Serials: each station counts its own QSOs; the other side copies them.
+// Serials: each station counts its own QSOs; the other side copies them.
+void SampleBuilder::NumberSerials()
+{
     std::map<std::pair<int, int>, std::string> sentOf; // (station, contact or story) -> serial
-    for (int i = 0; i < n; ++i)
-        for (size_t k = 0; k < logs[size_t(i)].size(); ++k) {
-            Entry& e = logs[size_t(i)][k];
-            e.sent = Serial(int(k) + 1);
+    for (int i = 0; i < count_; ++i)
+        for (size_t k = 0; k < logs_[size_t(i)].size(); ++k) {
+            Entry& e = logs_[size_t(i)][k];
+            e.sent = FormatSerial(int(k) + 1);
             if (e.contact >= 0)
                 sentOf[{i, e.contact}] = e.sent;
             if (e.story >= 0)
@@ -491,31 +578,34 @@ SampleContest BuildSampleContest()
         }
     auto serialAround = [&](int station, int cm) {
         int before = 0;
-        for (const Entry& e : logs[size_t(station)])
+        for (const Entry& e : logs_[size_t(station)])
             before += e.cm < cm;
-        return Serial(before + 1);
+        return FormatSerial(before + 1);
     };
-    for (int i = 0; i < n; ++i)
-        for (Entry& e : logs[size_t(i)]) {
+    for (int i = 0; i < count_; ++i)
+        for (Entry& e : logs_[size_t(i)]) {
             if (e.contact >= 0) {
-                const auto [a, b] = contactEnds[size_t(e.contact)];
+                const auto [a, b] = contactEnds_[size_t(e.contact)];
                 e.received = sentOf.at({i == a ? b : a, e.contact});
             } else if (e.story >= 0) {
-                const Story& s = stories[size_t(e.story)];
+                const Story& s = stories_[size_t(e.story)];
                 const int other = i == s.a ? s.b : s.a;
                 const auto it = sentOf.find({other, 10000 + e.story});
                 e.received = it != sentOf.end() ? it->second : serialAround(other, e.cm);
             } else {
-                const int rate = poolRate[size_t(e.pool)];
-                e.received = Serial(1 + rate * e.cm / 60 + int(Mix(kSeed, uint64_t(e.pool), uint64_t(e.cm)) % 3));
+                const int rate = poolRate_[size_t(e.pool)];
+                e.received = FormatSerial(1 + rate * e.cm / 60 + int(Mix(kSeed, uint64_t(e.pool), uint64_t(e.cm)) % 3));
             }
             if (e.wrongSerial)
-                e.received = Serial((std::stoi(e.received) + 10) % 1000);
+                e.received = FormatSerial((std::stoi(e.received) + 10) % 1000);
         }
+}
 
-    SampleContest sample;
-    for (int i = 0; i < n; ++i) {
-        const StationPlan& p = plans[size_t(i)];
+// The logs, in walk order.
+void SampleBuilder::MakeLogs()
+{
+    for (int i = 0; i < count_; ++i) {
+        const StationPlan& p = plans_[size_t(i)];
         LogFile log;
         log.fileName = p.file;
         log.contest = kContest;
@@ -525,7 +615,7 @@ SampleContest BuildSampleContest()
         log.style = p.style;
         std::set<std::pair<int, char>> mults;
         long points = 0;
-        for (const Entry& e : logs[size_t(i)]) {
+        for (const Entry& e : logs_[size_t(i)]) {
             Qso q;
             const int abs = e.cm + 720;
             q.day = kFirstDay + abs / 1440;
@@ -533,103 +623,116 @@ SampleContest BuildSampleContest()
             q.khz = e.khz;
             q.mode = ModeOf(e.slot);
             q.ownCall = p.call;
-            q.sentRst = q.mode == Mode::CW ? "599" : "59";
+            q.sentRst = ReportOf(q.mode);
             q.receivedRst = e.receivedRst.empty() ? q.sentRst : e.receivedRst;
             q.sentExchange = e.sent;
             q.workedCall = e.worked;
             q.receivedExchange = e.received;
             q.code = e.code;
             log.qsos.push_back(q);
-            if (e.code != "DUPE") {
+            if (e.code != kDupe) {
                 points += q.mode == Mode::CW ? 2 : 1;
                 mults.insert({e.slot / 2, e.worked[1]});
             }
         }
         log.station.claimedScore = points * long(mults.size());
-        sample.logs.push_back(std::move(log));
+        sample_.logs.push_back(std::move(log));
     }
-    std::stable_sort(sample.logs.begin(), sample.logs.end(), [](const LogFile& x, const LogFile& y) {
-        return platform::LessIgnoringAsciiCase(x.fileName, y.fileName);
+    std::stable_sort(sample_.logs.begin(), sample_.logs.end(), [](const LogFile& x, const LogFile& y) {
+        return WalkBefore(x.fileName, y.fileName);
     });
-    auto logIndex = [&](const std::string& call) {
-        for (size_t k = 0; k < sample.logs.size(); ++k)
-            if (sample.logs[k].station.call == call)
-                return k;
-        throw std::logic_error("no log of " + call);
-    };
+}
 
-    // The missed lists follow from the "????" lines, in walk order.
-    std::map<std::string, std::vector<std::string>> missed;
-    for (const LogFile& log : sample.logs)
+size_t SampleBuilder::LogIndex(const std::string& call) const
+{
+    for (size_t k = 0; k < sample_.logs.size(); ++k)
+        if (sample_.logs[k].station.call == call)
+            return k;
+    throw std::logic_error("no log of " + call);
+}
+
+// The missed lists follow from the "????" lines, in walk order.
+void SampleBuilder::CollectMissed()
+{
+    for (const LogFile& log : sample_.logs)
         for (const Qso& q : log.qsos)
-            if (q.code == "????")
-                missed[MissedListName(q.workedCall)].push_back(MissedEntryOfCall(log.station.call));
+            if (q.code == kUnmatched)
+                missed_[MissedListName(q.workedCall)].push_back(MissedEntryOfCall(log.station.call));
+}
 
-    // The review, in walk order.
-    for (size_t k = 0; k < stories.size(); ++k) {
-        const Story& s = stories[k];
-        const LogFile& a = sample.logs[logIndex(plans[size_t(s.a)].call)];
-        const LogFile& b = sample.logs[logIndex(plans[size_t(s.b)].call)];
-        ReviewStep step;
-        step.log = a.fileName;
-        step.correspondent = b.fileName;
-        size_t recordIndex = 0;
-        while (!(a.qsos[recordIndex].code == "NIL_" && a.qsos[recordIndex].workedCall == b.station.call &&
-                 a.qsos[recordIndex].When() - (kFirstDay * 1440 + 720) == ContestMinute(s.day, s.hhmm)))
-            ++recordIndex;
-        const Qso& record = a.qsos[recordIndex];
-        step.line = LineOfQso(a, recordIndex);
-        step.record = FormatQso(record, a.year, a.month, a.style);
-        // Where the program lands: the first QSO of the record's day after
-        // its minute that is followed by another QSO; else the last QSO.
-        size_t land = b.qsos.size() - 1;
-        for (size_t j = 0; j + 1 < b.qsos.size(); ++j)
-            if (b.qsos[j].day == record.day && b.qsos[j].minute > record.minute) {
-                land = j;
-                break;
-            }
-        step.highlight = LineOfQso(b, land);
-        const std::string ownName = s.kind == Kind::None ? "" : s.logged;
-        std::string how;
-        if (s.kind == Kind::None) {
-            step.code = "none";
-            step.story = b.station.call + " has no QSO with " + a.station.call + " near that time: press Next NIL_.";
-        } else {
-            size_t matchIndex = 0;
-            const int matchMinute = ContestMinute(s.day, s.hhmm) + s.skew;
-            while (!(b.qsos[matchIndex].code == "????" && b.qsos[matchIndex].workedCall == s.logged &&
-                     b.qsos[matchIndex].When() - (kFirstDay * 1440 + 720) == matchMinute))
-                ++matchIndex;
-            step.select = LineOfQso(b, matchIndex);
-            step.code = s.code;
-            step.missedList = MissedListName(s.logged);
-            step.removes = MissedEntryOfCall(b.station.call);
-            if (s.kind == Kind::Time)
-                step.story = b.station.call + " logged " + a.station.call + " " + std::to_string(s.skew) +
-                             " minutes late: mark its QSO TIME.";
-            else if (s.skew != 0)
-                step.story = b.station.call + " logged " + a.station.call + " as " + s.logged + ", its clock " +
-                             std::to_string(s.skew > 0 ? s.skew : -s.skew) + " minute " +
-                             (s.skew > 0 ? "fast" : "slow") + ": mark it CALL.";
-            else
-                step.story = b.station.call + " logged " + a.station.call + " as " + s.logged + ": mark it CALL.";
+// The review step of story k.
+ReviewStep SampleBuilder::ReviewStepOf(size_t k) const
+{
+    const Story& s = stories_[k];
+    const LogFile& a = sample_.logs[LogIndex(plans_[size_t(s.a)].call)];
+    const LogFile& b = sample_.logs[LogIndex(plans_[size_t(s.b)].call)];
+    ReviewStep step;
+    step.log = a.fileName;
+    step.correspondent = b.fileName;
+    size_t recordIndex = 0;
+    while (!(a.qsos[recordIndex].code == kNil && a.qsos[recordIndex].workedCall == b.station.call &&
+             a.qsos[recordIndex].When() - (kFirstDay * 1440 + 720) == ContestMinute(s.day, s.hhmm)))
+        ++recordIndex;
+    const Qso& record = a.qsos[recordIndex];
+    step.line = LineOfQso(a, recordIndex);
+    step.record = FormatQso(record, a.year, a.month, a.style);
+    // Where the program lands: the first QSO of the record's day after
+    // its minute that is followed by another QSO; else the last QSO.
+    size_t land = b.qsos.size() - 1;
+    for (size_t j = 0; j + 1 < b.qsos.size(); ++j)
+        if (b.qsos[j].day == record.day && b.qsos[j].minute > record.minute) {
+            land = j;
+            break;
         }
-        step.story = std::string(SlotName(s.slot)) + ". " + step.story;
-        sample.review.push_back(std::move(step));
+    step.highlight = LineOfQso(b, land);
+    const std::string ownName = s.kind == Kind::None ? "" : s.logged;
+    std::string how;
+    if (s.kind == Kind::None) {
+        step.code = "none";
+        step.story = b.station.call + " has no QSO with " + a.station.call + " near that time: press Next NIL_.";
+    } else {
+        size_t matchIndex = 0;
+        const int matchMinute = ContestMinute(s.day, s.hhmm) + s.skew;
+        while (!(b.qsos[matchIndex].code == kUnmatched && b.qsos[matchIndex].workedCall == s.logged &&
+                 b.qsos[matchIndex].When() - (kFirstDay * 1440 + 720) == matchMinute))
+            ++matchIndex;
+        step.select = LineOfQso(b, matchIndex);
+        step.code = s.code;
+        step.missedList = MissedListName(s.logged);
+        step.removes = MissedEntryOfCall(b.station.call);
+        if (s.kind == Kind::Time)
+            step.story = b.station.call + " logged " + a.station.call + " " + std::to_string(s.skew) +
+                         " minutes late: mark its QSO TIME.";
+        else if (s.skew != 0)
+            step.story = b.station.call + " logged " + a.station.call + " as " + s.logged + ", its clock " +
+                         std::to_string(s.skew > 0 ? s.skew : -s.skew) + " minute " +
+                         (s.skew > 0 ? "fast" : "slow") + ": mark it CALL.";
+        else
+            step.story = b.station.call + " logged " + a.station.call + " as " + s.logged + ": mark it CALL.";
     }
-    std::vector<size_t> rank;
-    std::stable_sort(sample.review.begin(), sample.review.end(), [&](const ReviewStep& x, const ReviewStep& y) {
+    step.story = std::string(SlotName(s.slot)) + ". " + step.story;
+    return step;
+}
+
+// The review, in walk order.
+void SampleBuilder::SortReview()
+{
+    std::stable_sort(sample_.review.begin(), sample_.review.end(), [&](const ReviewStep& x, const ReviewStep& y) {
         auto r = [&](const std::string& file) {
-            for (size_t k = 0; k < sample.logs.size(); ++k)
-                if (sample.logs[k].fileName == file)
+            for (size_t k = 0; k < sample_.logs.size(); ++k)
+                if (sample_.logs[k].fileName == file)
                     return k;
-            return sample.logs.size();
+            return sample_.logs.size();
         };
         return r(x.log) != r(y.log) ? r(x.log) < r(y.log) : x.line < y.line;
     });
-    // Which Change empties its list.
-    std::map<std::string, std::vector<std::string>> left = missed;
-    for (ReviewStep& step : sample.review) {
+}
+
+// Which Change empties its list.
+void SampleBuilder::MarkDeletedLists()
+{
+    std::map<std::string, std::vector<std::string>> left = missed_;
+    for (ReviewStep& step : sample_.review) {
         if (step.select == 0)
             continue;
         std::vector<std::string>& entries = left.at(step.missedList);
@@ -639,9 +742,13 @@ SampleContest BuildSampleContest()
         entries.erase(end, entries.end());
         step.deletesList = entries.empty();
     }
-    sample.missedLists.assign(missed.begin(), missed.end());
-    return sample;
+    sample_.missedLists.assign(missed_.begin(), missed_.end());
 }
+
+} // namespace
+
+SampleContest BuildSampleContest() { return SampleBuilder().Build(); }
+
 
 std::string ReviewFileText(const SampleContest& sample)
 {
@@ -702,6 +809,52 @@ std::vector<std::string> RulesLines()
     };
 }
 
+namespace {
+
+// What the table of files says of a log beside its name.
+std::string FileNote(const LogFile& log)
+{
+    std::string note;
+    if (log.fileName == "q5ee_p.cbr")
+        note = "portable: the / of the call is _ in the file name";
+    else if (log.fileName == "Q7GG.LOG")
+        note = "upper-case file name";
+    else if (log.fileName.find(".log") != std::string::npos)
+        note = ".log instead of .cbr";
+    if (log.style.frequency == FrequencyLayout::SingleBlank)
+        note += "; one blank before the frequency";
+    if (!log.style.alignedColumns)
+        note += note.empty() ? "single blanks between fields" : "; single blanks between fields";
+    return note;
+}
+
+// The missed lists that stay after the review, with their entries:
+// ' `missed/x.err` (A B), `missed/y.err` (C)'.
+std::string ListsLeftText(const SampleContest& sample)
+{
+    std::string t;
+    std::map<std::string, std::vector<std::string>> left(sample.missedLists.begin(), sample.missedLists.end());
+    for (const ReviewStep& s : sample.review)
+        if (s.select != 0) {
+            auto& e = left.at(s.missedList);
+            e.erase(std::remove(e.begin(), e.end(), s.removes), e.end());
+        }
+    bool first = true;
+    for (const auto& [name, entries] : left) {
+        if (entries.empty())
+            continue;
+        t += first ? " `" : ", `";
+        first = false;
+        t += name + "` (";
+        for (size_t k = 0; k < entries.size(); ++k)
+            t += (k ? " " : "") + entries[k];
+        t += ")";
+    }
+    return t;
+}
+
+} // namespace
+
 std::string ReadmeText(const SampleContest& sample)
 {
     std::string t;
@@ -714,21 +867,9 @@ std::string ReadmeText(const SampleContest& sample)
          "again byte for byte) and checked by their tests. Edit the generator, not the files.\n\n";
     t += "## What is in it\n\n";
     t += "| file | station | QSOs | written by | note |\n|---|---|---|---|---|\n";
-    for (const LogFile& log : sample.logs) {
-        std::string note;
-        if (log.fileName == "q5ee_p.cbr")
-            note = "portable: the / of the call is _ in the file name";
-        else if (log.fileName == "Q7GG.LOG")
-            note = "upper-case file name";
-        else if (log.fileName.find(".log") != std::string::npos)
-            note = ".log instead of .cbr";
-        if (log.style.frequency == FrequencyLayout::SingleBlank)
-            note += "; one blank before the frequency";
-        if (!log.style.alignedColumns)
-            note += note.empty() ? "single blanks between fields" : "; single blanks between fields";
+    for (const LogFile& log : sample.logs)
         t += "| `" + log.fileName + "` | " + log.station.call + " | " + std::to_string(log.qsos.size()) + " | " +
-             log.station.createdBy + " | " + note + " |\n";
-    }
+             log.station.createdBy + " | " + FileNote(log) + " |\n";
     t += "| `rules.txt` | | | | the contest rules: not a log, the walk passes it over |\n";
     t += "| `README.md`, `review.txt` | | | | this text and the review as a table: not logs |\n";
     t += "| `missed/*.err` | | | | one list per call written on a `????` line: the stations that wrote it |\n\n";
@@ -754,23 +895,7 @@ std::string ReadmeText(const SampleContest& sample)
              " | " + s.story + " |\n";
     }
     t += "\nThe lists that stay after the review:";
-    std::map<std::string, std::vector<std::string>> left(sample.missedLists.begin(), sample.missedLists.end());
-    for (const ReviewStep& s : sample.review)
-        if (s.select != 0) {
-            auto& e = left.at(s.missedList);
-            e.erase(std::remove(e.begin(), e.end(), s.removes), e.end());
-        }
-    bool first = true;
-    for (const auto& [name, entries] : left) {
-        if (entries.empty())
-            continue;
-        t += first ? " `" : ", `";
-        first = false;
-        t += name + "` (";
-        for (size_t k = 0; k < entries.size(); ++k)
-            t += (k ? " " : "") + entries[k];
-        t += ")";
-    }
+    t += ListsLeftText(sample);
     t += ".\n\n`review.txt` holds the same review as a table for the end-to-end test.\n";
     return t;
 }
@@ -784,10 +909,9 @@ std::vector<std::string> WriteSampleContest(const std::string& folder)
         WriteLog(folder, log);
         written.push_back(log.fileName);
     }
-    for (const auto& [name, entries] : sample.missedLists) {
-        WriteCrLfFile(folder + "/" + name, entries);
-        written.push_back(name);
-    }
+    WriteMissedLists(folder, sample.missedLists);
+    for (const auto& list : sample.missedLists)
+        written.push_back(list.first);
     WriteCrLfFile(folder + "/rules.txt", RulesLines());
     written.push_back("rules.txt");
     auto writeText = [&](const std::string& name, const std::string& text) {
