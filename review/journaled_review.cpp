@@ -107,12 +107,14 @@ JournalBook::Loaded JournaledReview::Load(const std::string& folder)
     folder_ = folder;
     loaded_ = true;
     writable_ = true;
+    withNote_ = true;
     notAFile_ = false;
     JournalBook::Loaded loaded;
     try {
         if (std::optional<std::string> bytes = ReadJournalBytes(folder))
             loaded = book_.Load(std::move(*bytes));
         writable_ = loaded.ours;
+        withNote_ = loaded.withNote;
     } catch (const platform::NotOrdinaryFile&) {
         // Neither read nor appended: the review goes on without it.
         notAFile_ = true;
@@ -130,7 +132,7 @@ void JournaledReview::Append(const std::string& folder, const JournalRow& row, b
         Load(folder);
     if (writable_) {
         try {
-            AppendJournalRow(folder, row);
+            AppendJournalRow(folder, row, withNote_);
         } catch (const std::exception& e) {
             const auto* io = dynamic_cast<const platform::IoError*>(&e);
             if (refuseWhenHeld && io && io->code() == platform::kLockViolation)
@@ -316,8 +318,8 @@ bool JournaledReview::DecidedAtReader(const ReviewState& state)
 // the begun row before any file is written, the end row once it is over.
 class JournaledReview::ChangeRows : public ChangeObserver {
 public:
-    ChangeRows(JournaledReview& review, const ReviewState& state, const ViewSurfaces& view)
-        : review_(review), state_(state), view_(view)
+    ChangeRows(JournaledReview& review, const ReviewState& state, const ViewSurfaces& view, std::string_view note)
+        : review_(review), state_(state), view_(view), note_(note)
     {
     }
 
@@ -332,6 +334,7 @@ public:
         row_.code = view_.codeChoice->EntryAt(view_.codeChoice->SelectedIndex());
         row_.missed = RelativeMissed(record.missedPath);
         row_.result = kResultBegun;
+        row_.note = note_;
         EditOutcome& told = review_.lastEdit_.emplace();
         told.log = row_.correspondent;
         told.line = row_.changedLine;
@@ -393,15 +396,29 @@ private:
     const ReviewState& state_;
     const ViewSurfaces& view_;
     JournalRow row_;
+    std::string note_;
     std::string folder_;
     bool begun_ = false;
     bool ended_ = false;
 };
 
+void JournaledReview::LeftNil(const ViewSurfaces& view, std::string_view note)
+{
+    if (!shown_)
+        return;
+    JournalRow row = NewRow(kEventLeftNil);
+    row.note = note;
+    Append(shown_->folder, row);
+    changedSinceShown_ = true;
+    ReportUnwritable(view);
+}
+
 void JournaledReview::Change(ReviewState& state, const ViewSurfaces& view)
 {
     lastEdit_.reset();
-    ChangeRows rows(*this, state, view);
+    const std::string note = std::move(nextNote_);
+    nextNote_.clear();
+    ChangeRows rows(*this, state, view, note);
     const size_t depth = undo_.Depth();
     const auto keep = [&] {
         if (rows.Ended() && undo_.Depth() == depth + 1)
@@ -441,6 +458,7 @@ void JournaledReview::Undo(ReviewState& state, const ViewSurfaces& view)
         row.operatorName = OperatorName();
         row.host = HostName();
         row.event = kEventUndo;
+        row.note.clear();
         std::swap(row.before, row.after);
         row.missedOutcome = kMissedRestored;
         row.result = std::move(result);

@@ -22,7 +22,10 @@
 //                       is journaled as passed
 //   Shift+F3            ResumeNextNil(state, view): Next NIL_, then on past
 //                       every record the journal has decided
-//   Change              Change(state, view)    begun row, the Change, end row
+//   Change              Change(state, view)    begun row, the Change, end row;
+//                       with NoteNextChange's note in both rows
+//   Ctrl+N              LeftNil(note)          the shown record kept as a NIL:
+//                       a "left NIL" row with the note
 //   Ctrl+Z              Undo(state, view)      undo row for the Change taken back
 //
 // When the journal cannot be written the review goes on as always, and an
@@ -35,6 +38,13 @@ public:
     void NextNil(ReviewState& state, const ViewSurfaces& view);
     void ResumeNextNil(ReviewState& state, const ViewSurfaces& view);
     void Change(ReviewState& state, const ViewSurfaces& view);
+    // The note (code page 1250) the next Change journals; the Change takes
+    // it, also when it fails.
+    void NoteNextChange(std::string note) { nextNote_ = std::move(note); }
+    // Journals the shown record as left NIL, with `note` (code page 1250,
+    // may be empty); nothing when no record is shown. The record counts as
+    // decided from then on.
+    void LeftNil(const ViewSurfaces& view, std::string_view note);
     void Undo(ReviewState& state, const ViewSurfaces& view);
     // Shows the record at `line` of the file list's entry `fileIndex` as the
     // walk would stop at it (review/record_jump.h); nothing is journaled.
@@ -113,6 +123,8 @@ private:
     std::string folder_;      // whose journal the book holds
     bool loaded_ = false;
     bool writable_ = true;    // false for a file that is not a journal
+    std::string nextNote_;
+    bool withNote_ = true;    // false for a journal of the old shape, without the note column
     bool notAFile_ = false;   // a link, a folder or a FIFO in the journal's place
     std::string writeError_;  // the first failed append since Start
     bool writeErrorShown_ = false;

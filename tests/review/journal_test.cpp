@@ -137,11 +137,11 @@ TEST(JournalFile, LinesComeBackByteForByteAndReadSafelyInASpreadsheet)
     const auto raw = RawCsv(bytes);
     ASSERT_EQ(raw.size(), std::size(kLineCases) + 1);
     EXPECT_EQ(raw[0][0], "time");
-    EXPECT_EQ(raw[0].size(), 16u);
+    EXPECT_EQ(raw[0].size(), 17u); // the last one the note
     for (size_t i = 0; i < std::size(kLineCases); ++i) {
         SCOPED_TRACE(kLineCases[i].label);
         EXPECT_EQ(parsed.rows[i], ChangeRow(kLineCases[i].line, "QSO: after"));
-        ASSERT_EQ(raw[i + 1].size(), 16u);
+        ASSERT_EQ(raw[i + 1].size(), 17u);
         EXPECT_EQ(raw[i + 1][10], kLineCases[i].inFile);
     }
 }

@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "review/review_report.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -770,3 +771,100 @@ TEST_F(JournaledRun, AReadOnlyFolderAsAnOrdinaryUser)
 #endif
 
 } // namespace
+
+// Ctrl+N's row: the record kept as a NIL with its note, a decision of its
+// own that Next NIL_ does not pass over again, Shift+F3 goes past at the
+// next sitting and the report counts; a Change's note in both its rows.
+TEST_F(JournaledRun, LeftNilAndNotesAreJournaledAndDecide)
+{
+    Start();
+    ASSERT_EQ(TopLine(), kRec[0]);
+    journaled.LeftNil(view.view, "heard, \"not in log\"");
+    ASSERT_TRUE(journaled.ShownDecision());
+    EXPECT_TRUE(journaled.ShownDecision()->leftNil);
+    EXPECT_EQ(journaled.ShownDecision()->note, "heard, \"not in log\"");
+    EXPECT_EQ(review::DescribeDecision(*journaled.ShownDecision()).rfind("left NIL by " + review::OperatorName() + " on ", 0),
+              0u);
+    NextNil();
+    ASSERT_EQ(TopLine(), kRec[1]);
+    Select(kMatch[1]);
+    journaled.NoteNextChange("busted call");
+    Change();
+    NextNil();
+    ASSERT_EQ(TopLine(), kRec[2]);
+    Select(kMatch[2]);
+    Change(); // the note was for one Change only
+
+    const std::vector<JournalRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].event, review::kEventLeftNil);
+    EXPECT_EQ(rows[0].line, 3u);
+    EXPECT_EQ(rows[0].record, kRec[0]);
+    EXPECT_EQ(rows[0].note, "heard, \"not in log\"");
+    for (const size_t i : {1u, 2u}) {
+        EXPECT_EQ(rows[i].event, review::kEventChange);
+        EXPECT_EQ(rows[i].note, "busted call");
+    }
+    EXPECT_EQ(rows[3].note, "");
+    EXPECT_EQ(rows[4].note, "");
+    EXPECT_EQ(journaled.ShownDecision()->note, "");
+
+    // A new journal's header has the note column; the report counts the kept NIL.
+    const std::string bytes = testing_support::ReadBytes(folder / review::kJournalName);
+    EXPECT_EQ(bytes.rfind(review::JournalHeader(), 0), 0u);
+    EXPECT_NE(review::JournalHeader().find(",note\r\n"), std::string::npos);
+    const review::ReviewReport report = review::MakeReviewReport(folder.path());
+    EXPECT_EQ(report.total.leftNil, 1u);
+    EXPECT_EQ(report.total.changed, 2u);
+    EXPECT_EQ(report.total.passed, 0u);
+    EXPECT_EQ(report.total.open, 1u);
+
+    // The next sitting's Shift+F3 passes over the kept NIL and the Changes.
+    NewSitting();
+    ShowFolder();
+    Start();
+    ASSERT_EQ(TopLine(), kRec[0]);
+    Resume();
+    EXPECT_EQ(TopLine(), kRec[3]);
+    EXPECT_EQ(Rows().size(), 5u); // a decided record is not journaled as passed
+}
+
+// A journal begun before the note column: read as it is, its rows decided
+// as before, and the rows added to it keep its shape (no note column, the
+// note itself not kept), so the file still reads as one table.
+TEST_F(JournaledRun, AnOldJournalKeepsItsShape)
+{
+    JournalRow passed;
+    passed.time = "2024-08-03T15:08:00Z";
+    passed.operatorName = "alice";
+    passed.host = "h1";
+    passed.event = std::string(review::kEventPassed);
+    passed.log = "q1aa.cbr";
+    passed.line = 3;
+    passed.record = kRec[0];
+    const std::string old = review::OldJournalHeader() + review::FormatJournalRow(passed, false);
+    EXPECT_EQ(std::count(old.begin(), old.end(), ','), 2 * 15);
+    folder.Write(review::kJournalName, old);
+
+    Start();
+    ASSERT_TRUE(journaled.ShownDecision());
+    EXPECT_EQ(review::DescribeDecision(*journaled.ShownDecision()), "passed by alice on 2024-08-03 15:08 UTC");
+    NextNil();
+    ASSERT_EQ(TopLine(), kRec[1]);
+    journaled.LeftNil(view.view, "a note the old journal cannot hold");
+
+    const std::string bytes = testing_support::ReadBytes(folder / review::kJournalName);
+    ASSERT_EQ(bytes.rfind(old, 0), 0u); // never rewritten
+    const review::ParsedJournal parsed = review::ParseJournal(bytes);
+    EXPECT_TRUE(parsed.ours);
+    EXPECT_FALSE(parsed.withNote);
+    EXPECT_TRUE(parsed.damagedLines.empty());
+    ASSERT_EQ(parsed.rows.size(), 2u);
+    EXPECT_EQ(parsed.rows[0], passed);
+    EXPECT_EQ(parsed.rows[1].event, review::kEventLeftNil);
+    EXPECT_EQ(parsed.rows[1].line, 4u);
+    EXPECT_EQ(parsed.rows[1].note, "");
+    const std::string added = bytes.substr(old.size());
+    EXPECT_EQ(std::count(added.begin(), added.end(), ','), 15);
+    EXPECT_EQ(review::MakeReviewReport(folder.path()).total.leftNil, 1u);
+}

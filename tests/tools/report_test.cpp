@@ -110,16 +110,16 @@ TEST_F(SampleContestReport, AfterTheWholeReview)
     const review::ReviewReport report = review::MakeReviewReport(folder);
     const std::string text = review::FormatReviewReport(report, folder);
     EXPECT_EQ(Table(text),
-              "log         NIL records  changed  passed  open  changed by code\n"
-              "q1aa.cbr              3        3       0     0  CALL 2, TIME 1\n"
-              "q2bb.cbr              1        1       0     0  CALL 1\n"
-              "q3cc.log              1        0       1     0\n"
-              "q4dd.cbr              2        2       0     0  CALL 2\n"
-              "q5ee_p.cbr            1        1       0     0  CALL 1\n"
-              "q6ff.log              2        1       1     0  CALL 1\n"
-              "Q7GG.LOG              1        1       0     0  CALL 1\n"
-              "q8hh.cbr              1        1       0     0  CALL 1\n"
-              "total                12       10       2     0  CALL 9, TIME 1\n")
+              "log         NIL records  changed  passed  left NIL  open  changed by code\n"
+              "q1aa.cbr              3        3       0         0     0  CALL 2, TIME 1\n"
+              "q2bb.cbr              1        1       0         0     0  CALL 1\n"
+              "q3cc.log              1        0       1         0     0\n"
+              "q4dd.cbr              2        2       0         0     0  CALL 2\n"
+              "q5ee_p.cbr            1        1       0         0     0  CALL 1\n"
+              "q6ff.log              2        1       1         0     0  CALL 1\n"
+              "Q7GG.LOG              1        1       0         0     0  CALL 1\n"
+              "q8hh.cbr              1        1       0         0     0  CALL 1\n"
+              "total                12       10       2         0     0  CALL 9, TIME 1\n")
         << text;
     // Each changed record with where it was changed, in the walk's order.
     ASSERT_EQ(report.changed.size(), 10u);
@@ -145,8 +145,8 @@ TEST_F(SampleContestReport, AfterTheWholeReview)
     const Ran csv = RunReport("--csv " + folder);
     EXPECT_EQ(csv.status, 0);
     EXPECT_EQ(csv.out, review::FormatReviewReportCsv(report));
-    EXPECT_NE(csv.out.find("\r\ntotal,12,10,2,0,0,0,9,0,0,0,0,0,1,0\r\n"), std::string::npos) << csv.out;
-    EXPECT_NE(csv.out.find("\r\nq6ff.log,2,1,1,0,0,0,1,0,0,0,0,0,0,0\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\r\ntotal,12,10,2,0,0,0,0,9,0,0,0,0,0,1,0\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\r\nq6ff.log,2,1,1,0,0,0,0,1,0,0,0,0,0,0,0\r\n"), std::string::npos) << csv.out;
 }
 
 // --records: every record with its state, as text and as CSV.
@@ -166,7 +166,7 @@ TEST_F(SampleContestReport, EveryRecordWithItsState)
         rows.push_back(csv.out.substr(at, end - at));
     ASSERT_EQ(rows.size(), 13u) << csv.out;
     EXPECT_EQ(rows[0], "log,line,time,own call,worked call,band,mode,state,code,by,on,correspondent log,changed "
-                       "line,record");
+                       "line,record,note");
     // Each record of the review's plan, in the walk's order, as it was settled.
     for (size_t i = 0; i < plan.size(); ++i) {
         const testing_support::ReviewStep& s = plan[i];
@@ -195,7 +195,7 @@ TEST_F(SampleContestReport, AFolderWithoutAJournalIsAllOpen)
     const Ran ran = RunReport(folder);
     EXPECT_EQ(ran.status, 0);
     EXPECT_NE(ran.out.find("Journal: none (every record is open)"), std::string::npos);
-    EXPECT_NE(ran.out.find("\ntotal                12        0       0    12\n"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("\ntotal                12        0       0         0    12\n"), std::string::npos) << ran.out;
     EXPECT_NE(ran.out.find("Changed records: none"), std::string::npos);
 }
 

@@ -176,6 +176,7 @@ TForm1::TForm1(QWidget* parent)
     connect(ui_->Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
     CreateShortcuts();
     CreateRecordsShortcut();
+    CreateNoteShortcuts();
 
     // The form's geometry and fonts are 100 %.
     zoom_ = std::make_unique<WindowZoom>(this);
