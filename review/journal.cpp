@@ -322,6 +322,23 @@ void AppendJournalRow(std::string_view folder, const JournalRow& row, bool withN
     platform::AppendRecord(JournalPath(folder), JournalHeader(), FormatJournalRow(row, withNote), folder);
 }
 
+size_t WholeRows(std::string_view bytes)
+{
+    // An even count of quotes before a CR LF puts it outside (a doubled
+    // quote inside a field counts twice).
+    size_t whole = 0;
+    bool quoted = false;
+    size_t quote = bytes.find('"');
+    for (size_t cr = bytes.find('\r'); cr != std::string_view::npos && cr + 1 < bytes.size();
+         cr = bytes.find('\r', cr + 1)) {
+        for (; quote < cr; quote = bytes.find('"', quote + 1))
+            quoted = !quoted;
+        if (!quoted && bytes[cr + 1] == '\n')
+            whole = cr + 2;
+    }
+    return whole;
+}
+
 std::string JournalTimeNow()
 {
     return platform::UtcTimeNow();

@@ -130,6 +130,11 @@ std::string JournalNotAFileText();
 // `withNote` as for FormatJournalRow: false for a journal of the old shape.
 void AppendJournalRow(std::string_view folder, const JournalRow& row, bool withNote = true);
 
+// The length of the whole rows at the start of `bytes`, which begin where a
+// row begins: up to the last CR LF outside quotes; 0 when there is none.
+// A row being appended now is taken at the next look.
+size_t WholeRows(std::string_view bytes);
+
 // --- Who and when ----------------------------------------------------------
 
 // The time now, UTC, ISO 8601 to the second.

@@ -5,6 +5,7 @@
 #include "review/journaled_review.h"
 
 #include "platform/file_snapshot.h"
+#include "platform/file_tail.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
@@ -182,6 +183,44 @@ void JournaledReview::Capture(const ReviewState& state, const ViewSurfaces& view
             book_.Clear();
         }
     }
+    if (journalShown_ && shown_ && !same) {
+        JournalRow row = NewRow(kEventShown);
+        row.change = InstanceId();
+        try {
+            Append(shown_->folder, row);
+        } catch (const std::exception&) {
+            // Who shows what is a courtesy to the others: the walk goes on.
+        }
+    }
+}
+
+void JournaledReview::FollowFile()
+{
+    if (folder_.empty() || notAFile_ || !writable_)
+        return;
+    try {
+        if (followedFolder_ != folder_) {
+            followed_.SetNamesIgnoreCase(!platform::FolderTellsCaseApart(folder_));
+            followedFolder_ = folder_;
+            followedBytes_ = 0;
+        }
+        platform::FileTail tail = platform::ReadFileTail(JournalPath(folder_), followedBytes_);
+        if (tail.size < followedBytes_) {
+            // Replaced by a shorter file: read anew.
+            followed_.Clear();
+            followedBytes_ = 0;
+            tail = platform::ReadFileTail(JournalPath(folder_), 0);
+        }
+        const size_t whole = WholeRows(tail.bytes);
+        if (whole == 0)
+            return;
+        tail.bytes.resize(whole);
+        const bool first = followedBytes_ == 0;
+        if (followed_.Load(first ? std::move(tail.bytes) : JournalHeader() + tail.bytes).ours)
+            followedBytes_ += whole;
+    } catch (const std::exception&) {
+        // Not readable now: tried again at the next Shift+F3.
+    }
 }
 
 void JournaledReview::JournalPassed()
@@ -277,6 +316,8 @@ void JournaledReview::ResumeNextNil(ReviewState& state, const ViewSurfaces& view
     }
     ForgetUndo();
     JournalPassed();
+    if (journalShown_)
+        FollowFile();
     // On past the decided records by the journal alone, as far as the first
     // open one or the end of the walk: only the record it stops at is shown,
     // and only its correspondent's log is read. Stopped by the operator at a
@@ -311,7 +352,17 @@ bool JournaledReview::DecidedAtReader(const ReviewState& state)
             book_.Clear();
         }
     }
-    return book_.Find(platform::NameOf(path), state.CheckedLog.LinesRead(), state.CurrentLine).has_value();
+    const std::string_view log = platform::NameOf(path);
+    if (book_.Find(log, state.CheckedLog.LinesRead(), state.CurrentLine))
+        return true;
+    // A record another instance shows now is theirs to decide.
+    if (!journalShown_ || followedFolder_ != folder)
+        return false;
+    static const std::string host = HostName();
+    static const std::string instance = InstanceId();
+    const std::optional<long long> now = JournalSeconds(JournalTimeNow());
+    return now
+        && followed_.ShownElsewhere(log, state.CheckedLog.LinesRead(), state.CurrentLine, host, instance, *now);
 }
 
 // Writes a Change's rows as the Change tells of its steps, under its lock:

@@ -868,3 +868,79 @@ TEST_F(JournaledRun, AnOldJournalKeepsItsShape)
     EXPECT_EQ(std::count(added.begin(), added.end(), ','), 15);
     EXPECT_EQ(review::MakeReviewReport(folder.path()).total.leftNil, 1u);
 }
+
+// With shown rows on: one row per record shown, this instance's own; and
+// Shift+F3 passes over a record another instance shows now, not over one
+// whose shown row is hours old or that it has since moved on from.
+TEST_F(JournaledRun, ShownRowsAndAnotherInstancesRecord)
+{
+    journaled.JournalShownRecords(true);
+    Start();
+    ASSERT_EQ(TopLine(), kRec[0]);
+    std::vector<JournalRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].event, review::kEventShown);
+    EXPECT_EQ(rows[0].line, 3u);
+    EXPECT_EQ(rows[0].record, kRec[0]);
+    EXPECT_EQ(rows[0].change, review::InstanceId());
+    EXPECT_EQ(rows[0].host, review::HostName());
+    EXPECT_FALSE(journaled.ShownDecision()); // it decides nothing
+
+    // Another instance shows the second record: now, or five hours ago.
+    const auto otherShows = [&](size_t record, std::string time) {
+        JournalRow row;
+        row.time = std::move(time);
+        row.operatorName = "bob";
+        row.host = "desk2";
+        row.event = std::string(review::kEventShown);
+        row.change = "4242";
+        row.log = "q1aa.cbr";
+        row.line = record + 3;
+        row.record = kRec[record];
+        review::AppendJournalRow(folder.path(), row);
+    };
+    struct Case {
+        const char* label;
+        bool recent;
+        bool movedOn; // the other instance showed the third record after
+        size_t stopsAt;
+    } cases[] = {
+        {"shown now", true, false, 2},
+        {"shown five hours ago", false, false, 1},
+        {"moved on since", true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::remove((folder / review::kJournalName).c_str());
+        NewSitting();
+        ShowFolder();
+        journaled.JournalShownRecords(true);
+        Start();
+        ASSERT_EQ(TopLine(), kRec[0]);
+        const long long now = *review::JournalSeconds(review::JournalTimeNow());
+        const long long then = c.recent ? now - 60 : now - 5 * 3600;
+        // The time back as the journal writes it.
+        const long long days = then / 86400, seconds = then % 86400;
+        const long long z = days + 719468, era = z / 146097, doe = z - era * 146097;
+        const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+        const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
+        const long long d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9;
+        const long long y = yoe + era * 400 + (m <= 2);
+        char time[32];
+        std::snprintf(time, sizeof time, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", y, m, d, seconds / 3600,
+                      seconds / 60 % 60, seconds % 60);
+        ASSERT_EQ(review::JournalSeconds(time), std::optional<long long>(then));
+        otherShows(1, time);
+        if (c.movedOn)
+            otherShows(2, time);
+        Resume();
+        EXPECT_EQ(TopLine(), kRec[c.stopsAt]);
+        // Only what was shown is journaled as shown: the first record and
+        // the one Shift+F3 stopped at.
+        rows = Rows();
+        size_t shown = 0;
+        for (const JournalRow& row : rows)
+            shown += row.event == review::kEventShown && row.change == review::InstanceId();
+        EXPECT_EQ(shown, 2u);
+    }
+}

@@ -29,6 +29,15 @@ using windows::RecordsWindow;
 
 namespace {
 
+// The journal's rows that decide or tell of a Change: the shown rows, which
+// tell which record an instance shows, left out.
+std::vector<review::JournalRow> DecisionRows(const std::string& folder)
+{
+    std::vector<review::JournalRow> rows = review::ReadJournal(folder).rows;
+    std::erase_if(rows, [](const review::JournalRow& row) { return row.event == review::kEventShown; });
+    return rows;
+}
+
 std::string Qso(const char* time, const char* own, const char* worked, const char* code, const char* freq = " 3510",
                 const char* mode = "CW")
 {
@@ -177,7 +186,7 @@ private slots:
             noted(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, "Q1AB, busted");
         QCOMPARE(change.size(), 1);
         QCOMPARE(change[0].caption, QStringLiteral("Change with a note"));
-        std::vector<review::JournalRow> rows = review::ReadJournal(folder.folder.path()).rows;
+        std::vector<review::JournalRow> rows = DecisionRows(folder.folder.path());
         QCOMPARE(rows.size(), size_t(2));
         for (const review::JournalRow& row : rows) {
             QCOMPARE(row.event, std::string(review::kEventChange));
@@ -192,7 +201,7 @@ private slots:
         QCOMPARE(left[0].caption, QStringLiteral("Left NIL"));
         // Cancelled: nothing more.
         QCOMPARE(noted(Qt::Key_N, Qt::ControlModifier, "no", ModalBoxCatcher::Answer::Escape).size(), 1);
-        rows = review::ReadJournal(folder.folder.path()).rows;
+        rows = DecisionRows(folder.folder.path());
         QCOMPARE(rows.size(), size_t(3)); // the changed record is not journaled as passed
         QCOMPARE(rows[2].event, std::string(review::kEventLeftNil));
         QCOMPARE(rows[2].line, size_t(5));

@@ -177,6 +177,8 @@ TForm1::TForm1(QWidget* parent)
     CreateShortcuts();
     CreateRecordsShortcut();
     CreateNoteShortcuts();
+    // Other instances on the folder see which record this one shows.
+    review_.JournalShownRecords(true);
 
     // The form's geometry and fonts are 100 %.
     zoom_ = std::make_unique<WindowZoom>(this);
