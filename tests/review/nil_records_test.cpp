@@ -299,6 +299,44 @@ TEST_F(NilRecordsJournalTest, StatesFromTheJournal)
     EXPECT_EQ(records.OpenCount(), 2u);
 }
 
+// A kept NIL and the notes in the state, and the record another process
+// shows now told as being looked at, not this process's own.
+TEST_F(NilRecordsJournalTest, LeftNilNotesAndAnotherProcessesShownRecord)
+{
+    review::JournalRow left = Row(review::kEventLeftNil, "q1aa.cbr", 4, lines[1], "", "");
+    left.note = "kept: heard";
+    Append(left);
+    for (const char* result : {"begun", "done"}) {
+        review::JournalRow changed = RowFor(review::kEventChange, 0, result, "1");
+        changed.note = "busted";
+        Append(changed);
+    }
+    NilRecords records = Read(view);
+    EXPECT_EQ(records.State(1), RecordState::LeftNil);
+    EXPECT_EQ(records.StateText(1), "left NIL by ada on 2024-08-05 19:02 UTC; note: kept: heard");
+    EXPECT_EQ(records.StateText(0), "changed to CALL by ada on 2024-08-05 19:02 UTC; note: busted");
+    EXPECT_EQ(records.Select("left nil"), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(records.OpenCount(), 2u);
+
+    const auto shown = [&](size_t i) {
+        review::JournalRow row = Row(review::kEventShown, "q1aa.cbr", 3 + i, lines[i], "", "");
+        row.time = review::JournalTimeNow();
+        row.operatorName = "bob";
+        row.host = review::HostName();
+        row.change = review::InstanceId();
+        review::AppendJournalRow(folder.path(), row);
+        return 0;
+    };
+    ASSERT_EQ(testing_support::RunInChild([&] { return shown(2); }), 0);
+    shown(3); // this process's own
+    const std::vector<size_t> changed = records.FollowJournal();
+    EXPECT_EQ(changed, (std::vector<size_t>{2, 3}));
+    EXPECT_EQ(records.StateText(2), "being looked at by bob on " + review::HostName());
+    EXPECT_EQ(records.State(2), RecordState::Open);
+    EXPECT_EQ(records.StateText(3), "open");
+    EXPECT_EQ(records.OpenCount(), 2u);
+}
+
 // Another process appends rows; each look takes only the bytes added.
 TEST_F(NilRecordsJournalTest, FollowsRowsAnotherProcessAppends)
 {
