@@ -499,6 +499,7 @@ void NilRecords::LoadJournal()
 {
     book_.Clear();
     journalRead_ = 0;
+    lastShown_.clear();
     journalOurs_ = true;
     journalProblem_.clear();
     FollowJournal();
@@ -529,6 +530,7 @@ std::vector<size_t> NilRecords::FollowJournal()
         // Replaced by a shorter file: read again from its start.
         book_.Clear();
         journalRead_ = 0;
+        lastShown_.clear();
         again = true;
         try {
             tail = tail.size == 0 ? platform::FileTail{} : platform::ReadFileTail(path, 0);
@@ -587,6 +589,14 @@ std::vector<size_t> NilRecords::FollowJournal()
         const bool touched = i != kNone && (Judge(i) || State(i) != RecordState::Open || r.event == kEventShown);
         if (touched && std::find(changed.begin(), changed.end(), i) == changed.end())
             changed.push_back(i);
+        if (r.event == kEventShown) {
+            // The record the instance showed before is no longer looked at.
+            size_t& before = lastShown_.try_emplace(r.host + '\n' + r.change, kNone).first->second;
+            if (before != i && before < records_.size() &&
+                std::find(changed.begin(), changed.end(), before) == changed.end())
+                changed.push_back(before);
+            before = i;
+        }
     }
     return changed;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -135,6 +136,9 @@ private:
     JournalBook book_;
     std::string journalProblem_;
     std::uint64_t journalRead_ = 0; // bytes of the journal file taken
+    // The record each instance's last shown row followed here named, by
+    // host and instance id; kNone for none.
+    std::unordered_map<std::string, size_t> lastShown_;
     bool journalOurs_ = true;
 };
 

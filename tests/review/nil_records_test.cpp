@@ -318,22 +318,28 @@ TEST_F(NilRecordsJournalTest, LeftNilNotesAndAnotherProcessesShownRecord)
     EXPECT_EQ(records.Select("left nil"), (std::vector<std::uint32_t>{1}));
     EXPECT_EQ(records.OpenCount(), 2u);
 
-    const auto shown = [&](size_t i) {
+    const auto shown = [&](size_t i, const std::string& instance) {
         review::JournalRow row = Row(review::kEventShown, "q1aa.cbr", 3 + i, lines[i], "", "");
         row.time = review::JournalTimeNow();
         row.operatorName = "bob";
         row.host = review::HostName();
-        row.change = review::InstanceId();
+        row.change = instance;
         review::AppendJournalRow(folder.path(), row);
         return 0;
     };
-    ASSERT_EQ(testing_support::RunInChild([&] { return shown(2); }), 0);
-    shown(3); // this process's own
-    const std::vector<size_t> changed = records.FollowJournal();
-    EXPECT_EQ(changed, (std::vector<size_t>{2, 3}));
+    const std::string other = review::InstanceId() + "0"; // another process of this host
+    ASSERT_EQ(testing_support::RunInChild([&] { return shown(2, other); }), 0);
+    EXPECT_EQ(records.FollowJournal(), (std::vector<size_t>{2}));
     EXPECT_EQ(records.StateText(2), "being looked at by bob on " + review::HostName());
     EXPECT_EQ(records.State(2), RecordState::Open);
+    shown(3, review::InstanceId()); // this process's own
+    EXPECT_EQ(records.FollowJournal(), (std::vector<size_t>{3}));
     EXPECT_EQ(records.StateText(3), "open");
+    // The other moves on: both records are news, the first open again.
+    ASSERT_EQ(testing_support::RunInChild([&] { return shown(3, other); }), 0);
+    EXPECT_EQ(records.FollowJournal(), (std::vector<size_t>{3, 2}));
+    EXPECT_EQ(records.StateText(2), "open");
+    EXPECT_EQ(records.StateText(3), "being looked at by bob on " + review::HostName());
     EXPECT_EQ(records.OpenCount(), 2u);
 }
 
