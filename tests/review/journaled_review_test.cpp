@@ -926,7 +926,7 @@ TEST_F(JournaledRun, ShownRowsAndAnotherInstancesRecord)
         const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
         const long long d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9;
         const long long y = yoe + era * 400 + (m <= 2);
-        char time[32];
+        char time[128];
         std::snprintf(time, sizeof time, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", y, m, d, seconds / 3600,
                       seconds / 60 % 60, seconds % 60);
         ASSERT_EQ(review::JournalSeconds(time), std::optional<long long>(then));
