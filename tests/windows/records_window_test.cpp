@@ -172,6 +172,7 @@ private slots:
             catcher.onBox = [note](QWidget* box) {
                 if (auto* edit = box->findChild<QLineEdit*>())
                     QTest::keyClicks(edit, QString::fromUtf8(note));
+                Picture(box, QStringLiteral("note_box.png"));
             };
             program.key(key, modifiers);
             // The main window active again once the box has gone, as a
