@@ -470,6 +470,7 @@ void JournalBook::Clear()
     records_.clear();
     changeIndex_.clear();
     shownBy_.clear();
+    shownRows_ = 0;
     changes_.clear();
     rows_.clear();
     texts_.clear();
@@ -568,6 +569,7 @@ void JournalBook::Take(const Row& row)
 
     if (f[kEvent] == kEventShown) {
         shownBy_[ChangeKey{f[kHost], f[kChange]}] = at;
+        ++shownRows_;
         return;
     }
     if (f[kEvent] == kEventPassed || f[kEvent] == kEventLeftNil) {

@@ -231,6 +231,8 @@ public:
     std::vector<OpenChange> OpenChanges() const;
     size_t RecordCount() const { return records_.size(); }
     size_t RowCount() const { return rows_.size(); }
+    // Of them, the shown rows, which decide nothing.
+    size_t ShownRowCount() const { return shownRows_; }
     // Row `index` as the book holds it, and the file line it began on.
     JournalRow RowAt(size_t index) const;
     size_t FileLineOf(size_t index) const;
@@ -293,6 +295,7 @@ private:
     std::vector<ChangeState> changes_; // in the journal's order
     // Each instance's last shown row, by host and instance id.
     std::unordered_map<ChangeKey, size_t, ChangeHash> shownBy_;
+    size_t shownRows_ = 0;
     bool namesIgnoreCase_ = false;
 };
 

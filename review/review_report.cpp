@@ -107,7 +107,8 @@ ReviewReport MakeReviewReport(const std::string& folder)
         if (!loaded.ours)
             throw NotAJournal(JournalPath(folder) + " is not a journal of this program");
         report.hasJournal = true;
-        report.journalRows = loaded.rows;
+        // Who showed what decides nothing: the rows told are the others.
+        report.journalRows = loaded.rows - book.ShownRowCount();
         report.damagedLines = loaded.damagedLines;
     }
 

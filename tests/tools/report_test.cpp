@@ -190,6 +190,32 @@ TEST_F(SampleContestReport, EveryRecordWithItsState)
     EXPECT_EQ(foreign.out, "quellnor-report: " + other.path() + "/quellnor-journal.csv is not a journal of this program\n");
 }
 
+// The shown rows of instances at work on the folder change no count, no
+// state and no line of the report.
+TEST_F(SampleContestReport, ShownRowsCountNowhere)
+{
+    ReviewAll();
+    const Ran before = RunReport(folder);
+    const Ran records = RunReport("--records --csv " + folder);
+    for (const testing_support::ReviewStep& s : {plan.front(), plan.back()}) {
+        review::JournalRow shown;
+        shown.time = review::JournalTimeNow();
+        shown.operatorName = "bob";
+        shown.host = "desk2";
+        shown.event = std::string(review::kEventShown);
+        shown.change = "4242";
+        shown.log = s.log;
+        shown.line = size_t(s.line);
+        shown.record = review::UpperCase(s.record);
+        review::AppendJournalRow(folder, shown);
+    }
+    const Ran after = RunReport(folder);
+    EXPECT_EQ(after.status, 0);
+    EXPECT_EQ(after.out, before.out);
+    EXPECT_EQ(RunReport("--records --csv " + folder).out, records.out);
+    EXPECT_EQ(review::MakeReviewReport(folder).journalRows, review::ReadJournal(folder).rows.size() - 2);
+}
+
 TEST_F(SampleContestReport, AFolderWithoutAJournalIsAllOpen)
 {
     const Ran ran = RunReport(folder);
