@@ -24,11 +24,14 @@ namespace review {
 
 namespace {
 
-constexpr std::array<std::string_view, 16> kColumns = {
+constexpr std::array<std::string_view, 17> kColumns = {
     "time",        "operator",    "host",        "event",       "change",      "log",
     "line",        "record",      "correspondent log", "changed line", "line before", "line after",
     "code",        "missed list", "missed list outcome", "result",
+    "note",
 };
+// The columns of a journal begun before the note column.
+constexpr size_t kOldColumns = kColumns.size() - 1;
 
 // The text fields of a row in column order; null for the two numbers.
 template <class Row>
@@ -37,7 +40,7 @@ auto TextFields(Row& row)
     using Text = decltype(&row.time);
     return std::array<Text, kColumns.size()>{
         &row.time, &row.operatorName, &row.host, &row.event, &row.change, &row.log, nullptr, &row.record,
-        &row.correspondent, nullptr, &row.before, &row.after, &row.code, &row.missed, &row.missedOutcome, &row.result};
+        &row.correspondent, nullptr, &row.before, &row.after, &row.code, &row.missed, &row.missedOutcome, &row.result, &row.note};
 }
 
 // The row's fields in column order, as text.
@@ -47,7 +50,8 @@ std::array<std::string, kColumns.size()> Fields(const JournalRow& row)
     return {row.time,        row.operatorName,      row.host,       row.event,
             row.change,      row.log,               number(row.line), row.record,
             row.correspondent, number(row.changedLine), row.before, row.after,
-            row.code,        row.missed,            row.missedOutcome, row.result};
+            row.code,        row.missed,            row.missedOutcome, row.result,
+            row.note};
 }
 
 bool LooksLikeFormula(std::string_view text)
@@ -81,11 +85,13 @@ void AppendField(std::string& out, std::string_view utf8)
     out += '"';
 }
 
-std::string FormatFields(const auto& fields, bool encode)
+std::string FormatFields(const auto& fields, bool encode, size_t count = size_t(-1))
 {
     std::string out;
     bool first = true;
     for (const auto& field : fields) {
+        if (count-- == 0)
+            break;
         if (!first)
             out += ',';
         first = false;
@@ -238,7 +244,14 @@ bool ParseNumber(std::string_view text, size_t& value)
 
 bool KnownEvent(std::string_view event)
 {
-    return event == kEventChange || event == kEventUndo || event == kEventPassed || event == kEventFinished;
+    return event == kEventChange || event == kEventUndo || event == kEventPassed || event == kEventFinished
+        || event == kEventLeftNil || event == kEventShown;
+}
+
+// The events that name a record by its log and line and carry no change id.
+bool OfRecord(std::string_view event)
+{
+    return event == kEventPassed || event == kEventLeftNil || event == kEventShown;
 }
 
 } // namespace
@@ -255,9 +268,14 @@ std::string JournalHeader()
     return FormatFields(kColumns, false);
 }
 
-std::string FormatJournalRow(const JournalRow& row)
+std::string OldJournalHeader()
 {
-    return FormatFields(Fields(row), true);
+    return FormatFields(kColumns, false, kOldColumns);
+}
+
+std::string FormatJournalRow(const JournalRow& row, bool withNote)
+{
+    return FormatFields(Fields(row), true, withNote ? kColumns.size() : kOldColumns);
 }
 
 ParsedJournal ParseJournal(std::string_view bytes)
@@ -266,6 +284,7 @@ ParsedJournal ParseJournal(std::string_view bytes)
     JournalBook book;
     JournalBook::Loaded loaded = book.Load(std::string(bytes));
     parsed.ours = loaded.ours;
+    parsed.withNote = loaded.withNote;
     parsed.damagedLines = std::move(loaded.damagedLines);
     for (size_t i = 0; i < book.RowCount(); ++i) {
         parsed.rows.push_back(book.RowAt(i));
@@ -298,9 +317,26 @@ std::string JournalNotAFileText()
          + " is not an ordinary file of this folder (a link, a folder or a FIFO is in its place) and cannot be used.";
 }
 
-void AppendJournalRow(std::string_view folder, const JournalRow& row)
+void AppendJournalRow(std::string_view folder, const JournalRow& row, bool withNote)
 {
-    platform::AppendRecord(JournalPath(folder), JournalHeader(), FormatJournalRow(row), folder);
+    platform::AppendRecord(JournalPath(folder), JournalHeader(), FormatJournalRow(row, withNote), folder);
+}
+
+size_t WholeRows(std::string_view bytes)
+{
+    // An even count of quotes before a CR LF puts it outside (a doubled
+    // quote inside a field counts twice).
+    size_t whole = 0;
+    bool quoted = false;
+    size_t quote = bytes.find('"');
+    for (size_t cr = bytes.find('\r'); cr != std::string_view::npos && cr + 1 < bytes.size();
+         cr = bytes.find('\r', cr + 1)) {
+        for (; quote < cr; quote = bytes.find('"', quote + 1))
+            quoted = !quoted;
+        if (!quoted && bytes[cr + 1] == '\n')
+            whole = cr + 2;
+    }
+    return whole;
 }
 
 std::string JournalTimeNow()
@@ -327,9 +363,49 @@ std::string ShownTime(std::string_view time)
     return std::string(time);
 }
 
+std::optional<long long> JournalSeconds(std::string_view time)
+{
+    if (time.size() != 20 || time[4] != '-' || time[7] != '-' || time[10] != 'T' || time[13] != ':'
+        || time[16] != ':' || time[19] != 'Z')
+        return std::nullopt;
+    const auto number = [&](size_t at, size_t n) -> std::optional<long long> {
+        long long value = 0;
+        for (size_t i = at; i < at + n; ++i) {
+            if (time[i] < '0' || time[i] > '9')
+                return std::nullopt;
+            value = value * 10 + (time[i] - '0');
+        }
+        return value;
+    };
+    const auto y = number(0, 4), m = number(5, 2), d = number(8, 2);
+    const auto h = number(11, 2), min = number(14, 2), sec = number(17, 2);
+    if (!y || !m || !d || !h || !min || !sec || *m < 1 || *m > 12 || *d < 1 || *d > 31)
+        return std::nullopt;
+    // Days from 1970-01-01 of a date of the proleptic Gregorian calendar.
+    const long long year = *y - (*m <= 2 ? 1 : 0);
+    const long long era = year / 400;
+    const long long yearOfEra = year - era * 400;
+    const long long dayOfYear = (153 * (*m + (*m > 2 ? -3 : 9)) + 2) / 5 + *d - 1;
+    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const long long days = era * 146097 + dayOfEra - 719468;
+    return days * 86400 + *h * 3600 + *min * 60 + *sec;
+}
+
+std::string InstanceId()
+{
+    return std::to_string(platform::ProcessId());
+}
+
+std::string DescribeViewer(const Viewer& viewer)
+{
+    return "being looked at by " + viewer.by + " on " + viewer.host;
+}
+
 std::string DescribeDecision(const Decision& decision)
 {
-    std::string text = decision.changed ? "changed to " + decision.code + " by " : "passed by ";
+    std::string text = decision.changed ? "changed to " + decision.code + " by "
+                     : decision.leftNil ? std::string("left NIL by ")
+                                        : std::string("passed by ");
     text += decision.by;
     text += " on ";
     text += ShownTime(decision.on);
@@ -342,7 +418,7 @@ namespace {
 
 enum Field : size_t {
     kTime, kOperator, kHost, kEvent, kChange, kLog, kLine, kRecord,
-    kCorrespondent, kChangedLine, kBefore, kAfter, kCode, kMissed, kOutcome, kResult,
+    kCorrespondent, kChangedLine, kBefore, kAfter, kCode, kMissed, kOutcome, kResult, kNote,
 };
 
 // FNV-1a over the bytes with ASCII letters folded to lower case.
@@ -393,6 +469,8 @@ void JournalBook::Clear()
 {
     records_.clear();
     changeIndex_.clear();
+    shownBy_.clear();
+    shownRows_ = 0;
     changes_.clear();
     rows_.clear();
     texts_.clear();
@@ -420,8 +498,9 @@ JournalBook::Loaded JournalBook::Load(std::string bytes)
     bool damaged = false;
     if (!NextRecord(text, at, line, record, damaged))
         return loaded;
-    if (damaged || record.fields.size() != kColumns.size()
-        || !std::equal(kColumns.begin(), kColumns.end(), record.fields.begin())) {
+    loaded.withNote = record.fields.size() == kColumns.size();
+    if (damaged || (record.fields.size() != kColumns.size() && record.fields.size() != kOldColumns)
+        || !std::equal(record.fields.begin(), record.fields.end(), kColumns.begin())) {
         loaded.ours = false;
         files_.pop_back();
         return loaded;
@@ -435,8 +514,12 @@ JournalBook::Loaded JournalBook::Load(std::string bytes)
         if (record.fields.size() == 1 && record.fields[0].empty() && !damaged)
             continue; // an empty line
         Row row;
-        bool good = !damaged && record.fields.size() == kFields;
-        for (size_t i = 0; good && i < kFields; ++i) {
+        // A row of the old shape (no note) reads with an empty note, also
+        // in a journal of the new shape: the journal's bytes are read after
+        // a header of either shape.
+        const size_t count = record.fields.size();
+        bool good = !damaged && (count == kFields || count == kOldColumns);
+        for (size_t i = 0; good && i < count; ++i) {
             std::string_view field = record.fields[i];
             if (i == kLine || i == kChangedLine) {
                 good = ParseNumber(field, i == kLine ? row.line : row.changedLine);
@@ -452,7 +535,7 @@ JournalBook::Loaded JournalBook::Load(std::string bytes)
         }
         const std::string_view event = row.fields[kEvent];
         good = good && KnownEvent(event)
-            && (event == kEventPassed ? !row.fields[kLog].empty() && row.line != 0 : !row.fields[kChange].empty());
+            && (OfRecord(event) ? !row.fields[kLog].empty() && row.line != 0 : !row.fields[kChange].empty());
         if (!good) {
             loaded.damagedLines.push_back(begins);
             continue;
@@ -484,11 +567,17 @@ void JournalBook::Take(const Row& row)
     const auto& f = row.fields;
     const RecordKey recordKey{f[kLog], row.line, f[kRecord]};
 
-    if (f[kEvent] == kEventPassed) {
+    if (f[kEvent] == kEventShown) {
+        shownBy_[ChangeKey{f[kHost], f[kChange]}] = at;
+        ++shownRows_;
+        return;
+    }
+    if (f[kEvent] == kEventPassed || f[kEvent] == kEventLeftNil) {
         RecordState& record = records_[recordKey];
         if (record.firstRow == kNone)
             record.firstRow = at;
         record.passedRow = at;
+        record.decidedRow = at;
         return;
     }
 
@@ -514,6 +603,7 @@ void JournalBook::Take(const Row& row)
             if (record.firstRow == kNone)
                 record.firstRow = at;
             record.live.push_back(at);
+            record.decidedRow = at;
         }
         return;
     }
@@ -533,6 +623,7 @@ void JournalBook::Take(const Row& row)
         // no longer speaks for it.
         if (live.empty())
             it->second.passedRow = kNone;
+        it->second.decidedRow = at;
     }
 }
 
@@ -561,11 +652,14 @@ std::optional<Decision> JournalBook::DecisionOf(const RecordState& record) const
         decision.correspondent = row.fields[kCorrespondent];
         decision.changedLine = row.changedLine;
         decision.changedTo = row.fields[kAfter];
+        decision.note = row.fields[kNote];
         return decision;
     }
     if (record.passedRow == kNone)
         return std::nullopt;
     const Row& row = rows_[record.passedRow];
+    decision.leftNil = row.fields[kEvent] == kEventLeftNil;
+    decision.note = row.fields[kNote];
     decision.by = row.fields[kOperator];
     decision.on = row.fields[kTime];
     return decision;
@@ -577,6 +671,38 @@ std::optional<Decision> JournalBook::Find(std::string_view log, size_t line, std
     if (it == records_.end())
         return std::nullopt;
     return DecisionOf(it->second);
+}
+
+std::optional<Viewer> JournalBook::ShownElsewhere(std::string_view log, size_t line, std::string_view record,
+                                                 std::string_view host, std::string_view instance,
+                                                 long long now) const
+{
+    if (shownBy_.empty())
+        return std::nullopt;
+    const RecordKey key{log, line, record};
+    const RecordEqual same(namesIgnoreCase_);
+    const auto it = records_.find(key);
+    const size_t decided = it == records_.end() ? kNone : it->second.decidedRow;
+    std::optional<Viewer> newest;
+    size_t newestRow = 0;
+    for (const auto& [who, at] : shownBy_) {
+        if (who.host == host && who.change == instance)
+            continue;
+        const Row& row = rows_[at];
+        if (!same(RecordKey{row.fields[kLog], row.line, row.fields[kRecord]}, key))
+            continue;
+        if (decided != kNone && decided > at)
+            continue;
+        const std::optional<long long> since = JournalSeconds(row.fields[kTime]);
+        if (!since || now - *since > kShownLastsSeconds)
+            continue;
+        if (!newest || at > newestRow) {
+            newest = Viewer{std::string(row.fields[kOperator]), std::string(row.fields[kHost]),
+                            std::string(row.fields[kTime])};
+            newestRow = at;
+        }
+    }
+    return newest;
 }
 
 std::vector<size_t> JournalBook::ChangedLines(std::string_view log, size_t line, std::string_view record,

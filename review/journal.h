@@ -28,6 +28,14 @@ inline constexpr std::string_view kEventChange = "change";
 inline constexpr std::string_view kEventUndo = "undo";
 inline constexpr std::string_view kEventPassed = "passed";
 inline constexpr std::string_view kEventFinished = "finished";
+// A record looked at and kept as a NIL on purpose, with an optional note.
+inline constexpr std::string_view kEventLeftNil = "left NIL";
+// The record an instance of the program shows now: its operator and host,
+// and in the change column the instance's own id (InstanceId()). It decides
+// nothing; a decision on the record after it, the same instance's next
+// shown row, or kShownLastsSeconds end it.
+inline constexpr std::string_view kEventShown = "shown";
+inline constexpr long long kShownLastsSeconds = 4 * 60 * 60;
 
 inline constexpr std::string_view kResultBegun = "begun";
 inline constexpr std::string_view kResultDone = "done";
@@ -58,18 +66,26 @@ struct JournalRow {
     std::string missed;        // the missed list, relative to the folder
     std::string missedOutcome; // what happened to it
     std::string result;        // begun, done, left as it was, or the error text
+    std::string note;          // the operator's note on a Change or a left NIL
+
 
     bool operator==(const JournalRow&) const = default;
 };
 
 // --- The file's text -------------------------------------------------------
 
-// The header row, CR LF included.
+// The header row, CR LF included. A journal begun before the note column
+// has the header without it (OldJournalHeader); its rows are read as rows
+// with an empty note, and rows appended to it keep its shape, without the
+// note, so the file is never rewritten and a spreadsheet still reads it.
 std::string JournalHeader();
-// One row as the file holds it, CR LF included. A field a spreadsheet would
-// take for a formula (beginning with "=", "+", "-", "@", a tab, a CR or an
-// apostrophe) gets one leading apostrophe, which ParseJournal takes off.
-std::string FormatJournalRow(const JournalRow& row);
+std::string OldJournalHeader();
+// One row as the file holds it, CR LF included; `withNote` false leaves
+// the note column out, for a journal of the old shape. A field a
+// spreadsheet would take for a formula (beginning with "=", "+", "-", "@",
+// a tab, a CR or an apostrophe) gets one leading apostrophe, which
+// ParseJournal takes off.
+std::string FormatJournalRow(const JournalRow& row, bool withNote = true);
 // One CSV field as the journal writes it: formula guard, then quoted when
 // it holds a comma, a quote, a CR or an LF. `utf8` is already UTF-8.
 std::string CsvField(std::string_view utf8);
@@ -82,6 +98,8 @@ struct ParsedJournal {
     std::vector<size_t> damagedLines;
     // False when the file does not begin with the journal's header.
     bool ours = true;
+    // False for a journal of the old shape, without the note column.
+    bool withNote = true;
 };
 ParsedJournal ParseJournal(std::string_view bytes);
 
@@ -109,7 +127,13 @@ std::string JournalNotAFileText();
 // before it returns; a row cut short by a failed write is taken off again.
 // The journal is reached as ReadJournalBytes reaches it. Raises
 // platform::IoError when the journal cannot be written.
-void AppendJournalRow(std::string_view folder, const JournalRow& row);
+// `withNote` as for FormatJournalRow: false for a journal of the old shape.
+void AppendJournalRow(std::string_view folder, const JournalRow& row, bool withNote = true);
+
+// The length of the whole rows at the start of `bytes`, which begin where a
+// row begins: up to the last CR LF outside quotes; 0 when there is none.
+// A row being appended now is taken at the next look.
+size_t WholeRows(std::string_view bytes);
 
 // --- Who and when ----------------------------------------------------------
 
@@ -120,13 +144,21 @@ std::string OperatorName();
 std::string HostName();
 // "2024-08-03T15:08:00Z" as "2024-08-03 15:08 UTC"; other texts unchanged.
 std::string ShownTime(std::string_view time);
+// The seconds since 1970 of a journal time "2024-08-03T15:08:00Z"; none
+// for a text of another form.
+std::optional<long long> JournalSeconds(std::string_view time);
+// This run of the program among the instances on a folder, as its shown
+// rows name it: the process id.
+std::string InstanceId();
 
 // --- What the journal has decided -------------------------------------------
 
-// A record settled by the journal: changed (and not undone since) or
-// passed over.
+// A record settled by the journal: changed (and not undone since), passed
+// over, or left NIL.
 struct Decision {
     bool changed = false;
+    bool leftNil = false;
+    std::string note;          // the Change's or the left NIL's note
     std::string code;
     std::string by;
     std::string on;            // the row's time
@@ -134,8 +166,18 @@ struct Decision {
     size_t changedLine = 0;
     std::string changedTo;     // the line as the Change left it
 };
-// "changed to CALL by alice on 2024-08-03 15:08 UTC", "passed by … on …".
+// "changed to CALL by alice on 2024-08-03 15:08 UTC", "passed by … on …",
+// "left NIL by … on …".
 std::string DescribeDecision(const Decision& decision);
+
+// Another instance showing a record: who and where, and since when.
+struct Viewer {
+    std::string by;
+    std::string host;
+    std::string on;
+};
+// "being looked at by alice on HOST".
+std::string DescribeViewer(const Viewer& viewer);
 
 // A Change whose begun row has no end yet.
 struct OpenChange {
@@ -164,6 +206,7 @@ public:
     // Takes the rows of a journal file's bytes, after what the book holds.
     struct Loaded {
         bool ours = true; // false for a file that is not a journal: nothing taken
+        bool withNote = true; // false for a journal of the old shape
         size_t rows = 0;
         std::vector<size_t> damagedLines;
     };
@@ -178,17 +221,25 @@ public:
     // the record's live Changes re-marked, from 1.
     std::vector<size_t> ChangedLines(std::string_view log, size_t line, std::string_view record,
                                      std::string_view correspondent) const;
+    // The instance other than this one (`host` and `instance` as InstanceId
+    // gives it) whose last shown row names the record, when that row is no
+    // older than kShownLastsSeconds before `now` (seconds since 1970) and
+    // no decision on the record came after it.
+    std::optional<Viewer> ShownElsewhere(std::string_view log, size_t line, std::string_view record,
+                                         std::string_view host, std::string_view instance, long long now) const;
     // Changes begun and not ended, in the journal's order.
     std::vector<OpenChange> OpenChanges() const;
     size_t RecordCount() const { return records_.size(); }
     size_t RowCount() const { return rows_.size(); }
+    // Of them, the shown rows, which decide nothing.
+    size_t ShownRowCount() const { return shownRows_; }
     // Row `index` as the book holds it, and the file line it began on.
     JournalRow RowAt(size_t index) const;
     size_t FileLineOf(size_t index) const;
 
 private:
     static constexpr size_t kNone = size_t(-1);
-    static constexpr size_t kFields = 16;
+    static constexpr size_t kFields = 17;
     struct Row {
         std::array<std::string_view, kFields> fields; // texts, code page 1250
         size_t line = 0;
@@ -223,7 +274,8 @@ private:
     struct RecordState {
         size_t firstRow = kNone;
         std::vector<size_t> live; // rows of its live Changes, oldest first
-        size_t passedRow = kNone;
+        size_t passedRow = kNone; // the last passed or left NIL row
+        size_t decidedRow = kNone; // the last row that decided it
     };
     struct ChangeState {
         size_t begunRow = kNone;
@@ -241,6 +293,9 @@ private:
     std::unordered_map<RecordKey, RecordState, RecordHash, RecordEqual> records_;
     std::unordered_map<ChangeKey, size_t, ChangeHash> changeIndex_;
     std::vector<ChangeState> changes_; // in the journal's order
+    // Each instance's last shown row, by host and instance id.
+    std::unordered_map<ChangeKey, size_t, ChangeHash> shownBy_;
+    size_t shownRows_ = 0;
     bool namesIgnoreCase_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "review/journaled_review.h"
 
 #include "platform/file_snapshot.h"
+#include "platform/file_tail.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
@@ -107,12 +108,14 @@ JournalBook::Loaded JournaledReview::Load(const std::string& folder)
     folder_ = folder;
     loaded_ = true;
     writable_ = true;
+    withNote_ = true;
     notAFile_ = false;
     JournalBook::Loaded loaded;
     try {
         if (std::optional<std::string> bytes = ReadJournalBytes(folder))
             loaded = book_.Load(std::move(*bytes));
         writable_ = loaded.ours;
+        withNote_ = loaded.withNote;
     } catch (const platform::NotOrdinaryFile&) {
         // Neither read nor appended: the review goes on without it.
         notAFile_ = true;
@@ -130,7 +133,7 @@ void JournaledReview::Append(const std::string& folder, const JournalRow& row, b
         Load(folder);
     if (writable_) {
         try {
-            AppendJournalRow(folder, row);
+            AppendJournalRow(folder, row, withNote_);
         } catch (const std::exception& e) {
             const auto* io = dynamic_cast<const platform::IoError*>(&e);
             if (refuseWhenHeld && io && io->code() == platform::kLockViolation)
@@ -179,6 +182,44 @@ void JournaledReview::Capture(const ReviewState& state, const ViewSurfaces& view
         } catch (const std::exception&) {
             book_.Clear();
         }
+    }
+    if (journalShown_ && shown_ && !same) {
+        JournalRow row = NewRow(kEventShown);
+        row.change = InstanceId();
+        try {
+            Append(shown_->folder, row);
+        } catch (const std::exception&) {
+            // Who shows what is a courtesy to the others: the walk goes on.
+        }
+    }
+}
+
+void JournaledReview::FollowFile()
+{
+    if (folder_.empty() || notAFile_ || !writable_)
+        return;
+    try {
+        if (followedFolder_ != folder_) {
+            followed_.SetNamesIgnoreCase(!platform::FolderTellsCaseApart(folder_));
+            followedFolder_ = folder_;
+            followedBytes_ = 0;
+        }
+        platform::FileTail tail = platform::ReadFileTail(JournalPath(folder_), followedBytes_);
+        if (tail.size < followedBytes_) {
+            // Replaced by a shorter file: read anew.
+            followed_.Clear();
+            followedBytes_ = 0;
+            tail = platform::ReadFileTail(JournalPath(folder_), 0);
+        }
+        const size_t whole = WholeRows(tail.bytes);
+        if (whole == 0)
+            return;
+        tail.bytes.resize(whole);
+        const bool first = followedBytes_ == 0;
+        if (followed_.Load(first ? std::move(tail.bytes) : JournalHeader() + tail.bytes).ours)
+            followedBytes_ += whole;
+    } catch (const std::exception&) {
+        // Not readable now: tried again at the next Shift+F3.
     }
 }
 
@@ -275,6 +316,8 @@ void JournaledReview::ResumeNextNil(ReviewState& state, const ViewSurfaces& view
     }
     ForgetUndo();
     JournalPassed();
+    if (journalShown_)
+        FollowFile();
     // On past the decided records by the journal alone, as far as the first
     // open one or the end of the walk: only the record it stops at is shown,
     // and only its correspondent's log is read. Stopped by the operator at a
@@ -309,15 +352,25 @@ bool JournaledReview::DecidedAtReader(const ReviewState& state)
             book_.Clear();
         }
     }
-    return book_.Find(platform::NameOf(path), state.CheckedLog.LinesRead(), state.CurrentLine).has_value();
+    const std::string_view log = platform::NameOf(path);
+    if (book_.Find(log, state.CheckedLog.LinesRead(), state.CurrentLine))
+        return true;
+    // A record another instance shows now is theirs to decide.
+    if (!journalShown_ || followedFolder_ != folder)
+        return false;
+    static const std::string host = HostName();
+    static const std::string instance = InstanceId();
+    const std::optional<long long> now = JournalSeconds(JournalTimeNow());
+    return now
+        && followed_.ShownElsewhere(log, state.CheckedLog.LinesRead(), state.CurrentLine, host, instance, *now);
 }
 
 // Writes a Change's rows as the Change tells of its steps, under its lock:
 // the begun row before any file is written, the end row once it is over.
 class JournaledReview::ChangeRows : public ChangeObserver {
 public:
-    ChangeRows(JournaledReview& review, const ReviewState& state, const ViewSurfaces& view)
-        : review_(review), state_(state), view_(view)
+    ChangeRows(JournaledReview& review, const ReviewState& state, const ViewSurfaces& view, std::string_view note)
+        : review_(review), state_(state), view_(view), note_(note)
     {
     }
 
@@ -332,6 +385,7 @@ public:
         row_.code = view_.codeChoice->EntryAt(view_.codeChoice->SelectedIndex());
         row_.missed = RelativeMissed(record.missedPath);
         row_.result = kResultBegun;
+        row_.note = note_;
         EditOutcome& told = review_.lastEdit_.emplace();
         told.log = row_.correspondent;
         told.line = row_.changedLine;
@@ -393,15 +447,29 @@ private:
     const ReviewState& state_;
     const ViewSurfaces& view_;
     JournalRow row_;
+    std::string note_;
     std::string folder_;
     bool begun_ = false;
     bool ended_ = false;
 };
 
+void JournaledReview::LeftNil(const ViewSurfaces& view, std::string_view note)
+{
+    if (!shown_)
+        return;
+    JournalRow row = NewRow(kEventLeftNil);
+    row.note = note;
+    Append(shown_->folder, row);
+    changedSinceShown_ = true;
+    ReportUnwritable(view);
+}
+
 void JournaledReview::Change(ReviewState& state, const ViewSurfaces& view)
 {
     lastEdit_.reset();
-    ChangeRows rows(*this, state, view);
+    const std::string note = std::move(nextNote_);
+    nextNote_.clear();
+    ChangeRows rows(*this, state, view, note);
     const size_t depth = undo_.Depth();
     const auto keep = [&] {
         if (rows.Ended() && undo_.Depth() == depth + 1)
@@ -441,6 +509,7 @@ void JournaledReview::Undo(ReviewState& state, const ViewSurfaces& view)
         row.operatorName = OperatorName();
         row.host = HostName();
         row.event = kEventUndo;
+        row.note.clear();
         std::swap(row.before, row.after);
         row.missedOutcome = kMissedRestored;
         row.result = std::move(result);

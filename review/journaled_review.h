@@ -5,6 +5,7 @@
 #include "review/messages.h"
 #include "review/review_state.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,8 +23,16 @@
 //                       is journaled as passed
 //   Shift+F3            ResumeNextNil(state, view): Next NIL_, then on past
 //                       every record the journal has decided
-//   Change              Change(state, view)    begun row, the Change, end row
+//   Change              Change(state, view)    begun row, the Change, end row;
+//                       with NoteNextChange's note in both rows
+//   Ctrl+N              LeftNil(note)          the shown record kept as a NIL:
+//                       a "left NIL" row with the note
 //   Ctrl+Z              Undo(state, view)      undo row for the Change taken back
+//
+// With JournalShownRecords on, each record a step shows is journaled once as
+// a shown row of this instance, and Shift+F3 also passes over a record that
+// another instance on the folder shows now (JournalBook::ShownElsewhere),
+// reading the rows other instances have added since its last look.
 //
 // When the journal cannot be written the review goes on as always, and an
 // information box says so once per Start. The journal is never rewritten.
@@ -50,11 +59,21 @@ public:
     void NextNil(ReviewState& state, const ViewSurfaces& view);
     void ResumeNextNil(ReviewState& state, const ViewSurfaces& view);
     void Change(ReviewState& state, const ViewSurfaces& view);
+    // The note (code page 1250) the next Change journals; the Change takes
+    // it, also when it fails.
+    void NoteNextChange(std::string note) { nextNote_ = std::move(note); }
+    // Journals the shown record as left NIL, with `note` (code page 1250,
+    // may be empty); nothing when no record is shown. The record counts as
+    // decided from then on.
+    void LeftNil(const ViewSurfaces& view, std::string_view note);
     void Undo(ReviewState& state, const ViewSurfaces& view);
     // Shows the record at `line` of the file list's entry `fileIndex` as the
     // walk would stop at it (review/record_jump.h); nothing is journaled.
     void ShowRecordAt(ReviewState& state, const ViewSurfaces& view, int fileIndex, size_t line);
     bool CanUndo() const { return undo_.CanUndo(); }
+    // Whether the records shown are journaled as shown rows; off unless
+    // asked for.
+    void JournalShownRecords(bool on) { journalShown_ = on; }
     // Drops the Changes waiting to be taken back, as every walk step does.
     void ForgetUndo();
 
@@ -115,6 +134,15 @@ private:
     std::string folder_;      // whose journal the book holds
     bool loaded_ = false;
     bool writable_ = true;    // false for a file that is not a journal
+    std::string nextNote_;
+    bool journalShown_ = false;
+    // The journal file as the other instances also write it, followed by
+    // its new rows only: who shows what now.
+    JournalBook followed_;
+    std::string followedFolder_;
+    std::uint64_t followedBytes_ = 0;
+    void FollowFile();
+    bool withNote_ = true;    // false for a journal of the old shape, without the note column
     bool notAFile_ = false;   // a link, a folder or a FIFO in the journal's place
     std::string writeError_;  // the first failed append since Start
     bool writeErrorShown_ = false;

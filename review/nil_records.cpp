@@ -424,7 +424,22 @@ std::optional<Decision> NilRecords::DecisionOf(size_t i) const
 std::string NilRecords::StateText(size_t i) const
 {
     const std::optional<Decision> decision = DecisionOf(i);
-    return decision ? DescribeDecision(*decision) : std::string("open");
+    if (!decision) {
+        const std::optional<Viewer> viewer = ViewerOf(i);
+        return viewer ? DescribeViewer(*viewer) : std::string("open");
+    }
+    std::string text = DescribeDecision(*decision);
+    if (!decision->note.empty())
+        text += "; note: " + decision->note;
+    return text;
+}
+
+std::optional<Viewer> NilRecords::ViewerOf(size_t i) const
+{
+    static const std::string host = HostName();
+    static const std::string instance = InstanceId();
+    const std::optional<long long> now = JournalSeconds(JournalTimeNow());
+    return book_.ShownElsewhere(Log(i), Line(i), Text(i), host, instance, now.value_or(0));
 }
 
 size_t NilRecords::Find(std::string_view log, size_t line) const
@@ -458,8 +473,10 @@ bool NilRecords::Judge(size_t i)
 {
     Record& r = records_[i];
     const std::optional<Decision> decision = book_.Find(Log(i), Line(i), Text(i));
-    const RecordState state =
-        !decision ? RecordState::Open : (decision->changed ? RecordState::Changed : RecordState::Passed);
+    const RecordState state = !decision           ? RecordState::Open
+                              : decision->changed ? RecordState::Changed
+                              : decision->leftNil ? RecordState::LeftNil
+                                                  : RecordState::Passed;
     std::uint8_t code = 0;
     std::uint16_t by = 0;
     if (decision) {
@@ -482,6 +499,7 @@ void NilRecords::LoadJournal()
 {
     book_.Clear();
     journalRead_ = 0;
+    lastShown_.clear();
     journalOurs_ = true;
     journalProblem_.clear();
     FollowJournal();
@@ -512,6 +530,7 @@ std::vector<size_t> NilRecords::FollowJournal()
         // Replaced by a shorter file: read again from its start.
         book_.Clear();
         journalRead_ = 0;
+        lastShown_.clear();
         again = true;
         try {
             tail = tail.size == 0 ? platform::FileTail{} : platform::ReadFileTail(path, 0);
@@ -567,9 +586,17 @@ std::vector<size_t> NilRecords::FollowJournal()
         const size_t i = Find(r.log, r.line);
         // A record decided again by the same operator with the same code is
         // still news: its time is another.
-        const bool touched = i != kNone && (Judge(i) || State(i) != RecordState::Open);
+        const bool touched = i != kNone && (Judge(i) || State(i) != RecordState::Open || r.event == kEventShown);
         if (touched && std::find(changed.begin(), changed.end(), i) == changed.end())
             changed.push_back(i);
+        if (r.event == kEventShown) {
+            // The record the instance showed before is no longer looked at.
+            size_t& before = lastShown_.try_emplace(r.host + '\n' + r.change, kNone).first->second;
+            if (before != i && before < records_.size() &&
+                std::find(changed.begin(), changed.end(), before) == changed.end())
+                changed.push_back(before);
+            before = i;
+        }
     }
     return changed;
 }
@@ -593,6 +620,7 @@ std::vector<std::uint32_t> NilRecords::Select(std::string_view filter) const
         byHolds.push_back(HoldsIgnoringCase(by, needle));
     const bool openHolds = HoldsIgnoringCase("open", needle);
     const bool passedHolds = HoldsIgnoringCase("passed", needle);
+    const bool leftHolds = HoldsIgnoringCase("left NIL", needle);
     const bool changedHolds = HoldsIgnoringCase("changed to ", needle);
     // Past the tables of names (hundreds of codes or thousands of
     // operators), the book tells.
@@ -605,6 +633,10 @@ std::vector<std::uint32_t> NilRecords::Select(std::string_view filter) const
         switch (RecordState(r.state)) {
         case RecordState::Open: return openHolds;
         case RecordState::Passed: break;
+        case RecordState::LeftNil:
+            if (leftHolds)
+                return true;
+            break;
         case RecordState::Changed:
             if (changedHolds || (r.code < codeHolds.size() ? codeHolds[r.code] != 0 : CodeOf(i, needle)))
                 return true;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,7 @@
 // folder of tens of thousands of records costs little beyond the texts.
 namespace review {
 
-enum class RecordState : std::uint8_t { Open, Changed, Passed };
+enum class RecordState : std::uint8_t { Open, Changed, Passed, LeftNil };
 
 // The columns of the records, in the table's order.
 enum class RecordColumn : int { Log, Line, Time, OwnCall, WorkedCall, Band, Mode, State };
@@ -57,8 +58,12 @@ public:
     // the journal's book: the table itself keeps only the state, the code
     // and who decided.
     std::optional<Decision> DecisionOf(size_t i) const;
-    // "open", or the decision as DescribeDecision words it.
+    // "open" (or, for an open record another instance shows, "being looked
+    // at by OP on HOST"), or the decision as DescribeDecision words it, with
+    // "; note: TEXT" after it when the decision has a note.
     std::string StateText(size_t i) const;
+    // The instance other than this one that shows record i now; none.
+    std::optional<Viewer> ViewerOf(size_t i) const;
 
     size_t OpenCount() const { return open_; }
     // The record of `log` (file name, letter case ignored) at `line`; kNone.
@@ -131,6 +136,9 @@ private:
     JournalBook book_;
     std::string journalProblem_;
     std::uint64_t journalRead_ = 0; // bytes of the journal file taken
+    // The record each instance's last shown row followed here named, by
+    // host and instance id; kNone for none.
+    std::unordered_map<std::string, size_t> lastShown_;
     bool journalOurs_ = true;
 };
 

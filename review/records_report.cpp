@@ -67,7 +67,7 @@ std::string FormatRecordsReport(const NilRecords& records, std::string_view fold
 std::string FormatRecordsReportCsv(const NilRecords& records)
 {
     std::string out = "log,line,time,own call,worked call,band,mode,state,code,by,on,correspondent log,changed "
-                      "line,record\r\n";
+                      "line,record,note\r\n";
     for (size_t i = 0; i < records.size(); ++i) {
         std::string row;
         for (const RecordColumn column : kShownColumns)
@@ -76,7 +76,7 @@ std::string FormatRecordsReportCsv(const NilRecords& records)
         if (!decision) {
             row += "open,,,,,,";
         } else {
-            row += decision->changed ? "changed," : "passed,";
+            row += decision->changed ? "changed," : decision->leftNil ? "left NIL," : "passed,";
             row += CsvField(platform::Cp1250ToUtf8(decision->code)) + ",";
             row += CsvField(platform::Cp1250ToUtf8(decision->by)) + ",";
             row += CsvField(decision->on) + ",";
@@ -85,6 +85,9 @@ std::string FormatRecordsReportCsv(const NilRecords& records)
             row += ",";
         }
         row += CsvField(platform::Cp1250ToUtf8(records.Text(i)));
+        row += ",";
+        if (decision)
+            row += CsvField(platform::Cp1250ToUtf8(decision->note));
         out += row + "\r\n";
     }
     return out;

@@ -23,6 +23,8 @@ void Count(LogTally& tally, const Decision* decision)
         ++tally.open;
     else if (decision->changed)
         ++tally.changed, ++tally.changedByCode[decision->code];
+    else if (decision->leftNil)
+        ++tally.leftNil;
     else
         ++tally.passed;
 }
@@ -32,6 +34,7 @@ void Add(LogTally& total, const LogTally& log)
     total.records += log.records;
     total.changed += log.changed;
     total.passed += log.passed;
+    total.leftNil += log.leftNil;
     total.open += log.open;
     for (const auto& [code, n] : log.changedByCode)
         total.changedByCode[code] += n;
@@ -104,7 +107,8 @@ ReviewReport MakeReviewReport(const std::string& folder)
         if (!loaded.ours)
             throw NotAJournal(JournalPath(folder) + " is not a journal of this program");
         report.hasJournal = true;
-        report.journalRows = loaded.rows;
+        // Who showed what decides nothing: the rows told are the others.
+        report.journalRows = loaded.rows - book.ShownRowCount();
         report.damagedLines = loaded.damagedLines;
     }
 
@@ -161,18 +165,18 @@ std::string FormatReviewReport(const ReviewReport& report, std::string_view fold
     for (const LogTally& log : report.logs)
         width = std::max(width, utf8(log.log).size());
     const auto row = [&](std::string log, std::string records, std::string changed, std::string passed,
-                         std::string open, std::string codes) {
+                         std::string left, std::string open, std::string codes) {
         std::string text = Padded(std::move(log), width, false) + "  " + Padded(std::move(records), 11, true) + "  "
                          + Padded(std::move(changed), 7, true) + "  " + Padded(std::move(passed), 6, true) + "  "
-                         + Padded(std::move(open), 4, true);
+                         + Padded(std::move(left), 8, true) + "  " + Padded(std::move(open), 4, true);
         if (!codes.empty())
             text.append("  ").append(codes);
         return text + "\n";
     };
-    out += row("log", "NIL records", "changed", "passed", "open", "changed by code");
+    out += row("log", "NIL records", "changed", "passed", "left NIL", "open", "changed by code");
     const auto tallyRow = [&](const LogTally& t) {
         return row(utf8(t.log), std::to_string(t.records), std::to_string(t.changed), std::to_string(t.passed),
-                   std::to_string(t.open), ByCode(t));
+                   std::to_string(t.leftNil), std::to_string(t.open), ByCode(t));
     };
     for (const LogTally& log : report.logs)
         out += tallyRow(log);
@@ -197,7 +201,7 @@ std::string FormatReviewReport(const ReviewReport& report, std::string_view fold
 
 std::string FormatReviewReportCsv(const ReviewReport& report)
 {
-    std::string out = "log,nil records,changed,passed,open";
+    std::string out = "log,nil records,changed,passed,left nil,open";
     for (const std::string_view code : kReviewCodes) {
         out += ',';
         out += CsvField(std::string("changed ").append(code));
@@ -205,7 +209,8 @@ std::string FormatReviewReportCsv(const ReviewReport& report)
     out += ",changed other\r\n";
     const auto row = [&](const LogTally& t) {
         std::string text = CsvField(Shown(t.log)) + "," + std::to_string(t.records) + ","
-                         + std::to_string(t.changed) + "," + std::to_string(t.passed) + "," + std::to_string(t.open);
+                         + std::to_string(t.changed) + "," + std::to_string(t.passed) + ","
+                         + std::to_string(t.leftNil) + "," + std::to_string(t.open);
         size_t other = t.changed;
         for (const std::string_view code : kReviewCodes) {
             const auto it = t.changedByCode.find(std::string(code));

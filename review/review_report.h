@@ -19,6 +19,7 @@ struct LogTally {
     size_t records = 0;
     size_t changed = 0;
     size_t passed = 0;
+    size_t leftNil = 0;
     size_t open = 0;
     std::map<std::string, size_t> changedByCode;
 };

@@ -1,7 +1,8 @@
 // quellnor-report: the state of a folder's review, for the contest's
 // sponsor. Reads the folder's logs and its journal (quellnor-journal.csv)
 // and prints, per log and in total, the NIL records, how many were changed
-// (by review code), passed and are still open, then the changed records.
+// (by review code), passed, left NIL and are still open, then the changed
+// records. The journal's shown rows decide nothing and count nowhere.
 //
 //   quellnor-report [--csv] FOLDER
 //   quellnor-report --records [--csv] FOLDER
@@ -35,14 +36,14 @@ constexpr const char* kUsage =
     "       quellnor-report --records [--csv] FOLDER\n"
     "\n"
     "Prints the state of the review of the contest folder FOLDER: per log and in\n"
-    "total, the NIL records, how many the review changed (by review code), passed\n"
-    "and left open, and the changed records, read from the logs and from the\n"
+    "total, the NIL records, how many the review changed (by review code), passed,\n"
+    "left NIL and left open, and the changed records, read from the logs and from the\n"
     "folder's journal, quellnor-journal.csv. A folder without a journal has every\n"
     "record open.\n"
     "\n"
     "  --csv      print one CSV table instead: a row per log and a total row\n"
-    "  --records  list every NIL record with its state instead (with --csv: a CSV\n"
-    "             row each)\n"
+    "  --records  list every NIL record with its state and note instead (with\n"
+    "             --csv: a CSV row each)\n"
     "  --help     print this text\n";
 
 int Fail(const std::string& text)

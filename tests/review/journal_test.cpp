@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <sys/stat.h>
 #include <thread>
@@ -137,11 +138,11 @@ TEST(JournalFile, LinesComeBackByteForByteAndReadSafelyInASpreadsheet)
     const auto raw = RawCsv(bytes);
     ASSERT_EQ(raw.size(), std::size(kLineCases) + 1);
     EXPECT_EQ(raw[0][0], "time");
-    EXPECT_EQ(raw[0].size(), 16u);
+    EXPECT_EQ(raw[0].size(), 17u); // the last one the note
     for (size_t i = 0; i < std::size(kLineCases); ++i) {
         SCOPED_TRACE(kLineCases[i].label);
         EXPECT_EQ(parsed.rows[i], ChangeRow(kLineCases[i].line, "QSO: after"));
-        ASSERT_EQ(raw[i + 1].size(), 16u);
+        ASSERT_EQ(raw[i + 1].size(), 17u);
         EXPECT_EQ(raw[i + 1][10], kLineCases[i].inFile);
     }
 }
@@ -394,3 +395,74 @@ TEST(JournalBook, ChangedLinesFollowTheLiveChanges)
 }
 
 } // namespace
+
+// Who shows a record now, from the shown rows: the newest of another
+// instance, until a decision on the record, that instance's next shown row
+// or the hours pass.
+TEST(ShownRows, TellAnotherInstanceShowingARecordUntilItIsGone)
+{
+    const long long now = *review::JournalSeconds("2024-08-05T12:00:00Z");
+    EXPECT_EQ(now, 1722859200);
+    EXPECT_FALSE(review::JournalSeconds("2024-08-05 12:00 UTC"));
+    const auto row = [](const char* event, const char* host, const char* instance, const char* time, size_t line) {
+        JournalRow r;
+        r.time = time;
+        r.operatorName = std::string("op-") + host;
+        r.host = host;
+        r.event = event;
+        r.change = instance;
+        r.log = "q1aa.cbr";
+        r.line = line;
+        r.record = "QSO: " + std::to_string(line);
+        r.result = std::string(event) == "change" ? "done" : "";
+        return r;
+    };
+    const char* recent = "2024-08-05T11:30:00Z";
+    const char* old = "2024-08-05T07:59:59Z"; // past four hours
+    struct Case {
+        const char* label;
+        std::vector<JournalRow> rows;
+        const char* viewer; // the host told for line 3; null: none
+    } cases[] = {
+        {"another host", {row("shown", "desk2", "7", recent, 3)}, "desk2"},
+        {"another process of this host", {row("shown", "desk1", "8", recent, 3)}, "desk1"},
+        {"this instance", {row("shown", "desk1", "7", recent, 3)}, nullptr},
+        {"older than four hours", {row("shown", "desk2", "7", old, 3)}, nullptr},
+        {"a time of another form", {row("shown", "desk2", "7", "yesterday", 3)}, nullptr},
+        {"passed after it", {row("shown", "desk2", "7", recent, 3), row("passed", "desk2", "", recent, 3)}, nullptr},
+        {"left NIL after it", {row("shown", "desk2", "7", recent, 3), row("left NIL", "desk3", "", recent, 3)}, nullptr},
+        {"changed after it", {row("shown", "desk2", "7", recent, 3), row("change", "desk2", "c1", recent, 3)}, nullptr},
+        {"passed before it", {row("passed", "desk2", "", recent, 3), row("shown", "desk2", "7", recent, 3)}, "desk2"},
+        {"moved on to another record", {row("shown", "desk2", "7", recent, 3), row("shown", "desk2", "7", recent, 4)},
+         nullptr},
+        {"another record", {row("shown", "desk2", "7", recent, 4)}, nullptr},
+        {"two others, the newest told",
+         {row("shown", "desk2", "7", recent, 3), row("shown", "desk3", "9", recent, 3)},
+         "desk3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        review::JournalBook book;
+        for (const JournalRow& r : c.rows)
+            book.Apply(r);
+        const std::optional<review::Viewer> viewer = book.ShownElsewhere("q1aa.cbr", 3, "QSO: 3", "desk1", "7", now);
+        ASSERT_EQ(viewer.has_value(), c.viewer != nullptr);
+        if (viewer) {
+            EXPECT_EQ(viewer->host, c.viewer);
+            EXPECT_EQ(review::DescribeViewer(*viewer), "being looked at by op-" + std::string(c.viewer) + " on "
+                                                           + c.viewer);
+        }
+        // A shown row decides nothing.
+        EXPECT_EQ(book.Find("q1aa.cbr", 3, "QSO: 3").has_value(),
+                  std::any_of(c.rows.begin(), c.rows.end(), [](const JournalRow& r) {
+                      return r.line == 3 && r.event != "shown";
+                  }));
+    }
+    // Shown rows read back from the file as written.
+    TempFolder folder;
+    review::AppendJournalRow(folder.path(), row("shown", "desk2", "7", recent, 3));
+    const review::ParsedJournal parsed = review::ReadJournal(folder.path());
+    EXPECT_TRUE(parsed.damagedLines.empty());
+    ASSERT_EQ(parsed.rows.size(), 1u);
+    EXPECT_EQ(parsed.rows[0], row("shown", "desk2", "7", recent, 3));
+}

@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "review/review_report.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -772,3 +773,176 @@ TEST_F(JournaledRun, AReadOnlyFolderAsAnOrdinaryUser)
 #endif
 
 } // namespace
+
+// Ctrl+N's row: the record kept as a NIL with its note, a decision of its
+// own that Next NIL_ does not pass over again, Shift+F3 goes past at the
+// next sitting and the report counts; a Change's note in both its rows.
+TEST_F(JournaledRun, LeftNilAndNotesAreJournaledAndDecide)
+{
+    Start();
+    ASSERT_EQ(TopLine(), kRec[0]);
+    journaled.LeftNil(view.view, "heard, \"not in log\"");
+    ASSERT_TRUE(journaled.ShownDecision());
+    EXPECT_TRUE(journaled.ShownDecision()->leftNil);
+    EXPECT_EQ(journaled.ShownDecision()->note, "heard, \"not in log\"");
+    EXPECT_EQ(review::DescribeDecision(*journaled.ShownDecision()).rfind("left NIL by " + review::OperatorName() + " on ", 0),
+              0u);
+    NextNil();
+    ASSERT_EQ(TopLine(), kRec[1]);
+    Select(kMatch[1]);
+    journaled.NoteNextChange("busted call");
+    Change();
+    NextNil();
+    ASSERT_EQ(TopLine(), kRec[2]);
+    Select(kMatch[2]);
+    Change(); // the note was for one Change only
+
+    const std::vector<JournalRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].event, review::kEventLeftNil);
+    EXPECT_EQ(rows[0].line, 3u);
+    EXPECT_EQ(rows[0].record, kRec[0]);
+    EXPECT_EQ(rows[0].note, "heard, \"not in log\"");
+    for (const size_t i : {1u, 2u}) {
+        EXPECT_EQ(rows[i].event, review::kEventChange);
+        EXPECT_EQ(rows[i].note, "busted call");
+    }
+    EXPECT_EQ(rows[3].note, "");
+    EXPECT_EQ(rows[4].note, "");
+    EXPECT_EQ(journaled.ShownDecision()->note, "");
+
+    // A new journal's header has the note column; the report counts the kept NIL.
+    const std::string bytes = testing_support::ReadBytes(folder / review::kJournalName);
+    EXPECT_EQ(bytes.rfind(review::JournalHeader(), 0), 0u);
+    EXPECT_NE(review::JournalHeader().find(",note\r\n"), std::string::npos);
+    const review::ReviewReport report = review::MakeReviewReport(folder.path());
+    EXPECT_EQ(report.total.leftNil, 1u);
+    EXPECT_EQ(report.total.changed, 2u);
+    EXPECT_EQ(report.total.passed, 0u);
+    EXPECT_EQ(report.total.open, 1u);
+
+    // The next sitting's Shift+F3 passes over the kept NIL and the Changes.
+    NewSitting();
+    ShowFolder();
+    Start();
+    ASSERT_EQ(TopLine(), kRec[0]);
+    Resume();
+    EXPECT_EQ(TopLine(), kRec[3]);
+    EXPECT_EQ(Rows().size(), 5u); // a decided record is not journaled as passed
+}
+
+// A journal begun before the note column: read as it is, its rows decided
+// as before, and the rows added to it keep its shape (no note column, the
+// note itself not kept), so the file still reads as one table.
+TEST_F(JournaledRun, AnOldJournalKeepsItsShape)
+{
+    JournalRow passed;
+    passed.time = "2024-08-03T15:08:00Z";
+    passed.operatorName = "alice";
+    passed.host = "h1";
+    passed.event = std::string(review::kEventPassed);
+    passed.log = "q1aa.cbr";
+    passed.line = 3;
+    passed.record = kRec[0];
+    const std::string old = review::OldJournalHeader() + review::FormatJournalRow(passed, false);
+    EXPECT_EQ(std::count(old.begin(), old.end(), ','), 2 * 15);
+    folder.Write(review::kJournalName, old);
+
+    Start();
+    ASSERT_TRUE(journaled.ShownDecision());
+    EXPECT_EQ(review::DescribeDecision(*journaled.ShownDecision()), "passed by alice on 2024-08-03 15:08 UTC");
+    NextNil();
+    ASSERT_EQ(TopLine(), kRec[1]);
+    journaled.LeftNil(view.view, "a note the old journal cannot hold");
+
+    const std::string bytes = testing_support::ReadBytes(folder / review::kJournalName);
+    ASSERT_EQ(bytes.rfind(old, 0), 0u); // never rewritten
+    const review::ParsedJournal parsed = review::ParseJournal(bytes);
+    EXPECT_TRUE(parsed.ours);
+    EXPECT_FALSE(parsed.withNote);
+    EXPECT_TRUE(parsed.damagedLines.empty());
+    ASSERT_EQ(parsed.rows.size(), 2u);
+    EXPECT_EQ(parsed.rows[0], passed);
+    EXPECT_EQ(parsed.rows[1].event, review::kEventLeftNil);
+    EXPECT_EQ(parsed.rows[1].line, 4u);
+    EXPECT_EQ(parsed.rows[1].note, "");
+    const std::string added = bytes.substr(old.size());
+    EXPECT_EQ(std::count(added.begin(), added.end(), ','), 15);
+    EXPECT_EQ(review::MakeReviewReport(folder.path()).total.leftNil, 1u);
+}
+
+// With shown rows on: one row per record shown, this instance's own; and
+// Shift+F3 passes over a record another instance shows now, not over one
+// whose shown row is hours old or that it has since moved on from.
+TEST_F(JournaledRun, ShownRowsAndAnotherInstancesRecord)
+{
+    journaled.JournalShownRecords(true);
+    Start();
+    ASSERT_EQ(TopLine(), kRec[0]);
+    std::vector<JournalRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].event, review::kEventShown);
+    EXPECT_EQ(rows[0].line, 3u);
+    EXPECT_EQ(rows[0].record, kRec[0]);
+    EXPECT_EQ(rows[0].change, review::InstanceId());
+    EXPECT_EQ(rows[0].host, review::HostName());
+    EXPECT_FALSE(journaled.ShownDecision()); // it decides nothing
+
+    // Another instance shows the second record: now, or five hours ago.
+    const auto otherShows = [&](size_t record, std::string time) {
+        JournalRow row;
+        row.time = std::move(time);
+        row.operatorName = "bob";
+        row.host = "desk2";
+        row.event = std::string(review::kEventShown);
+        row.change = "4242";
+        row.log = "q1aa.cbr";
+        row.line = record + 3;
+        row.record = kRec[record];
+        review::AppendJournalRow(folder.path(), row);
+    };
+    struct Case {
+        const char* label;
+        bool recent;
+        bool movedOn; // the other instance showed the third record after
+        size_t stopsAt;
+    } cases[] = {
+        {"shown now", true, false, 2},
+        {"shown five hours ago", false, false, 1},
+        {"moved on since", true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::remove((folder / review::kJournalName).c_str());
+        NewSitting();
+        ShowFolder();
+        journaled.JournalShownRecords(true);
+        Start();
+        ASSERT_EQ(TopLine(), kRec[0]);
+        const long long now = *review::JournalSeconds(review::JournalTimeNow());
+        const long long then = c.recent ? now - 60 : now - 5 * 3600;
+        // The time back as the journal writes it.
+        const long long days = then / 86400, seconds = then % 86400;
+        const long long z = days + 719468, era = z / 146097, doe = z - era * 146097;
+        const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+        const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
+        const long long d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9;
+        const long long y = yoe + era * 400 + (m <= 2);
+        char time[128];
+        std::snprintf(time, sizeof time, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", y, m, d, seconds / 3600,
+                      seconds / 60 % 60, seconds % 60);
+        ASSERT_EQ(review::JournalSeconds(time), std::optional<long long>(then));
+        otherShows(1, time);
+        if (c.movedOn)
+            otherShows(2, time);
+        Resume();
+        EXPECT_EQ(TopLine(), kRec[c.stopsAt]);
+        // Only what was shown is journaled as shown: the first record and
+        // the one Shift+F3 stopped at.
+        rows = Rows();
+        size_t shown = 0;
+        for (const JournalRow& row : rows)
+            shown += row.event == review::kEventShown && row.change == review::InstanceId();
+        EXPECT_EQ(shown, 2u);
+    }
+}

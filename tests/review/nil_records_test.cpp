@@ -301,6 +301,50 @@ TEST_F(NilRecordsJournalTest, StatesFromTheJournal)
     EXPECT_EQ(records.OpenCount(), 2u);
 }
 
+// A kept NIL and the notes in the state, and the record another process
+// shows now told as being looked at, not this process's own.
+TEST_F(NilRecordsJournalTest, LeftNilNotesAndAnotherProcessesShownRecord)
+{
+    review::JournalRow left = Row(review::kEventLeftNil, "q1aa.cbr", 4, lines[1], "", "");
+    left.note = "kept: heard";
+    Append(left);
+    for (const char* result : {"begun", "done"}) {
+        review::JournalRow changed = RowFor(review::kEventChange, 0, result, "1");
+        changed.note = "busted";
+        Append(changed);
+    }
+    NilRecords records = Read(view);
+    EXPECT_EQ(records.State(1), RecordState::LeftNil);
+    EXPECT_EQ(records.StateText(1), "left NIL by ada on 2024-08-05 19:02 UTC; note: kept: heard");
+    EXPECT_EQ(records.StateText(0), "changed to CALL by ada on 2024-08-05 19:02 UTC; note: busted");
+    EXPECT_EQ(records.Select("left nil"), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(records.OpenCount(), 2u);
+
+    const auto shown = [&](size_t i, const std::string& instance) {
+        review::JournalRow row = Row(review::kEventShown, "q1aa.cbr", 3 + i, lines[i], "", "");
+        row.time = review::JournalTimeNow();
+        row.operatorName = "bob";
+        row.host = review::HostName();
+        row.change = instance;
+        review::AppendJournalRow(folder.path(), row);
+        return 0;
+    };
+    const std::string other = review::InstanceId() + "0"; // another process of this host
+    ASSERT_EQ(testing_support::RunInChild([&] { return shown(2, other); }), 0);
+    EXPECT_EQ(records.FollowJournal(), (std::vector<size_t>{2}));
+    EXPECT_EQ(records.StateText(2), "being looked at by bob on " + review::HostName());
+    EXPECT_EQ(records.State(2), RecordState::Open);
+    shown(3, review::InstanceId()); // this process's own
+    EXPECT_EQ(records.FollowJournal(), (std::vector<size_t>{3}));
+    EXPECT_EQ(records.StateText(3), "open");
+    // The other moves on: both records are news, the first open again.
+    ASSERT_EQ(testing_support::RunInChild([&] { return shown(3, other); }), 0);
+    EXPECT_EQ(records.FollowJournal(), (std::vector<size_t>{3, 2}));
+    EXPECT_EQ(records.StateText(2), "open");
+    EXPECT_EQ(records.StateText(3), "being looked at by bob on " + review::HostName());
+    EXPECT_EQ(records.OpenCount(), 2u);
+}
+
 // Another process appends rows; each look takes only the bytes added.
 TEST_F(NilRecordsJournalTest, FollowsRowsAnotherProcessAppends)
 {

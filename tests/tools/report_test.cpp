@@ -110,16 +110,16 @@ TEST_F(SampleContestReport, AfterTheWholeReview)
     const review::ReviewReport report = review::MakeReviewReport(folder);
     const std::string text = review::FormatReviewReport(report, folder);
     EXPECT_EQ(Table(text),
-              "log         NIL records  changed  passed  open  changed by code\n"
-              "q1aa.cbr              3        3       0     0  CALL 2, TIME 1\n"
-              "q2bb.cbr              1        1       0     0  CALL 1\n"
-              "q3cc.log              1        0       1     0\n"
-              "q4dd.cbr              2        2       0     0  CALL 2\n"
-              "q5ee_p.cbr            1        1       0     0  CALL 1\n"
-              "q6ff.log              2        1       1     0  CALL 1\n"
-              "Q7GG.LOG              1        1       0     0  CALL 1\n"
-              "q8hh.cbr              1        1       0     0  CALL 1\n"
-              "total                12       10       2     0  CALL 9, TIME 1\n")
+              "log         NIL records  changed  passed  left NIL  open  changed by code\n"
+              "q1aa.cbr              3        3       0         0     0  CALL 2, TIME 1\n"
+              "q2bb.cbr              1        1       0         0     0  CALL 1\n"
+              "q3cc.log              1        0       1         0     0\n"
+              "q4dd.cbr              2        2       0         0     0  CALL 2\n"
+              "q5ee_p.cbr            1        1       0         0     0  CALL 1\n"
+              "q6ff.log              2        1       1         0     0  CALL 1\n"
+              "Q7GG.LOG              1        1       0         0     0  CALL 1\n"
+              "q8hh.cbr              1        1       0         0     0  CALL 1\n"
+              "total                12       10       2         0     0  CALL 9, TIME 1\n")
         << text;
     // Each changed record with where it was changed, in the walk's order.
     ASSERT_EQ(report.changed.size(), 10u);
@@ -145,8 +145,8 @@ TEST_F(SampleContestReport, AfterTheWholeReview)
     const Ran csv = RunReport("--csv " + folder);
     EXPECT_EQ(csv.status, 0);
     EXPECT_EQ(csv.out, review::FormatReviewReportCsv(report));
-    EXPECT_NE(csv.out.find("\r\ntotal,12,10,2,0,0,0,9,0,0,0,0,0,1,0\r\n"), std::string::npos) << csv.out;
-    EXPECT_NE(csv.out.find("\r\nq6ff.log,2,1,1,0,0,0,1,0,0,0,0,0,0,0\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\r\ntotal,12,10,2,0,0,0,0,9,0,0,0,0,0,1,0\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\r\nq6ff.log,2,1,1,0,0,0,0,1,0,0,0,0,0,0,0\r\n"), std::string::npos) << csv.out;
 }
 
 // --records: every record with its state, as text and as CSV.
@@ -166,7 +166,7 @@ TEST_F(SampleContestReport, EveryRecordWithItsState)
         rows.push_back(csv.out.substr(at, end - at));
     ASSERT_EQ(rows.size(), 13u) << csv.out;
     EXPECT_EQ(rows[0], "log,line,time,own call,worked call,band,mode,state,code,by,on,correspondent log,changed "
-                       "line,record");
+                       "line,record,note");
     // Each record of the review's plan, in the walk's order, as it was settled.
     for (size_t i = 0; i < plan.size(); ++i) {
         const testing_support::ReviewStep& s = plan[i];
@@ -190,12 +190,38 @@ TEST_F(SampleContestReport, EveryRecordWithItsState)
     EXPECT_EQ(foreign.out, "quellnor-report: " + other.path() + "/quellnor-journal.csv is not a journal of this program\n");
 }
 
+// The shown rows of instances at work on the folder change no count, no
+// state and no line of the report.
+TEST_F(SampleContestReport, ShownRowsCountNowhere)
+{
+    ReviewAll();
+    const Ran before = RunReport(folder);
+    const Ran records = RunReport("--records --csv " + folder);
+    for (const testing_support::ReviewStep& s : {plan.front(), plan.back()}) {
+        review::JournalRow shown;
+        shown.time = review::JournalTimeNow();
+        shown.operatorName = "bob";
+        shown.host = "desk2";
+        shown.event = std::string(review::kEventShown);
+        shown.change = "4242";
+        shown.log = s.log;
+        shown.line = size_t(s.line);
+        shown.record = review::UpperCase(s.record);
+        review::AppendJournalRow(folder, shown);
+    }
+    const Ran after = RunReport(folder);
+    EXPECT_EQ(after.status, 0);
+    EXPECT_EQ(after.out, before.out);
+    EXPECT_EQ(RunReport("--records --csv " + folder).out, records.out);
+    EXPECT_EQ(review::MakeReviewReport(folder).journalRows, review::ReadJournal(folder).rows.size() - 2);
+}
+
 TEST_F(SampleContestReport, AFolderWithoutAJournalIsAllOpen)
 {
     const Ran ran = RunReport(folder);
     EXPECT_EQ(ran.status, 0);
     EXPECT_NE(ran.out.find("Journal: none (every record is open)"), std::string::npos);
-    EXPECT_NE(ran.out.find("\ntotal                12        0       0    12\n"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("\ntotal                12        0       0         0    12\n"), std::string::npos) << ran.out;
     EXPECT_NE(ran.out.find("Changed records: none"), std::string::npos);
 }
 

@@ -29,6 +29,15 @@ using window_testing::ProgramDriver;
 
 namespace {
 
+// The journal's rows that decide or tell of a Change: the shown rows, which
+// tell which record an instance shows, left out.
+std::vector<review::JournalRow> DecisionRows(const std::string& folder)
+{
+    std::vector<review::JournalRow> rows = review::ReadJournal(folder).rows;
+    std::erase_if(rows, [](const review::JournalRow& row) { return row.event == review::kEventShown; });
+    return rows;
+}
+
 const char* const kRecord1 = "QSO:  3510 CW 2007-08-05 0702 Q1AA 599 001 Q2BB 599 010 ###  NIL_";
 const char* const kRecord2 = "QSO:  7010 CW 2007-08-05 0800 Q1AA 599 002 Q3CC 599 020 ###  NIL_";
 const char* const kRecord3 = "QSO: 14010 CW 2007-08-05 0900 Q1AA 599 003 Q4DD 599 030 ###  NIL_";
@@ -159,7 +168,7 @@ private slots:
         QCOMPARE(catcher.boxes.size(), 0);
         QCOMPARE(Panel(program, 1), QStringLiteral("q1aa.cbr line 4 \u00B7 record 2 of 3 in this log"));
         QCOMPARE(Panel(program, 2), QStringLiteral("q3cc.cbr open; q1aa.cbr line 3 passed"));
-        const std::vector<review::JournalRow> rows = review::ReadJournal(review.folder.path()).rows;
+        const std::vector<review::JournalRow> rows = DecisionRows(review.folder.path());
         QVERIFY(!rows.empty());
         QCOMPARE(rows.back().event, std::string(review::kEventPassed));
         QCOMPARE(rows.back().line, size_t(3));

@@ -29,6 +29,15 @@ using windows::RecordsWindow;
 
 namespace {
 
+// The journal's rows that decide or tell of a Change: the shown rows, which
+// tell which record an instance shows, left out.
+std::vector<review::JournalRow> DecisionRows(const std::string& folder)
+{
+    std::vector<review::JournalRow> rows = review::ReadJournal(folder).rows;
+    std::erase_if(rows, [](const review::JournalRow& row) { return row.event == review::kEventShown; });
+    return rows;
+}
+
 std::string Qso(const char* time, const char* own, const char* worked, const char* code, const char* freq = " 3510",
                 const char* mode = "CW")
 {
@@ -146,6 +155,72 @@ private slots:
         QCOMPARE(records->CountLine()->text(), QStringLiteral("3 of 4 open"));
         QCOMPARE(table->model()->headerData(kWorked, Qt::Horizontal).toString(), QStringLiteral("Worked call"));
         Picture(records, QStringLiteral("records_window.png"));
+    }
+
+    // Ctrl+Shift+Enter asks for a note and then does the Change; Ctrl+N keeps
+    // the record shown as a NIL with its note (Escape in the box journals
+    // nothing); both notes are in the journal and in the records window.
+    void notesOnAChangeAndOnAKeptNil()
+    {
+        RecordsFolder folder;
+        ProgramDriver program({.folderView = &folder.view, .active = true});
+        program.form().ClickStart();
+        QCOMPARE(program.selectedIndex(), 2);
+        const auto noted = [&](Qt::Key key, Qt::KeyboardModifiers modifiers, const char* note,
+                               ModalBoxCatcher::Answer answer = ModalBoxCatcher::Answer::Enter) {
+            ModalBoxCatcher catcher(answer);
+            catcher.onBox = [note](QWidget* box) {
+                if (auto* edit = box->findChild<QLineEdit*>())
+                    QTest::keyClicks(edit, QString::fromUtf8(note));
+                Picture(box, QStringLiteral("note_box.png"));
+            };
+            program.key(key, modifiers);
+            // The main window active again once the box has gone, as a
+            // window manager makes it.
+            QWidget* main = program.main<QLineEdit>("Edit1")->window();
+            main->activateWindow();
+            if (!QTest::qWaitForWindowActive(main))
+                qWarning("the main window did not become active again");
+            return catcher.boxes;
+        };
+        const QList<window_testing::CaughtBox> change =
+            noted(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, "Q1AB, busted");
+        QCOMPARE(change.size(), 1);
+        QCOMPARE(change[0].caption, QStringLiteral("Change with a note"));
+        std::vector<review::JournalRow> rows = DecisionRows(folder.folder.path());
+        QCOMPARE(rows.size(), size_t(2));
+        for (const review::JournalRow& row : rows) {
+            QCOMPARE(row.event, std::string(review::kEventChange));
+            QCOMPARE(row.note, std::string("Q1AB, busted"));
+        }
+        QCOMPARE(rows[1].result, std::string(review::kResultDone));
+
+        program.key(Qt::Key_F3);
+        QCOMPARE(program.topLine(), QString::fromStdString(folder.records[1]));
+        const QList<window_testing::CaughtBox> left = noted(Qt::Key_N, Qt::ControlModifier, "heard on 20m");
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left[0].caption, QStringLiteral("Left NIL"));
+        // Cancelled: nothing more.
+        QCOMPARE(noted(Qt::Key_N, Qt::ControlModifier, "no", ModalBoxCatcher::Answer::Escape).size(), 1);
+        rows = DecisionRows(folder.folder.path());
+        QCOMPARE(rows.size(), size_t(3)); // the changed record is not journaled as passed
+        QCOMPARE(rows[2].event, std::string(review::kEventLeftNil));
+        QCOMPARE(rows[2].line, size_t(5));
+        QCOMPARE(rows[2].note, std::string("heard on 20m"));
+        const QString by = QString::fromStdString(review::OperatorName());
+        QVERIFY(program.main<QLineEdit>("Edit1")->toolTip().startsWith(QStringLiteral("left NIL by ") + by + " on "));
+
+        program.key(Qt::Key_F2);
+        RecordsWindow* records = program.form().Records();
+        QVERIFY(records);
+        const QStringList states = Column(records->Table(), kState);
+        QVERIFY2(states[0].startsWith(QStringLiteral("changed to CALL by ") + by) &&
+                     states[0].endsWith(QStringLiteral("; note: Q1AB, busted")),
+                 qPrintable(states[0]));
+        QVERIFY2(states[1].startsWith(QStringLiteral("left NIL by ") + by) &&
+                     states[1].endsWith(QStringLiteral("; note: heard on 20m")),
+                 qPrintable(states[1]));
+        QCOMPARE(records->CountLine()->text(), QStringLiteral("2 of 4 open"));
     }
 
     void countLineTexts_data()

@@ -43,6 +43,15 @@ namespace form2 = windows::form2;
 
 namespace {
 
+// The journal's rows that decide or tell of a Change: the shown rows, which
+// tell which record an instance shows, left out.
+std::vector<review::JournalRow> DecisionRows(const std::string& folder)
+{
+    std::vector<review::JournalRow> rows = review::ReadJournal(folder).rows;
+    std::erase_if(rows, [](const review::JournalRow& row) { return row.event == review::kEventShown; });
+    return rows;
+}
+
 namespace fs = std::filesystem;
 
 void SavePicture(QWidget* window, const QString& name)
@@ -322,7 +331,7 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
     // passed row per record left without one.
     std::map<std::string, std::string> actual = Snapshot(folder);
     QVERIFY(actual.count("quellnor-journal.csv"));
-    QCOMPARE(review::ReadJournal(folder).rows.size(), size_t(2 * 10 + 2));
+    QCOMPARE(DecisionRows(folder).size(), size_t(2 * 10 + 2));
     actual.erase("quellnor-journal.csv");
 
     // Every log and missed list byte for byte, deleted lists gone, nothing else touched.
@@ -494,7 +503,7 @@ void ReviewEndToEndTest::reviewOverTwoSittingsWithAChangeKilled()
         QVERIFY2(actual.count(name) && actual.at(name) == bytes, name.c_str());
 
     // The journal tells the whole story.
-    const std::vector<review::JournalRow> rows = review::ReadJournal(folder).rows;
+    const std::vector<review::JournalRow> rows = DecisionRows(folder);
     QStringList story;
     for (const review::JournalRow& row : rows)
         story << QString::fromStdString(row.event + " " + row.result + " " + row.log + ":" + std::to_string(row.line));
@@ -587,7 +596,7 @@ void ReviewEndToEndTest::manyChangesCutShortInOneBox()
             after[i] = lines[i].substr(0, lines[i].find("### ")) + "###  CALL";
     QCOMPARE(testing_support::ReadBytes(temp / "q2bb.cbr"), finished ? testing_support::CrLf(after) : logBefore);
     QCOMPARE(testing_support::PathExists(temp / "missed/q1ab.err"), !finished);
-    const std::vector<review::JournalRow> rows = review::ReadJournal(temp.path()).rows;
+    const std::vector<review::JournalRow> rows = DecisionRows(temp.path());
     QCOMPARE(rows.size(), 2 * kCount);
     for (size_t i = kCount; i < rows.size(); ++i)
         QCOMPARE(rows[i].result, std::string(finished ? "done" : "left as it was"));

@@ -176,6 +176,9 @@ TForm1::TForm1(QWidget* parent)
     connect(ui_->Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
     CreateShortcuts();
     CreateRecordsShortcut();
+    CreateNoteShortcuts();
+    // Other instances on the folder see which record this one shows.
+    review_.JournalShownRecords(true);
 
     // The form's geometry and fonts are 100 %.
     zoom_ = std::make_unique<WindowZoom>(this);

@@ -109,6 +109,11 @@ private:
     // The records window selects the record a walk step has shown.
     void FollowShownRecord();
     void CreateShortcuts();
+    // Ctrl+N: the record shown left NIL, with a note; Ctrl+Shift+Enter: a
+    // note, then Change.
+    void CreateNoteShortcuts();
+    void LeftNilShortcutActivated();
+    void NoteChangeShortcutActivated();
     // Marks the likely matches of the record the log list now belongs to;
     // none when it belongs to no record.
     void MarkLikelyMatches();
