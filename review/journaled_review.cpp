@@ -316,8 +316,8 @@ void JournaledReview::ResumeNextNil(ReviewState& state, const ViewSurfaces& view
     }
     ForgetUndo();
     JournalPassed();
-    if (journalShown_)
-        FollowFile();
+    // What other instances decided or show since this one loaded the journal.
+    FollowFile();
     // On past the decided records by the journal alone, as far as the first
     // open one or the end of the walk: only the record it stops at is shown,
     // and only its correspondent's log is read. Stopped by the operator at a
@@ -355,8 +355,13 @@ bool JournaledReview::DecidedAtReader(const ReviewState& state)
     const std::string_view log = platform::NameOf(path);
     if (book_.Find(log, state.CheckedLog.LinesRead(), state.CurrentLine))
         return true;
+    if (followedFolder_ != folder)
+        return false;
+    // Decided by another instance since this one's Start.
+    if (followed_.Find(log, state.CheckedLog.LinesRead(), state.CurrentLine))
+        return true;
     // A record another instance shows now is theirs to decide.
-    if (!journalShown_ || followedFolder_ != folder)
+    if (!journalShown_)
         return false;
     static const std::string host = HostName();
     static const std::string instance = InstanceId();

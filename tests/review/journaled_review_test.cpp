@@ -874,6 +874,25 @@ TEST_F(JournaledRun, AnOldJournalKeepsItsShape)
 // With shown rows on: one row per record shown, this instance's own; and
 // Shift+F3 passes over a record another instance shows now, not over one
 // whose shown row is hours old or that it has since moved on from.
+// Shift+F3 passes over what another instance decided after this one's
+// Start, read from the journal as it has grown.
+TEST_F(JournaledRun, ResumePassesOverWhatAnotherInstanceDecidedSinceStart)
+{
+    Start();
+    ASSERT_EQ(TopLine(), kRec[0]);
+    JournalRow row;
+    row.time = review::JournalTimeNow();
+    row.operatorName = "bob";
+    row.host = "desk2";
+    row.event = std::string(review::kEventPassed);
+    row.log = "q1aa.cbr";
+    row.line = 4;
+    row.record = kRec[1];
+    review::AppendJournalRow(folder.path(), row);
+    Resume();
+    EXPECT_EQ(TopLine(), kRec[2]);
+}
+
 TEST_F(JournaledRun, ShownRowsAndAnotherInstancesRecord)
 {
     journaled.JournalShownRecords(true);
