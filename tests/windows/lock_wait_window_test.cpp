@@ -2,6 +2,7 @@
 // window: the window goes on painting while the lock is waited for, the
 // error box names the file within a few seconds, and nothing is written.
 
+#include "windows/main/form1_controls.h"
 #include "windows/main/Unit1.h"
 #include "modal_box_catcher.h"
 #include "program_driver.h"
@@ -21,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace form1 = windows::form1;
 using window_testing::ModalBoxCatcher;
 using window_testing::ProgramDriver;
 
@@ -107,7 +109,7 @@ private slots:
         repaint.start(100);
         QElapsedTimer clock;
         clock.start();
-        program.click("Button5");
+        program.click(form1::kChange);
         const qint64 took = clock.elapsed();
         repaint.stop();
         program.form().removeEventFilter(&counter);

@@ -2,6 +2,7 @@
 // grabs of the real widgets: the text of every kind of row against its row,
 // the mark of a selected row, the focus ring against the window.
 
+#include "windows/main/form1_controls.h"
 #include "windows/main/Unit1.h"
 #include "windows/main/log_list_model.h"
 #include "modal_box_catcher.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <map>
 
+namespace form1 = windows::form1;
 using window_testing::ModalBoxCatcher;
 using window_testing::ProgramDriver;
 
@@ -183,7 +185,7 @@ private slots:
 
         // A settled row: the best one changed, then a plain row selected.
         program.selectRow(best);
-        program.click("Button5");
+        program.click(form1::kChange);
         QCOMPARE(catcher.boxes.size(), 0);
         QVERIFY(model->IsSettled(best));
         program.selectRow(7);
@@ -220,8 +222,8 @@ private slots:
         QFETCH(bool, byTab);
         QApplication::setPalette(dark ? DarkPalette() : lightPalette_);
         ProgramDriver program({.active = true});
-        auto* from = program.control<QPushButton>("Button4"); // Select; Tab goes on to Exit
-        auto* button = program.control<QPushButton>("Button3");
+        auto* from = program.control<QPushButton>(form1::kSelect); // Select; Tab goes on to Exit
+        auto* button = program.control<QPushButton>(form1::kExit);
         from->setFocus(Qt::OtherFocusReason);
         const QRect around = button->geometry().adjusted(-3, -3, 3, 3);
         const QImage before = program.form().grab(around).toImage();

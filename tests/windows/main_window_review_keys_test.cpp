@@ -243,7 +243,7 @@ private slots:
         ModalBoxCatcher catcher;
         program.form().ClickStart();
         QCOMPARE(program.topLine(), QString::fromLatin1(kRecord1));
-        auto* bar = program.control<QProgressBar>("ProgressBar1");
+        auto* bar = program.control<QProgressBar>(form1::kProgress);
 
         int looks = 0;
         // The looks at the clock when the bar was drawn, with its value.

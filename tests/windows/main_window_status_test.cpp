@@ -3,6 +3,7 @@
 // typed into the code box, the landing row in the middle of the list, and
 // the tooltip hidden as the walk moves on. Real widgets on real folders.
 
+#include "windows/main/form1_controls.h"
 #include "windows/main/Unit1.h"
 #include "windows/main/fixed_row_list_view.h"
 #include "windows/main/log_list_model.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QToolTip>
 
+namespace form1 = windows::form1;
 using window_testing::ModalBoxCatcher;
 using window_testing::ProgramDriver;
 
@@ -147,7 +149,7 @@ private slots:
 
         // Row 4, Q1AE: its list loses its only call and goes.
         program.selectRow(4);
-        program.click("Button5");
+        program.click(form1::kChange);
         QCOMPARE(
             Panel(program, 2),
             QStringLiteral("q2bb.cbr line 5 \u2192 CALL; Q2BB taken off missed/q1ae.err (no call left: list erased)"));
@@ -155,7 +157,7 @@ private slots:
 
         // A line without a review marker: Change fails and says why.
         program.selectRow(0);
-        program.click("Button5");
+        program.click(form1::kChange);
         QCOMPARE(catcher.boxes.size(), 1);
         QVERIFY2(Panel(program, 2).startsWith(QStringLiteral("Change failed: ")), qPrintable(Panel(program, 2)));
         QCOMPARE(review.Bytes("q2bb.cbr"), testing_support::CrLf(kQ2bb));
@@ -164,7 +166,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&program.form()));
 
         // Next NIL_: the record left with its Change taken back is journaled passed.
-        program.click("Button6");
+        program.click(form1::kNextNil);
         QCOMPARE(catcher.boxes.size(), 0);
         QCOMPARE(Panel(program, 1), QStringLiteral("q1aa.cbr line 4 \u00B7 record 2 of 3 in this log"));
         QCOMPARE(Panel(program, 2), QStringLiteral("q3cc.cbr open; q1aa.cbr line 3 passed"));
@@ -174,7 +176,7 @@ private slots:
         QCOMPARE(rows.back().line, size_t(3));
 
         // A record with no likely match: Ctrl+Down says so and moves nothing.
-        program.click("Button6");
+        program.click(form1::kNextNil);
         QCOMPARE(Panel(program, 1), QStringLiteral("q1aa.cbr line 5 \u00B7 record 3 of 3 in this log"));
         QCOMPARE(program.model()->BestLikelyMatch(), -1);
         const int landed = program.selectedIndex();
@@ -202,7 +204,7 @@ private slots:
         QCOMPARE(program.topLine(), QString());
         QCOMPARE(Panel(program, 1), QString());
         QCOMPARE(Panel(program, 2), QStringLiteral("a1.cbr read: no NIL_ record; Next NIL_ goes on"));
-        program.click("Button6");
+        program.click(form1::kNextNil);
         QCOMPARE(program.topLine(), QString::fromLatin1(kRecord1));
         QCOMPARE(Panel(program, 1), QStringLiteral("q1aa.cbr line 2 \u00B7 record 1 of 1 in this log"));
     }
@@ -222,7 +224,7 @@ private slots:
         ReviewFolder review;
         ProgramDriver program({.folderView = &review.view, .active = true});
         ModalBoxCatcher catcher;
-        auto* codes = program.control<QComboBox>("ComboBox1");
+        auto* codes = program.control<QComboBox>(form1::kCodeChoice);
         program.form().ClickStart();
         program.key(Qt::Key_9, Qt::ControlModifier);
         QCOMPARE(codes->currentText(), QStringLiteral("TIME"));
@@ -273,7 +275,7 @@ private slots:
         ProgramDriver program({.folderView = &review.view, .active = true});
         ModalBoxCatcher catcher;
         program.form().ClickStart();
-        auto* codes = program.control<QComboBox>("ComboBox1");
+        auto* codes = program.control<QComboBox>(form1::kCodeChoice);
         codes->lineEdit()->setFocus();
         codes->lineEdit()->selectAll();
         QTest::keyClick(codes->lineEdit(), Qt::Key_Backspace);
@@ -303,10 +305,10 @@ private slots:
         ProgramDriver program({.folderView = &review.view, .active = true});
         ModalBoxCatcher catcher;
         program.form().ClickStart();
-        auto* codes = program.control<QComboBox>("ComboBox1");
+        auto* codes = program.control<QComboBox>(form1::kCodeChoice);
         codes->setCurrentIndex(-1);
         QCOMPARE(codes->currentText(), QString());
-        program.click("Button5");
+        program.click(form1::kChange);
         QCOMPARE(catcher.boxes.size(), 0);
         std::vector<std::string> expected = kQ2bb;
         expected[4] = Marked(kQ2bb[4], "");
@@ -396,11 +398,11 @@ private slots:
         ProgramDriver program({.folderView = &review.view, .active = true});
         ModalBoxCatcher catcher;
         program.form().ClickStart();
-        auto* next = program.control<QPushButton>("Button6");
+        auto* next = program.control<QPushButton>(form1::kNextNil);
         next->setFocus();
         program.key(Qt::Key_Return);
         QCOMPARE(program.topLine(), QString::fromLatin1(kRecord2));
-        auto* info = program.control<QPushButton>("Button2");
+        auto* info = program.control<QPushButton>(form1::kInfo);
         info->setFocus();
         program.key(Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(catcher.boxes.size(), 1);

@@ -2,6 +2,7 @@
 // widgets: the lines of the checked log around the record, the record in
 // bold, following each walk step.
 
+#include "windows/main/form1_controls.h"
 #include "windows/main/Unit1.h"
 #include "windows/main/own_log_panel.h"
 #include "modal_box_catcher.h"
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QTest>
 
+namespace form1 = windows::form1;
 using window_testing::ModalBoxCatcher;
 using window_testing::ProgramDriver;
 
@@ -65,7 +67,7 @@ private slots:
             QCOMPARE(shown->item(row)->font().bold(), row == 7);
         QCOMPARE(panel->Caption()->text(), QStringLiteral("q1aa.cbr, lines 1 to 18, the record 8 in bold"));
 
-        program.click("Button6"); // Next NIL_: the record at line 33
+        program.click(form1::kNextNil); // Next NIL_: the record at line 33
         QCOMPARE(program.topLine().toStdString(), lines[32]);
         QTRY_COMPARE(shown->item(0)->text().toStdString(), lines[22]);
         QCOMPARE(shown->count(), 21);
@@ -77,7 +79,7 @@ private slots:
         QVERIFY(QDir().mkpath(pictures));
         QVERIFY(panel->grab().save(pictures + QStringLiteral("/own_log_panel.png"), "PNG"));
 
-        program.click("Button6"); // the end of the walk
+        program.click(form1::kNextNil); // the end of the walk
         QCOMPARE(catcher.boxes.size(), 1);
         QTRY_COMPARE(shown->count(), 0);
         QCOMPARE(panel->Caption()->text(), QStringLiteral("No record shown"));

@@ -3,6 +3,7 @@
 // main window as the walk shows it, and the table follows the journal as
 // this and another process write it.
 
+#include "windows/main/form1_controls.h"
 #include "windows/main/Unit1.h"
 #include "windows/records/records_window.h"
 #include "modal_box_catcher.h"
@@ -23,6 +24,7 @@
 #include <QTableView>
 #include <QTest>
 
+namespace form1 = windows::form1;
 using window_testing::ModalBoxCatcher;
 using window_testing::ProgramDriver;
 using windows::RecordsWindow;
@@ -119,7 +121,7 @@ int SecondInstance(const std::string& folder)
     program.form().ClickStart();
     if (program.topLine().isEmpty() || program.selectedIndex() != 2)
         return 3;
-    program.click("Button5"); // Change, CALL
+    program.click(form1::kChange); // Change, CALL
     return catcher.boxes.isEmpty() ? 0 : 4;
 }
 
@@ -135,7 +137,7 @@ private slots:
         RecordsFolder folder;
         review::AppendJournalRow(folder.folder.path(), folder.Passed(3, 3, "q5ee.cbr"));
         ProgramDriver program({.folderView = &folder.view, .active = true});
-        const QString keys = program.main<QWidget>("ProgressBar1")->toolTip();
+        const QString keys = program.main<QWidget>(form1::kProgress)->toolTip();
         for (const char* key : {"F2", "Ctrl+F", "Ctrl+R"})
             QVERIFY2(keys.contains(QLatin1String(key)), key);
         program.key(Qt::Key_F2);
@@ -177,7 +179,7 @@ private slots:
             program.key(key, modifiers);
             // The main window active again once the box has gone, as a
             // window manager makes it.
-            QWidget* main = program.main<QLineEdit>("Edit1")->window();
+            QWidget* main = program.main<QLineEdit>(form1::kTopLine)->window();
             main->activateWindow();
             if (!QTest::qWaitForWindowActive(main))
                 qWarning("the main window did not become active again");
@@ -208,7 +210,9 @@ private slots:
         QCOMPARE(rows[2].line, size_t(5));
         QCOMPARE(rows[2].note, std::string("heard on 20m"));
         const QString by = QString::fromStdString(review::OperatorName());
-        QVERIFY(program.main<QLineEdit>("Edit1")->toolTip().startsWith(QStringLiteral("left NIL by ") + by + " on "));
+        QVERIFY(program.main<QLineEdit>(form1::kTopLine)
+                    ->toolTip()
+                    .startsWith(QStringLiteral("left NIL by ") + by + " on "));
 
         program.key(Qt::Key_F2);
         RecordsWindow* records = program.form().Records();
@@ -307,7 +311,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(&program.form()), 1000);
         QVERIFY(program.logList()->hasFocus());
 
-        program.click("Button6");
+        program.click(form1::kNextNil);
         QCOMPARE(program.topLine(), QString::fromStdString(folder.records[2]));
         // The table selects the record the walk went on to.
         QTRY_COMPARE(table->currentIndex().row(), 2);
@@ -321,7 +325,7 @@ private slots:
         QCOMPARE(program.topLine(), QString::fromStdString(folder.records[2])); // a click only selects
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
         QCOMPARE(program.topLine(), QString::fromStdString(folder.records[0]));
-        program.click("Button6");
+        program.click(form1::kNextNil);
         QCOMPARE(program.topLine(), QString::fromStdString(folder.records[1]));
 
         // A log added to the folder since the table was read moves the

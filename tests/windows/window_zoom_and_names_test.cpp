@@ -4,6 +4,8 @@
 // Run offscreen on a 1280 x 1024 screen, under Xvfb, and under Xvfb at a
 // scale of 2 (a 640 x 512 screen to the program).
 
+#include "windows/main/form1_controls.h"
+#include "windows/folder/form2_controls.h"
 #include "windows/main/Unit1.h"
 #include "windows/folder/Unit2.h"
 #include "windows/main/fixed_row_list_view.h"
@@ -27,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace form1 = windows::form1;
+namespace form2 = windows::form2;
 using window_testing::ModalBoxCatcher;
 using window_testing::ProgramDriver;
 
@@ -86,16 +90,16 @@ struct Placed {
     bool right, wider, down, taller;
 };
 const Placed kControls[] = {
-    {"Edit1", {16, 16, 833, 23}, false, true, false, false},
-    {"ListBox1", {16, 48, 833, 337}, false, true, false, true},
-    {"Button4", {16, 392, 73, 25}, false, false, true, false},
-    {"Button2", {96, 392, 73, 25}, false, false, true, false},
-    {"ComboBox1", {320, 392, 89, 21}, false, false, true, false},
-    {"Button5", {424, 392, 75, 25}, false, false, true, false},
-    {"Button6", {568, 392, 83, 25}, false, false, true, false},
-    {"Button3", {768, 392, 81, 25}, true, false, true, false},
-    {"ProgressBar1", {0, 421, 863, 16}, false, true, true, false},
-    {"StatusBar1", {0, 437, 863, 19}, false, true, true, false},
+    {form1::kTopLine, {16, 16, 833, 23}, false, true, false, false},
+    {form1::kLogList, {16, 48, 833, 337}, false, true, false, true},
+    {form1::kSelect, {16, 392, 73, 25}, false, false, true, false},
+    {form1::kInfo, {96, 392, 73, 25}, false, false, true, false},
+    {form1::kCodeChoice, {320, 392, 89, 21}, false, false, true, false},
+    {form1::kChange, {424, 392, 75, 25}, false, false, true, false},
+    {form1::kNextNil, {568, 392, 83, 25}, false, false, true, false},
+    {form1::kExit, {768, 392, 81, 25}, true, false, true, false},
+    {form1::kProgress, {0, 421, 863, 16}, false, true, true, false},
+    {form1::kStatusBar, {0, 437, 863, 19}, false, true, true, false},
 };
 
 int Scaled(int pixels, int percent)
@@ -168,7 +172,7 @@ private slots:
         testing_support::TempFolder folder;
         folder.Write("q1aa.cbr", "START-OF-LOG: 3.0\r\n");
         ProgramDriver program({.currentFolder = folder.path()});
-        program.click("Button4");
+        program.click(form1::kSelect);
         QWidget* folderWindow = program.windows.folder;
         QVERIFY(QTest::qWaitForWindowExposed(folderWindow));
 
@@ -195,7 +199,7 @@ private slots:
             QVERIFY2(!names.count(QString::fromLatin1(unwanted)), unwanted);
         // The code box and its field are named by their role, the code is
         // the box's value, its entries its list's.
-        auto* codes = program.control<QComboBox>("ComboBox1");
+        auto* codes = program.control<QComboBox>(form1::kCodeChoice);
         QAccessibleInterface* box = QAccessible::queryAccessibleInterface(codes);
         QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Review code"));
         QCOMPARE(box->role(), QAccessible::ComboBox);
@@ -215,17 +219,17 @@ private slots:
         folder.Write("q1aa.cbr", "START-OF-LOG: 3.0\r\n");
         ProgramDriver program({.currentFolder = folder.path()});
         ModalBoxCatcher catcher;
-        program.click("Button4");
+        program.click(form1::kSelect);
         QWidget* folderWindow = program.windows.folder;
         folderWindow->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(folderWindow));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(folderWindow->isHidden());
 
-        program.click("Button4");
+        program.click(form1::kSelect);
         folderWindow->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(folderWindow));
-        auto* select = program.folder<QPushButton>("Button1");
+        auto* select = program.folder<QPushButton>(form2::kSelect);
         select->setFocus();
         QTest::keyClick(select, Qt::Key_Return);
         // Select hides the window and starts the review: a log without a
@@ -266,7 +270,7 @@ private slots:
         form.grab().save(PicturePath(QStringLiteral("main_window_zoom_%1.png").arg(start)));
 
         auto* list = qobject_cast<windows::FixedRowListView*>(program.logList());
-        auto* change = program.control<QPushButton>("Button5");
+        auto* change = program.control<QPushButton>(form1::kChange);
         int rows = list->RowsInView();
         int percent = start;
         // In, until the screen holds no more.

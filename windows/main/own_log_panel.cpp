@@ -1,5 +1,6 @@
 #include "windows/main/own_log_panel.h"
 
+#include "windows/main/form1_controls.h"
 #include "platform/file_system.h"
 #include "review/log_line.h"
 #include "review/own_log.h"
@@ -22,7 +23,7 @@ OwnLogPanel::OwnLogPanel(const review::ReviewState& state, QWidget* mainWindow)
     lines_->setObjectName(QStringLiteral("OwnLogLines"));
     lines_->setAccessibleName(QStringLiteral("Own log around the record"));
     lines_->setSelectionMode(QAbstractItemView::NoSelection);
-    lines_->setFont(mainWindow->findChild<QWidget*>(QStringLiteral("ListBox1"))->font());
+    lines_->setFont(mainWindow->findChild<QWidget*>(QString::fromLatin1(form1::kLogList))->font());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(caption_);
