@@ -5,6 +5,8 @@
 #include "review/log_line.h"
 #include "review/qso_fields.h"
 
+#include <algorithm>
+
 namespace review {
 
 class EntryTimesMaker {
@@ -17,6 +19,10 @@ EntryTimes::EntryTimes(const platform::LineBlock& block)
     const size_t count = block.Count();
     minutes_.resize(count);
     LeadingFieldReader reader;
+    // The lines of a log mostly share their date with the line before: its
+    // minute 0 is kept with its text (the valid dates only).
+    char lastDate[10] = {};
+    std::int64_t lastDayStart = -1;
     for (size_t i = 0; i < count; ++i) {
         const std::string_view line = block.Line(i);
         if (!IsQsoLine(line)) {
@@ -33,8 +39,24 @@ EntryTimes::EntryTimes(const platform::LineBlock& block)
             date = when.date;
             time = when.time;
         }
-        const std::int64_t moment = Moment(date, time);
-        minutes_[i] = moment < 0 || moment > INT32_MAX ? kUnread : std::int32_t(moment);
+        // Moment(date, time), the date's part taken from the line before
+        // when the texts are alike.
+        const int minute = MinuteOfDay(time);
+        if (minute < 0 || date.size() != 10) {
+            minutes_[i] = kUnread;
+            continue;
+        }
+        if (lastDayStart < 0 || !SameDate(date, std::string_view(lastDate, 10))) {
+            const std::int64_t dayStart = Moment(date, "0000");
+            if (dayStart < 0) {
+                minutes_[i] = kUnread;
+                continue;
+            }
+            std::copy(date.begin(), date.end(), lastDate);
+            lastDayStart = dayStart;
+        }
+        const std::int64_t moment = lastDayStart + minute;
+        minutes_[i] = moment > INT32_MAX ? kUnread : std::int32_t(moment);
     }
 }
 
