@@ -78,6 +78,23 @@ public:
     // HashOf(Bytes()), computed once on the first call.
     std::uint64_t Hash() const;
 
+    // What a user derives from the lines (an index, say), made by `make`
+    // from the block on the first call for that type and kept with the
+    // block from then on: a block never changes. Not for several threads
+    // at once, as Hash().
+    template <typename T, typename Make>
+    const T& Derived(Make&& make) const
+    {
+        static const char key = 0; // one for each type
+        for (const DerivedSlot& slot : derived_)
+            if (slot.key == &key)
+                return *static_cast<const T*>(slot.data.get());
+        std::shared_ptr<const T> data = std::make_shared<const T>(make(*this));
+        const T& made = *data;
+        derived_.push_back(DerivedSlot{&key, std::move(data)});
+        return made;
+    }
+
 private:
     static constexpr unsigned kChunkBits = 16;
     static constexpr size_t kChunk = size_t(1) << kChunkBits;
@@ -108,6 +125,11 @@ private:
     FileStamp stamp_;
     mutable std::uint64_t hash_ = 0;
     mutable bool hashed_ = false;
+    struct DerivedSlot {
+        const void* key = nullptr;
+        std::shared_ptr<const void> data;
+    };
+    mutable std::vector<DerivedSlot> derived_;
 };
 
 // HashOf the file's content, read piece by piece (found ignoring letter

@@ -6,6 +6,7 @@
 #include "platform/text_file.h"
 #include "review/band_plan.h"
 #include "review/cabrillo_time.h"
+#include "review/entry_times.h"
 #include "review/leading_fields.h"
 #include "review/log_line.h"
 #include "review/qso_fields.h"
@@ -157,6 +158,10 @@ public:
     // mode, and of them those whose exchange is the record's sent one.
     int WindowRows() const { return rows_; }
     int AlikeRows() const { return alike_; }
+    // The moments of the look: a row whose date and time lie outside them
+    // is never a candidate, and Look passes it over without counting it.
+    std::int64_t FirstMoment() const { return record_.centre - record_.reach; }
+    std::int64_t LastMoment() const { return record_.centre + record_.reach; }
 
     // True for a row with some likeness in its call; counts the window's rows.
     [[gnu::always_inline]] bool Look(std::string_view line, Candidate& c)
@@ -346,10 +351,12 @@ std::string Reason(const Candidate& c, const Record& r, const ClockOffset& offse
 }
 
 // `prefetch(i)` asks for the bytes of line i early: the test of a line is
-// short, so without it the pass waits on memory for every line.
+// short, so without it the pass waits on memory for every line. With
+// `times` (the lines' entry times) only the QSO lines whose time lies in
+// the look, or is unread, are looked at: Look would pass over the others.
 template <typename LineAt, typename Prefetch>
 LikelyMatches MarkOver(std::string_view record, size_t count, LineAt lineAt, Prefetch prefetch,
-                       const MarkOptions& options)
+                       const MarkOptions& options, const EntryTimes* times = nullptr)
 {
     constexpr size_t kAhead = 16;
     LikelyMatches result;
@@ -359,11 +366,22 @@ LikelyMatches MarkOver(std::string_view record, size_t count, LineAt lineAt, Pre
         return result;
     std::vector<std::pair<int, Candidate>> looked;
     Candidate c; // filled in by a row with some likeness in its call
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count)
-            prefetch(i + kAhead);
-        if (scorer.Look(lineAt(i), c))
-            looked.emplace_back(int(i), c);
+    if (times) {
+        const std::int64_t first = scorer.FirstMoment(), last = scorer.LastMoment();
+        for (size_t i = 0; i < count; ++i) {
+            const std::int32_t at = times->At(i);
+            if (at == EntryTimes::kNotQso || (EntryTimes::IsMoment(at) && (at < first || at > last)))
+                continue;
+            if (scorer.Look(lineAt(i), c))
+                looked.emplace_back(int(i), c);
+        }
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                prefetch(i + kAhead);
+            if (scorer.Look(lineAt(i), c))
+                looked.emplace_back(int(i), c);
+        }
     }
     // The exchange's weight needs the whole window: the scores come after it.
     std::vector<Candidate> found;
@@ -437,7 +455,8 @@ LikelyMatches MarkLikelyMatches(std::string_view record, const LineSequence& lin
     if (lines.IsBlockUnchanged()) {
         const platform::LineBlock& block = *lines.Block();
         return MarkOver(
-            record, block.Count(), [&block](size_t i) { return block.Line(i); }, [](size_t) {}, options);
+            record, block.Count(), [&block](size_t i) { return block.Line(i); }, [](size_t) {}, options,
+            &EntryTimes::Of(block));
     }
     return MarkOver(
         record, lines.size(), [&lines](size_t i) { return lines[i]; }, [](size_t) {}, options);

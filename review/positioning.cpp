@@ -1,5 +1,7 @@
 #include "review/positioning.h"
 
+#include "review/cabrillo_time.h"
+#include "review/entry_times.h"
 #include "review/leading_fields.h"
 #include "review/log_line.h"
 
@@ -96,7 +98,54 @@ int FirstQsoAfter(const std::vector<std::string>& lines, std::string_view day, s
 
 int FirstQsoAfter(const platform::LineBlock& lines, std::string_view day, std::string_view time)
 {
-    return FirstQsoAfterIn([&lines](size_t i) { return lines.Line(i); }, lines.Count(), day, time, FastDayTime());
+    // By the block's entry times: an entry with a valid date and time has
+    // the day of its date and the time 'HHMM' of its minute, so the test
+    // is on numbers; the other entries are read as above.
+    const EntryTimes& times = EntryTimes::Of(lines);
+    const int count = int(times.Count());
+    if (count <= 1)
+        return count - 1;
+    // The minutes of the day whose 'HHMM' is later than `time` in text
+    // order: those from `later` on, as the texts order as the minutes do.
+    int later = 0;
+    while (later < 1440) {
+        const char text[4] = {char('0' + later / 600), char('0' + later / 60 % 10), char('0' + later % 60 / 10),
+                              char('0' + later % 10)};
+        if (Less(time, std::string_view(text, 4)))
+            break;
+        ++later;
+    }
+    // Whether the day of the date is `day`, for the last day seen.
+    std::int64_t lastDay = -1;
+    bool lastDayEqual = false;
+    FastDayTime dayTime;
+    int k = 0;
+    for (;;) {
+        if (times.At(size_t(k) + 1) != EntryTimes::kNotQso) {
+            const std::int32_t at = times.At(size_t(k));
+            if (EntryTimes::IsMoment(at)) {
+                const std::int64_t dayOf = at / 1440;
+                if (at % 1440 >= later) {
+                    if (dayOf != lastDay) {
+                        char date[10];
+                        CivilText(dayOf, date);
+                        lastDay = dayOf;
+                        lastDayEqual = Equal(day, std::string_view(date + 8, 2));
+                    }
+                    if (lastDayEqual)
+                        break;
+                }
+            } else {
+                const QsoDayTime entry = dayTime(lines.Line(size_t(k)));
+                if (Less(time, entry.time) && Equal(day, entry.day))
+                    break;
+            }
+        }
+        if (k + 1 == count - 1)
+            break;
+        ++k;
+    }
+    return k;
 }
 
 } // namespace review

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/line_block.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace review {
+
+// The time of each line of a block as its QSO line gives it, made in one
+// pass over the lines on first need and kept with the block (see
+// platform::LineBlock::Derived): the positioning and the likely matches
+// then tell the lines far from a record in time by one number each,
+// without reading them again.
+class EntryTimes {
+public:
+    // Not a QSO line (its first four characters are not "QSO:").
+    static constexpr std::int32_t kNotQso = INT32_MIN;
+    // A QSO line whose date and time fields (as FieldWalk gives them) are
+    // no valid 'YYYY-MM-DD' and 'HHMM', or lie beyond what a number holds:
+    // whoever reads it reads the line itself.
+    static constexpr std::int32_t kUnread = INT32_MIN + 1;
+
+    static const EntryTimes& Of(const platform::LineBlock& block);
+
+    size_t Count() const { return minutes_.size(); }
+    // Minutes since 1970-01-01 00:00 of line i's date and time (as Moment
+    // gives them), else kNotQso or kUnread.
+    std::int32_t At(size_t i) const { return minutes_[i]; }
+    static bool IsMoment(std::int32_t value) { return value > kUnread; }
+
+private:
+    explicit EntryTimes(const platform::LineBlock& block);
+    friend class EntryTimesMaker;
+    std::vector<std::int32_t> minutes_;
+};
+
+} // namespace review

@@ -1,0 +1,175 @@
+// The entry times of a block, and the positioning and the likely matches
+// that use them: the same entry and the same marks as the plain pass over
+// the lines, on logs in and out of time order.
+
+#include "tools/busted_contest.h"
+
+#include "platform/line_block.h"
+#include "review/clock_offset.h"
+#include "review/entry_times.h"
+#include "review/likely_match.h"
+#include "review/line_sequence.h"
+#include "review/log_line.h"
+#include "review/positioning.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using review::EntryTimes;
+
+TEST(EntryTimes, OneForEachLineOfTheBlock)
+{
+    // 2024-08-03 is day 19938 since 1970-01-01.
+    constexpr std::int32_t kDay = 19938 * 1440;
+    struct Case {
+        const char* line;
+        std::int32_t time;
+    } const cases[] = {
+        {"QSO:  3510 CW 2024-08-03 1200 Q1AA          599 001    Q2BB          599 002", kDay + 720},
+        {"QSO: 3510 CW 2024-08-03 0000 Q1AA 599 001 Q2BB 599 002", kDay},
+        {"QSO: 3510 CW 2024-08-04 2359 Q1AA 599 001 Q2BB 599 002 ###  _OK_", kDay + 1440 + 1439},
+        {"QSO: 3510 CW  \t2024-08-03 \t 0959 Q1AA 599 001 Q2BB 599 002", kDay + 599},
+        // The first fields in the first 40 characters or not: the same.
+        {"QSO: 3510      CW      2024-08-03         1200 Q1AA 599 001 Q2BB 599 002", kDay + 720},
+        // A lone LF is an ordinary character of the line.
+        {"QSO: 3510 CW 2024-08-03 1200 Q1AA 599\nQSO: 3510 CW 2024-08-03 1300 Q1AA", kDay + 720},
+        {"QSO: 3510 CW 2024-08-03 1200\nQSO: 3510 CW 2024-08-03 1300 Q1AA", EntryTimes::kUnread},
+        // Fields as the rules take them: a tab is no blank, the field
+        // after the first eight characters is dropped, the last field
+        // needs a blank after it.
+        {"QSO: 3510\tCW 2024-08-03 0959 Q1AA 599 001 Q2BB 599 002", EntryTimes::kUnread},
+        {"QSO:                         3510 CW 2024-08-03 1200 Q1AA 599 001 Q2BB 599 002", EntryTimes::kUnread},
+        {"QSO: 3510 CW 2024-08-03 1200", EntryTimes::kUnread},
+        {"START-OF-LOG: 3.0", EntryTimes::kNotQso},
+        {"", EntryTimes::kNotQso},
+        {"qso: 3510 CW 2024-08-03 1200 Q1AA 599 001 Q2BB 599 002", EntryTimes::kNotQso},
+        {"QSO;3510 CW 2024-08-03 1200 Q1AA 599 001 Q2BB 599 002", EntryTimes::kNotQso},
+        {"QSO:", EntryTimes::kUnread},
+        {"QSO: 3510 CW 2024-08-03", EntryTimes::kUnread},
+        {"QSO: 3510 CW 2024-8-3 1200 Q1AA 599 001 Q2BB 599 002", EntryTimes::kUnread},
+        {"QSO: 3510 CW 2024-02-30 1200 Q1AA 599 001 Q2BB 599 002", EntryTimes::kUnread},
+        {"QSO: 3510 CW 2024-08-03 2400 Q1AA 599 001 Q2BB 599 002", EntryTimes::kUnread},
+        {"QSO: 3510 CW 2024-08-03 12000 Q1AA 599 001 Q2BB 599 002", EntryTimes::kUnread},
+        {"QSO: 3510 CW 9999-12-31 2359 Q1AA 599 001 Q2BB 599 002", EntryTimes::kUnread}, // beyond 32 bits
+    };
+    testing_support::TempFolder folder;
+    std::string bytes;
+    for (const Case& c : cases)
+        bytes += std::string(c.line) + "\r\n";
+    const auto block = platform::LineBlock::Read(folder.Write("q2bb.cbr", bytes));
+    const EntryTimes& times = EntryTimes::Of(*block);
+    ASSERT_EQ(times.Count(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(times.At(i), cases[i].time) << cases[i].line;
+    EXPECT_EQ(&EntryTimes::Of(*block), &times) << "made once for the block";
+}
+
+std::vector<std::string> LinesOf(const platform::LineBlock& block)
+{
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < block.Count(); ++i)
+        lines.emplace_back(block.Line(i));
+    return lines;
+}
+
+// The correspondent's log as it may come: QSO lines out of time order,
+// header lines among them, QSO lines without a time, two lines joined by a
+// lone LF.
+std::string Disorder(const std::vector<std::string>& lines, std::mt19937& random)
+{
+    std::vector<std::string> out = lines;
+    std::vector<size_t> qsos;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (review::IsQsoLine(out[i]))
+            qsos.push_back(i);
+    if (qsos.size() < 4)
+        return {};
+    for (int n = 0; n < 6; ++n)
+        std::swap(out[qsos[random() % qsos.size()]], out[qsos[random() % qsos.size()]]);
+    // A run moved far away: a second part of the log appended out of order.
+    const size_t from = qsos[random() % qsos.size()];
+    const size_t count = std::min<size_t>(20, out.size() - from);
+    std::vector<std::string> run(out.begin() + long(from), out.begin() + long(from + count));
+    out.erase(out.begin() + long(from), out.begin() + long(from + count));
+    out.insert(out.begin() + long(random() % out.size()), run.begin(), run.end());
+    const auto at = [&] { return long(random() % out.size()); };
+    out.insert(out.begin() + at(), "X-INSERTED: a header among the QSOs");
+    out.insert(out.begin() + at(), "QSO: 3510 CW");
+    out.insert(out.begin() + at(), "QSO: 3510 CW 2024-13-01 1200 Q1AA 599 001 Q2BB 599 002");
+    std::string bytes;
+    const size_t joined = size_t(at());
+    for (size_t i = 0; i < out.size(); ++i)
+        bytes += out[i] + (i == joined ? "\n" : "\r\n");
+    return bytes;
+}
+
+void ExpectSameMarks(const review::LikelyMatches& indexed, const review::LikelyMatches& full, const std::string& what)
+{
+    ASSERT_EQ(indexed.marks.size(), full.marks.size()) << what;
+    for (size_t k = 0; k < full.marks.size(); ++k) {
+        EXPECT_EQ(indexed.marks[k].row, full.marks[k].row) << what;
+        EXPECT_EQ(indexed.marks[k].penalty, full.marks[k].penalty) << what;
+        EXPECT_EQ(indexed.marks[k].best, full.marks[k].best) << what;
+        EXPECT_EQ(indexed.marks[k].reason, full.marks[k].reason) << what;
+    }
+}
+
+TEST(EntryTimes, GiveTheSameEntryAndMarksAsThePlainPassOnAGeneratedContest)
+{
+    testing_support::TempFolder folder;
+    const std::string contestFolder = folder.MakeFolder("contest");
+    contest::RealisticContestOptions options;
+    options.logs = 40;
+    options.others = 400;
+    options.records = 120;
+    options.seed = 77;
+    const contest::BustedContest generated = contest::WriteRealisticContest(contestFolder, options);
+    review::FolderClocks clocks;
+    clocks.Learn(contestFolder);
+    std::mt19937 random(31337);
+    size_t marks = 0, disordered = 0;
+    for (const contest::BustedRecord& record : generated.records) {
+        const auto original = platform::LineBlock::Read(contestFolder + "/" + record.correspondentLog);
+        const std::string bytes = Disorder(LinesOf(*original), random);
+        std::vector<std::shared_ptr<const platform::LineBlock>> blocks = {original};
+        if (!bytes.empty()) {
+            blocks.push_back(platform::LineBlock::Read(folder.Write("disordered/" + record.correspondentLog, bytes)));
+            ++disordered;
+        }
+        for (const auto& block : blocks) {
+            const std::vector<std::string> lines = LinesOf(*block);
+            const std::string what = record.record + " in " + block->Path();
+            for (const std::string_view time : {review::ExtractQsoTime(record.record), std::string_view("0000"),
+                                                std::string_view("2359"), std::string_view("12")})
+                ASSERT_EQ(review::FirstQsoAfter(*block, review::ExtractQsoDay(record.record), time),
+                          review::FirstQsoAfter(lines, review::ExtractQsoDay(record.record), time))
+                    << what << " at " << time;
+            review::LineSequence shown;
+            shown.Assign(block);
+            ASSERT_TRUE(shown.IsBlockUnchanged());
+            review::MarkOptions marking[5];
+            marking[1].offset = {true, 0, 1, {}};
+            marking[2].offset = {true, 23, 0, "clock of the log +23 min"};
+            marking[3].folder = &clocks;
+            marking[4].oneEditRule = true;
+            for (const review::MarkOptions& o : marking) {
+                const review::LikelyMatches indexed = review::MarkLikelyMatches(record.record, shown, o);
+                ExpectSameMarks(indexed, review::MarkLikelyMatches(record.record, lines, o), what);
+                marks += indexed.marks.size();
+            }
+        }
+    }
+    // Not an empty comparison: the contest's records have their marks, and
+    // most logs were taken out of order.
+    EXPECT_GT(marks, generated.records.size());
+    EXPECT_GT(disordered, generated.records.size() / 2);
+}
+
+} // namespace
