@@ -8,7 +8,9 @@
 #include "modal_box_catcher.h"
 #include "program_driver.h"
 #include "review/journal.h"
+#if !defined(_WIN32)
 #include "support/child_process.h"
+#endif
 #include "support/headless_surfaces.h"
 #include "support/temp_folder.h"
 
@@ -23,11 +25,37 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
+#if defined(_WIN32)
+#include <thread>
+#endif
+
 using window_testing::ModalBoxCatcher;
 using window_testing::ProgramDriver;
 using windows::RecordsWindow;
 
 namespace {
+
+// Runs `body` as another writer of the folder and gives its exit code: a
+// forked process on POSIX; on Windows, which has no fork, a thread of its
+// own, whose writes reach the journal through handles of its own as
+// another process's do.
+int AsAnotherWriter(const std::function<int()>& body)
+{
+#if defined(_WIN32)
+    int code = 99;
+    std::thread writer([&] {
+        try {
+            code = body();
+        } catch (...) {
+        }
+    });
+    writer.join();
+    return code;
+#else
+    return testing_support::RunInChild(body);
+#endif
+}
 
 std::string Qso(const char* time, const char* own, const char* worked, const char* code, const char* freq = " 3510",
                 const char* mode = "CW")
@@ -270,7 +298,7 @@ private slots:
         QCOMPARE(records->CountLine()->text(), QStringLiteral("4 of 4 open"));
         // The journal is made by the other process: the folder is watched.
         const review::JournalRow row = folder.Passed(2, 6);
-        QCOMPARE(testing_support::RunInChild([&] {
+        QCOMPARE(AsAnotherWriter([&] {
                      review::AppendJournalRow(folder.folder.path(), row);
                      return 0;
                  }),
@@ -279,7 +307,7 @@ private slots:
                                   1000);
         QCOMPARE(records->CountLine()->text(), QStringLiteral("3 of 4 open"));
         // And once more into the journal now watched.
-        QCOMPARE(testing_support::RunInChild([&] {
+        QCOMPARE(AsAnotherWriter([&] {
                      review::AppendJournalRow(folder.folder.path(), folder.Passed(0, 3));
                      return 0;
                  }),
