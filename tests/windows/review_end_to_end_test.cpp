@@ -62,8 +62,7 @@ std::map<std::string, std::string> Snapshot(const std::string& folder)
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).generic_string()] =
-                testing_support::ReadBytes(entry.path().string());
+            files[fs::relative(entry.path(), folder).generic_string()] = testing_support::ReadBytes(entry.path().string());
     return files;
 }
 
@@ -236,8 +235,7 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
 
     for (const Step& s : steps) {
         const QByteArray where = QByteArray("step ") + QByteArray::number(s.number) + " in " + s.log.c_str();
-        QVERIFY2(catcher.boxes.isEmpty(),
-                 qPrintable(where + ": " + (catcher.boxes.isEmpty() ? QString() : catcher.boxes[0].text)));
+        QVERIFY2(catcher.boxes.isEmpty(), qPrintable(where + ": " + (catcher.boxes.isEmpty() ? QString() : catcher.boxes[0].text)));
         QCOMPARE(program.topLine().toStdString(), review::UpperCase(s.record));
         QCOMPARE(program.windows.main->State().CorrLog, platform::JoinPath(folder, s.correspondent));
         const std::vector<std::string> correspondent = Lines(expected.at(s.correspondent));
@@ -249,9 +247,8 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
                      .arg(s.line)
                      .arg(++recordsSeen[s.log])
                      .arg(recordsOfLog[s.log]));
-        QVERIFY2(program.control<QLabel>("StatusPanel2")
-                     ->text()
-                     .startsWith(QString::fromStdString(s.correspondent) + QStringLiteral(" open")),
+        QVERIFY2(program.control<QLabel>("StatusPanel2")->text().startsWith(QString::fromStdString(s.correspondent)
+                                                                             + QStringLiteral(" open")),
                  qPrintable(program.control<QLabel>("StatusPanel2")->text()));
         // Each record starts at CALL, whatever the record before was given.
         QCOMPARE(program.main<QComboBox>("ComboBox1")->currentText(), QStringLiteral("CALL"));
@@ -294,8 +291,7 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
                 codes->setCurrentIndex(code);
                 program.click(program.main<QPushButton>(form1::kChange));
             }
-            QVERIFY2(catcher.boxes.isEmpty(),
-                     qPrintable(where + ": " + (catcher.boxes.isEmpty() ? QString() : catcher.boxes[0].text)));
+            QVERIFY2(catcher.boxes.isEmpty(), qPrintable(where + ": " + (catcher.boxes.isEmpty() ? QString() : catcher.boxes[0].text)));
             ApplyChange(expected, s);
             if (QTest::currentTestFailed())
                 return;
@@ -309,8 +305,7 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
         else
             program.click(program.main<QPushButton>(form1::kNextNil));
     }
-    QVERIFY2(unmarked.isEmpty(),
-             qPrintable(QStringLiteral("busted-call matches not marked as likely: ") + unmarked.join(", ")));
+    QVERIFY2(unmarked.isEmpty(), qPrintable(QStringLiteral("busted-call matches not marked as likely: ") + unmarked.join(", ")));
 
     // The walk ran out of logs.
     QCOMPARE(catcher.boxes.size(), 1);
@@ -419,8 +414,8 @@ void ReviewEndToEndTest::reviewOverTwoSittingsWithAChangeKilled()
     const std::string match = Lines(expected.at("q8hh.cbr")).at(size_t(killed.select - 1));
     QCOMPARE(Lines(testing_support::ReadBytes(folder + "/q8hh.cbr")).at(size_t(killed.select - 1)),
              match.substr(0, match.find("### ")) + "###  CALL");
-    QVERIFY(review::UpperCase(testing_support::ReadBytes(folder + "/" + killed.missed)).find("Q8HH") !=
-            std::string::npos);
+    QVERIFY(review::UpperCase(testing_support::ReadBytes(folder + "/" + killed.missed)).find("Q8HH")
+            != std::string::npos);
 
     ProgramDriver program({.currentFolder = folder});
     ModalBoxCatcher catcher(ModalBoxCatcher::Answer::ClickYes);
@@ -432,9 +427,9 @@ void ReviewEndToEndTest::reviewOverTwoSittingsWithAChangeKilled()
     QCOMPARE(question.icon, QMessageBox::Question);
     QCOMPARE(question.buttons.size(), 2);
     QVERIFY(question.buttons.contains("Yes") && question.buttons.contains("No"));
-    for (const QString& part :
-         {QStringLiteral("Record: q4dd.cbr, line 121\n"), QStringLiteral("Log q8hh.cbr, line 92: re-marked\n"),
-          QStringLiteral("Missed list missed/q4bd.err: still lists Q8HH\n")})
+    for (const QString& part : {QStringLiteral("Record: q4dd.cbr, line 121\n"),
+                                QStringLiteral("Log q8hh.cbr, line 92: re-marked\n"),
+                                QStringLiteral("Missed list missed/q4bd.err: still lists Q8HH\n")})
         QVERIFY2(question.text.contains(part), qPrintable(question.text));
     ApplyChange(expected, killed);
     if (QTest::currentTestFailed())
@@ -446,8 +441,7 @@ void ReviewEndToEndTest::reviewOverTwoSittingsWithAChangeKilled()
     QCOMPARE(program.topLine().toStdString(), review::UpperCase(steps[0].record));
     auto* topLine = program.main<QLineEdit>(form1::kTopLine);
     QVERIFY2(topLine->toolTip().startsWith("changed to CALL by "), qPrintable(topLine->toolTip()));
-    QVERIFY2(topLine->toolTip().contains(" on 20") && topLine->toolTip().endsWith(" UTC"),
-             qPrintable(topLine->toolTip()));
+    QVERIFY2(topLine->toolTip().contains(" on 20") && topLine->toolTip().endsWith(" UTC"), qPrintable(topLine->toolTip()));
     QCOMPARE(topLine->accessibleDescription(), topLine->toolTip());
     QCOMPARE(topLine->palette().color(QPalette::Base), windows::LogListModel::SettledTint());
     const QModelIndex settled = program.main<QListView>(form1::kLogList)->model()->index(steps[0].select - 1, 0);
@@ -466,8 +460,7 @@ void ReviewEndToEndTest::reviewOverTwoSittingsWithAChangeKilled()
     program.key(Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(program.topLine().toStdString(), review::UpperCase(steps[6].record));
     QCOMPARE(topLine->toolTip(), QString());
-    QCOMPARE(topLine->palette().color(QPalette::Base),
-             program.main<QListView>(form1::kLogList)->palette().color(QPalette::Base));
+    QCOMPARE(topLine->palette().color(QPalette::Base), program.main<QListView>(form1::kLogList)->palette().color(QPalette::Base));
     QCOMPARE(catcher.boxes.size(), 1);
 
     for (size_t i = 6; i < steps.size(); ++i) {
@@ -502,14 +495,12 @@ void ReviewEndToEndTest::reviewOverTwoSittingsWithAChangeKilled()
     for (const review::JournalRow& row : rows)
         story << QString::fromStdString(row.event + " " + row.result + " " + row.log + ":" + std::to_string(row.line));
     const QStringList told = {
-        "change begun q1aa.cbr:66",  "change done q1aa.cbr:66",    "change begun q1aa.cbr:127",
-        "change done q1aa.cbr:127",  "change begun q1aa.cbr:228",  "change done q1aa.cbr:228",
-        "change begun q2bb.cbr:38",  "change done q2bb.cbr:38",    "passed  q3cc.log:103",
-        "change begun q4dd.cbr:121", "finished done q4dd.cbr:121", "change begun q4dd.cbr:319",
-        "change done q4dd.cbr:319",  "change begun q5ee_p.cbr:33", "change done q5ee_p.cbr:33",
-        "passed  q6ff.log:100",      "change begun q6ff.log:119",  "change done q6ff.log:119",
-        "change begun Q7GG.LOG:110", "change done Q7GG.LOG:110",   "change begun q8hh.cbr:160",
-        "change done q8hh.cbr:160",
+        "change begun q1aa.cbr:66",  "change done q1aa.cbr:66",  "change begun q1aa.cbr:127", "change done q1aa.cbr:127",
+        "change begun q1aa.cbr:228", "change done q1aa.cbr:228", "change begun q2bb.cbr:38",  "change done q2bb.cbr:38",
+        "passed  q3cc.log:103",      "change begun q4dd.cbr:121", "finished done q4dd.cbr:121",
+        "change begun q4dd.cbr:319", "change done q4dd.cbr:319", "change begun q5ee_p.cbr:33", "change done q5ee_p.cbr:33",
+        "passed  q6ff.log:100",      "change begun q6ff.log:119", "change done q6ff.log:119",
+        "change begun Q7GG.LOG:110", "change done Q7GG.LOG:110", "change begun q8hh.cbr:160", "change done q8hh.cbr:160",
     };
     QCOMPARE(story, told);
     QCOMPARE(rows[10].change, rows[9].change);
@@ -544,8 +535,7 @@ void ReviewEndToEndTest::manyChangesCutShortInOneBox()
     temp.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", record, "END-OF-LOG:"}));
     std::vector<std::string> lines{"START-OF-LOG: 3.0"};
     for (size_t i = 0; i < kCount; ++i)
-        lines.push_back("QSO:  3510 CW 2007-08-05 070" + std::to_string(3 + i) +
-                        " Q2BB 599 010 Q1AB 599 001 ###  ????");
+        lines.push_back("QSO:  3510 CW 2007-08-05 070" + std::to_string(3 + i) + " Q2BB 599 010 Q1AB 599 001 ###  ????");
     lines.push_back("END-OF-LOG:");
     temp.Write("q2bb.cbr", testing_support::CrLf(lines));
     temp.Write("missed/q1ab.err", "Q2BB\r\n");
