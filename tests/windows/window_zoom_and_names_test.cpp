@@ -43,7 +43,14 @@ void Walk(QAccessibleInterface* node, std::vector<Node>& nodes, int depth = 0)
 {
     if (!node || depth > 12)
         return;
-    nodes.push_back({node->text(QAccessible::Name), node->role(), bool(node->state().invisible), node->object()});
+    bool invisible = node->state().invisible;
+#if QT_VERSION < QT_VERSION_CHECK(6, 4, 0)
+    // Qt 6.1 gives an item view's interface no state at all, so a closed
+    // list says nothing of being hidden: its widget tells instead.
+    if (auto* widget = qobject_cast<QWidget*>(node->object()); widget && !widget->isVisible())
+        invisible = true;
+#endif
+    nodes.push_back({node->text(QAccessible::Name), node->role(), invisible, node->object()});
     for (int i = 0; i < node->childCount(); ++i)
         Walk(node->child(i), nodes, depth + 1);
 }
