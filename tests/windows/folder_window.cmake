@@ -1,7 +1,8 @@
 # The folder window: its drives, views and handlers.
 quellnor_window_test(folder_window_test folder_window_test.cpp)
-quellnor_window_test_not_on_windows(folder_window_test
-  "its cases are POSIX folders (the root /, the mount table, POSIX error codes, names that differ in case), and the Windows cases are still to be written")
+# Built for Windows, the cases of what Windows does not have (a mount table,
+# names of any bytes, names that differ only in case) skip themselves,
+# saying why.
 
 # The whole program through both windows over a copy of examples/.
 quellnor_window_test(review_end_to_end_test review_end_to_end_test.cpp)

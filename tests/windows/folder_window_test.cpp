@@ -5,6 +5,7 @@
 #include "windows/folder/folder_directory_view.h"
 #include "windows/folder/folder_drive_choice.h"
 #include "windows/folder/folder_file_list.h"
+#include "platform/drives.h"
 #include "platform/file_system.h"
 #include "modal_box_catcher.h"
 #include "support/temp_folder.h"
@@ -20,9 +21,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string_view>
 
 using windows::TForm2;
 using windows::FolderDirectoryView;
@@ -94,6 +97,27 @@ void SavePicture(QWidget* window, const QString& name)
     QVERIFY(window->grab().save(folder + "/" + name));
 }
 
+// A path below the temporary folder as the folder window joins it: "/"
+// between the parts, on Windows "\\".
+std::string In(const TempFolder& temp, std::string_view below)
+{
+    std::string path = temp.path();
+    for (size_t from = 0; from <= below.size();) {
+        const size_t to = std::min(below.find('/', from), below.size());
+        path = platform::SubfolderOf(path, below.substr(from, to - from));
+        from = to + 1;
+    }
+    return path;
+}
+
+// The error a folder gone from under the window gives: on Windows the path
+// is not found (3), elsewhere there is no such entry (2).
+#if defined(_WIN32)
+const QString kGoneFolderError = QStringLiteral("I/O error 3.");
+#else
+const QString kGoneFolderError = QStringLiteral("I/O error 2.");
+#endif
+
 QString Q(const std::string& bytes)
 {
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
@@ -116,6 +140,7 @@ private slots:
     void drivePathEndsInSlash_data();
     void drivePathEndsInSlash();
     void drivesOfTheMountTable();
+    void drivesOfTheSystem();
     void driveThatCannotBeEntered();
     void folderThatCannotBeEntered();
     void startFolderThatCannotBeRead();
@@ -198,8 +223,13 @@ void FolderWindowTest::layoutAndCaptions()
     // Centred on the desktop the first time.
     const QRect area = form.screen()->availableGeometry();
     // (The frame is not known before the first showing: a few pixels' leeway.)
-    QVERIFY(qAbs(form.frameGeometry().center().x() - area.center().x()) <= 4);
-    QVERIFY(qAbs(form.frameGeometry().center().y() - area.center().y()) <= 4);
+    const QString placed = QStringLiteral("frame centred at %1,%2, area's centre %3,%4")
+                               .arg(form.frameGeometry().center().x())
+                               .arg(form.frameGeometry().center().y())
+                               .arg(area.center().x())
+                               .arg(area.center().y());
+    QVERIFY2(qAbs(form.frameGeometry().center().x() - area.center().x()) <= 4, qPrintable(placed));
+    QVERIFY2(qAbs(form.frameGeometry().center().y() - area.center().y()) <= 4, qPrintable(placed));
 
     SavePicture(&form, "folder_window.png");
 }
@@ -223,7 +253,7 @@ void FolderWindowTest::firstShowingFillsViewsWithStartFolder()
 {
     TempFolder temp;
     MakeContest(temp, "contest");
-    const std::string start = temp / "contest";
+    const std::string start = In(temp, "contest");
     TForm2 form(nullptr, FolderWindowSources{start, MountTable(temp, {})});
     form.ShowOrRaise();
 
@@ -241,20 +271,22 @@ void FolderWindowTest::firstShowingFillsViewsWithStartFolder()
 
     // The directory view: "/", the folders on the way, the current folder
     // selected, then its subfolders without hidden ones, ignoring case.
+    // (On Windows the root is the start folder's drive, such as "C:\\".)
     const FolderDirectoryView* view = form.DirectoryListBox1();
-    QStringList expected = {"/"};
-    for (const QString& part : Q(start).split('/', Qt::SkipEmptyParts))
-        expected << part;
+    const std::string root = platform::RootOf(start);
+    QStringList expected = {Q(root)};
+    for (const std::string& part : platform::PartsBelow(root, start))
+        expected << Q(part);
     const int current = int(expected.size()) - 1;
     expected << "Archive" << "missed";
     QCOMPARE(Entries(view), expected);
     QCOMPARE(view->currentRow(), current);
     QCOMPARE(view->EntryFolder(current), start);
-    QCOMPARE(view->EntryFolder(current + 1), start + "/Archive");
-    QCOMPARE(view->EntryFolder(0), "/");
+    QCOMPARE(view->EntryFolder(current + 1), In(temp, "contest/Archive"));
+    QCOMPARE(view->EntryFolder(0), root);
 
     // The drive choice shows the start folder's volume.
-    QCOMPARE(form.DriveComboBox2()->Drive(), "/");
+    QCOMPARE(form.DriveComboBox2()->Drive(), root);
 }
 
 void FolderWindowTest::startFolderIsTheProcessCurrentFolder()
@@ -310,7 +342,7 @@ void FolderWindowTest::enteringFolders()
             QTest::keyClick(view, Qt::Key_Return);
     }
 
-    const std::string archive = temp / "Archive";
+    const std::string archive = In(temp, "Archive");
     if (enters) {
         QCOMPARE(form.PathText().Text(), archive);
         QCOMPARE(form.Directory().Path(), archive);
@@ -328,13 +360,13 @@ void FolderWindowTest::goingUpTheWay()
 {
     TempFolder temp;
     MakeContest(temp, "a/b");
-    TForm2 form(nullptr, FolderWindowSources{temp / "a/b", MountTable(temp, {})});
+    TForm2 form(nullptr, FolderWindowSources{In(temp, "a/b"), MountTable(temp, {})});
     form.ShowOrRaise();
     FolderDirectoryView* view = form.DirectoryListBox1();
 
     // Double-clicking a folder on the way down goes up to it.
     DoubleClick(view, RowOf(view, "a"));
-    QCOMPARE(form.PathText().Text(), temp / "a");
+    QCOMPARE(form.PathText().Text(), In(temp, "a"));
     QCOMPARE(form.FileList().Count(), 0);
     QCOMPARE(Entries(view).last(), QString("b"));
 
@@ -354,23 +386,24 @@ void FolderWindowTest::directoryViewChangeEvents()
     int changes = 0;
     view.onChange = [&] { ++changes; };
 
-    view.Create("/", temp.path()); // its window is made: no event
+    const std::string root = platform::RootOf(temp.path());
+    view.Create(root, temp.path()); // its window is made: no event
     QCOMPARE(changes, 0);
     view.SetDirectory(temp.path()); // its own folder: nothing happens
     QCOMPARE(changes, 0);
-    view.SetDirectory(temp / "Archive");
+    view.SetDirectory(In(temp, "Archive"));
     QCOMPARE(changes, 1);
     view.Update(); // rebuilt: an event in any case
     QCOMPARE(changes, 2);
-    view.SetDrive("/"); // the drive it is on: it stays where it is
+    view.SetDrive(root); // the drive it is on: it stays where it is
     QCOMPARE(changes, 2);
-    QCOMPARE(view.Folder(), temp / "Archive");
+    QCOMPARE(view.Folder(), In(temp, "Archive"));
     view.SetDrive(vol); // another drive: to its root
     QCOMPARE(changes, 3);
-    QCOMPARE(view.Path(), vol + "/");
-    QVERIFY_THROWS_EXCEPTION(platform::IoError, view.SetDirectory(vol + "/missing"));
+    QCOMPARE(view.Path(), platform::WithTrailingSeparator(vol));
+    QVERIFY_THROWS_EXCEPTION(platform::IoError, view.SetDirectory(platform::SubfolderOf(vol, "missing")));
     QCOMPARE(changes, 3);
-    QCOMPARE(view.Path(), vol + "/");
+    QCOMPARE(view.Path(), platform::WithTrailingSeparator(vol));
 }
 
 void FolderWindowTest::drivePathEndsInSlash_data()
@@ -383,26 +416,32 @@ void FolderWindowTest::drivePathEndsInSlash_data()
 void FolderWindowTest::drivePathEndsInSlash()
 {
     QFETCH(bool, mountedVolume);
+#if defined(_WIN32)
+    if (mountedVolume)
+        QSKIP("a volume mounted on a folder comes from the mount table, which Windows does not have");
+#endif
 
     TempFolder temp;
     MakeContest(temp, "vol/logs");
     temp.Write("vol/root.log", "r\r\n");
-    const std::string volume = temp / "vol";
+    const std::string volume = In(temp, "vol");
     const std::string mounts = MountTable(temp, {"/dev/sdz1 " + volume + " vfat rw 0 0"});
-    TForm2 form(nullptr, FolderWindowSources{volume + "/logs", mountedVolume ? mounts : temp / "no-mount-table"});
+    TForm2 form(nullptr,
+                FolderWindowSources{In(temp, "vol/logs"), mountedVolume ? mounts : In(temp, "no-mount-table")});
     form.ShowOrRaise();
     FolderDirectoryView* view = form.DirectoryListBox1();
 
     // Below the root: no trailing "/".
-    QCOMPARE(form.PathText().Text(), volume + "/logs");
-    QCOMPARE(form.Directory().Path(), volume + "/logs");
+    QCOMPARE(form.PathText().Text(), In(temp, "vol/logs"));
+    QCOMPARE(form.Directory().Path(), In(temp, "vol/logs"));
 
+    // The root's path ends in its separator ("/", "C:\\").
     DoubleClick(view, 0);
-    const std::string root = mountedVolume ? volume + "/" : "/";
+    const std::string root = mountedVolume ? volume + "/" : platform::RootOf(volume);
     QCOMPARE(form.PathText().Text(), root);
     QCOMPARE(form.Directory().Path(), root);
     QCOMPARE(view->currentRow(), 0);
-    QCOMPARE(view->item(0)->text(), mountedVolume ? Q(volume) : QString("/"));
+    QCOMPARE(view->item(0)->text(), mountedVolume ? Q(volume) : Q(root));
     if (mountedVolume) {
         QCOMPARE(form.FileListBox1()->Names(), std::vector<std::string>{"root.log"});
         // A file joined to the root's path has a doubled "/", which opens.
@@ -412,6 +451,9 @@ void FolderWindowTest::drivePathEndsInSlash()
 
 void FolderWindowTest::drivesOfTheMountTable()
 {
+#if defined(_WIN32)
+    QSKIP("the drives come from the mount table, which Windows does not have");
+#endif
     TempFolder temp;
     MakeContest(temp, "");
     const std::string usb = temp.MakeFolder("media/usb stick");
@@ -448,11 +490,59 @@ void FolderWindowTest::drivesOfTheMountTable()
     QCOMPARE(form.DirectoryListBox1()->currentRow(), 0);
 }
 
-void FolderWindowTest::driveThatCannotBeEntered()
+void FolderWindowTest::drivesOfTheSystem()
 {
+#if !defined(_WIN32)
+    QSKIP("the drives of Windows' own list; elsewhere the mount table's cases cover them");
+#else
     TempFolder temp;
     MakeContest(temp, "");
-    const std::string gone = temp / "gone";
+    TForm2 form(nullptr, FolderWindowSources{temp.path()});
+    form.ShowOrRaise();
+
+    // Each a drive letter's root, "C:\\" say, in the order of the letters;
+    // the temporary folder's among them, and shown.
+    std::vector<std::string> roots;
+    for (const auto& volume : form.DriveComboBox2()->Volumes())
+        roots.push_back(volume.root);
+    const std::string own = platform::RootOf(temp.path());
+    QVERIFY(std::find(roots.begin(), roots.end(), own) != roots.end());
+    QVERIFY(std::is_sorted(roots.begin(), roots.end()));
+    for (const std::string& root : roots) {
+        QCOMPARE(root.size(), size_t(3));
+        QCOMPARE(root.substr(1), std::string(":\\"));
+    }
+    QCOMPARE(form.DriveComboBox2()->count(), int(roots.size()));
+    QCOMPARE(form.DriveComboBox2()->Drive(), own);
+
+    // Another drive moves every view to its root in one go.
+    std::string other;
+    for (const std::string& root : roots)
+        if (other.empty() && root != own)
+            other = root;
+    if (other.empty())
+        QSKIP("the system has one drive only");
+    QVERIFY(form.DriveComboBox2()->ChooseDrive(other));
+    QCOMPARE(form.PathText().Text(), other);
+    QCOMPARE(form.Directory().Path(), other);
+    QCOMPARE(form.DirectoryListBox1()->item(0)->text(), Q(other));
+    QCOMPARE(form.DirectoryListBox1()->currentRow(), 0);
+
+    // Back to the start folder's drive: its root, not the start folder.
+    QVERIFY(form.DriveComboBox2()->ChooseDrive(own));
+    QCOMPARE(form.PathText().Text(), own);
+    QCOMPARE(form.DirectoryListBox1()->currentRow(), 0);
+#endif
+}
+
+void FolderWindowTest::driveThatCannotBeEntered()
+{
+#if defined(_WIN32)
+    QSKIP("its drives come from a mount table, which Windows does not have");
+#endif
+    TempFolder temp;
+    MakeContest(temp, "");
+    const std::string gone = In(temp, "gone");
     const std::string vol = temp.MakeFolder("vol");
     const std::string mounts = MountTable(temp, {"/dev/sdy1 " + gone + " ext4 rw 0 0", "/dev/sdx1 " + vol + " ext4 rw 0 0"});
     TForm2 form(nullptr, FolderWindowSources{temp.path(), mounts});
@@ -462,7 +552,7 @@ void FolderWindowTest::driveThatCannotBeEntered()
     ModalBoxCatcher catcher;
     QVERIFY(form.DriveComboBox2()->ChooseDrive(gone));
     QCOMPARE(catcher.boxes.size(), 1);
-    QCOMPARE(catcher.boxes[0].text, QString("I/O error 2."));
+    QCOMPARE(catcher.boxes[0].text, kGoneFolderError);
     QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(catcher.boxes[0].caption, QCoreApplication::applicationName());
 
@@ -488,11 +578,11 @@ void FolderWindowTest::folderThatCannotBeEntered()
     FolderDirectoryView* view = form.DirectoryListBox1();
 
     // The folder goes away after the view listed it.
-    std::filesystem::remove_all(temp / "Archive");
+    std::filesystem::remove_all(In(temp, "Archive"));
     ModalBoxCatcher catcher;
     DoubleClick(view, RowOf(view, "Archive"));
     QCOMPARE(catcher.boxes.size(), 1);
-    QCOMPARE(catcher.boxes[0].text, QString("I/O error 2."));
+    QCOMPARE(catcher.boxes[0].text, kGoneFolderError);
     QCOMPARE(form.PathText().Text(), temp.path());
     QCOMPARE(form.Directory().Path(), temp.path());
     QCOMPARE(form.FileList().Count(), 4);
@@ -504,20 +594,34 @@ void FolderWindowTest::startFolderThatCannotBeRead()
     TempFolder temp;
     MakeContest(temp, "");
     const std::string vol = temp.MakeFolder("vol");
-    TForm2 form(nullptr, FolderWindowSources{temp / "gone", MountTable(temp, {"/dev/sdx1 " + vol + " ext4 rw 0 0"})});
+    TForm2 form(nullptr, FolderWindowSources{In(temp, "gone"), MountTable(temp, {"/dev/sdx1 " + vol + " ext4 rw 0 0"})});
     ModalBoxCatcher catcher;
     form.ShowOrRaise();
 
     // One error box; nothing is shown, so Select would refuse.
     QCOMPARE(catcher.boxes.size(), 1);
-    QCOMPARE(catcher.boxes[0].text, QString("I/O error 2."));
+    QCOMPARE(catcher.boxes[0].text, kGoneFolderError);
     QVERIFY(form.PathText().IsEmpty());
     QCOMPARE(form.FileList().Count(), 0);
 
-    // Choosing a drive brings the views up.
-    QVERIFY(form.DriveComboBox2()->ChooseDrive(vol));
-    QCOMPARE(form.PathText().Text(), vol + "/");
+    // Choosing a drive brings the views up (on Windows one of the system's
+    // own drives other than the temporary folder's).
+#if defined(_WIN32)
+    std::string drive;
+    for (const auto& volume : form.DriveComboBox2()->Volumes())
+        if (drive.empty() && volume.root != platform::RootOf(temp.path()))
+            drive = volume.root;
+    if (drive.empty())
+        QSKIP("the system has one drive only");
+#else
+    const std::string drive = vol;
+#endif
+    QVERIFY(form.DriveComboBox2()->ChooseDrive(drive));
+    QCOMPARE(form.PathText().Text(), platform::WithTrailingSeparator(drive));
+    QCOMPARE(form.DirectoryListBox1()->currentRow(), 0);
+#if !defined(_WIN32)
     QCOMPARE(form.DirectoryListBox1()->count(), 1);
+#endif
     QCOMPARE(catcher.boxes.size(), 1);
 }
 
@@ -544,6 +648,9 @@ void FolderWindowTest::fileListIsReadAgainForAnotherFolder()
 
 void FolderWindowTest::fileNamesKeepTheirBytes()
 {
+#if defined(_WIN32)
+    QSKIP("Windows names are wide text, read in code page 1250: a name of UTF-8 bytes is not there");
+#endif
     TempFolder temp;
     // "łódź.log" in Windows-1250, which is not UTF-8; then the same in UTF-8.
     const std::string cp1250 = "\xB3\xF3\x64\x9F.log";
@@ -567,17 +674,20 @@ void FolderWindowTest::fileNamesKeepTheirBytes()
     FolderDirectoryView* view = form.DirectoryListBox1();
     QCOMPARE(view->item(view->count() - 1)->text(), QString::fromUtf8("łódź"));
     DoubleClick(view, view->count() - 1);
-    QCOMPARE(form.Directory().Path(), temp / "\xB3\xF3\x64\x9F");
+    QCOMPARE(form.Directory().Path(), In(temp, "\xB3\xF3\x64\x9F"));
     QCOMPARE(form.Edit1()->text(), Q(temp.path()) + QString::fromUtf8("/łódź"));
-    QCOMPARE(form.PathText().Text(), temp / "\xB3\xF3\x64\x9F");
+    QCOMPARE(form.PathText().Text(), In(temp, "\xB3\xF3\x64\x9F"));
 }
 
 void FolderWindowTest::foldersDifferingInCaseAreTwo()
 {
+#if defined(_WIN32)
+    QSKIP("Windows file systems take two names differing only in case for one");
+#endif
     TempFolder temp;
     temp.Write("Logs/upper.log", "u\r\n");
     temp.Write("logs/lower.log", "l\r\n");
-    TForm2 form(nullptr, FolderWindowSources{temp / "Logs", MountTable(temp, {})});
+    TForm2 form(nullptr, FolderWindowSources{In(temp, "Logs"), MountTable(temp, {})});
     form.ShowOrRaise();
     QCOMPARE(form.FileListBox1()->Names(), std::vector<std::string>{"upper.log"});
 
@@ -585,7 +695,7 @@ void FolderWindowTest::foldersDifferingInCaseAreTwo()
     FolderDirectoryView* view = form.DirectoryListBox1();
     DoubleClick(view, view->currentRow() - 1);
     DoubleClick(view, RowOf(view, "logs"));
-    QCOMPARE(form.PathText().Text(), temp / "logs");
+    QCOMPARE(form.PathText().Text(), In(temp, "logs"));
     QCOMPARE(form.FileListBox1()->Names(), std::vector<std::string>{"lower.log"});
 }
 
@@ -603,7 +713,7 @@ void FolderWindowTest::typedPathTextDoesNotMoveTheView()
 
     // The next change of folder overwrites the typed text.
     DoubleClick(form.DirectoryListBox1(), RowOf(form.DirectoryListBox1(), "missed"));
-    QCOMPARE(form.PathText().Text(), temp / "missed");
+    QCOMPARE(form.PathText().Text(), In(temp, "missed"));
 }
 
 void FolderWindowTest::exitHidesAndKeepsEverything()
@@ -616,8 +726,8 @@ void FolderWindowTest::exitHidesAndKeepsEverything()
 
     QTest::mouseClick(form.findChild<QPushButton*>(form2::kExit), Qt::LeftButton);
     QVERIFY(form.isHidden());
-    QCOMPARE(form.PathText().Text(), temp / "Archive");
-    QCOMPARE(form.Directory().Path(), temp / "Archive");
+    QCOMPARE(form.PathText().Text(), In(temp, "Archive"));
+    QCOMPARE(form.Directory().Path(), In(temp, "Archive"));
     QCOMPARE(form.FileList().Count(), 1);
 }
 
@@ -637,20 +747,20 @@ void FolderWindowTest::closingFromTitleBarAndShowingAgain()
     QVERIFY(form->isHidden());
 
     // The engine still reads the views.
-    QCOMPARE(form->PathText().Text(), temp / "Archive");
+    QCOMPARE(form->PathText().Text(), In(temp, "Archive"));
     QCOMPARE(form->FileList().At(0), "old.log");
 
     // Shown again where it was left, with what it held.
     form->ShowOrRaise();
     QVERIFY(form->isVisible());
     QCOMPARE(form->pos(), leftAt);
-    QCOMPARE(form->Directory().Path(), temp / "Archive");
-    QCOMPARE(form->PathText().Text(), temp / "Archive");
+    QCOMPARE(form->Directory().Path(), In(temp, "Archive"));
+    QCOMPARE(form->PathText().Text(), In(temp, "Archive"));
 
     // Showing it while shown changes nothing.
     form->ShowOrRaise();
     QCOMPARE(form->pos(), leftAt);
-    QCOMPARE(form->PathText().Text(), temp / "Archive");
+    QCOMPARE(form->PathText().Text(), In(temp, "Archive"));
 }
 
 QTEST_MAIN(FolderWindowTest)

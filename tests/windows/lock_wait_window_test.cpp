@@ -18,9 +18,17 @@
 
 #include <functional>
 
+#if defined(_WIN32)
+#include "platform/file_lock.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace form1 = windows::form1;
 using window_testing::ModalBoxCatcher;
@@ -73,6 +81,42 @@ private slots:
         QCOMPARE(catcher.boxes.size(), 0);
         program.selectRow(2);
 
+#if defined(_WIN32)
+        // Another holder of the log's lock until it is let go: the lock is a
+        // named mutex of the session, and one held by another thread keeps
+        // this one waiting as one held by another program does.
+        std::mutex gate;
+        std::condition_variable changed;
+        char ok = 0;
+        bool letGo = false;
+        std::thread holder([&] {
+            std::unique_lock<std::mutex> hold(gate);
+            try {
+                platform::FileLock lock = platform::FileLock::Take(log, folder.path());
+                ok = 'y';
+                changed.notify_all();
+                changed.wait(hold, [&] { return letGo; });
+            } catch (...) {
+                ok = 'n';
+                changed.notify_all();
+            }
+        });
+        const auto letItGo = [&] {
+            {
+                std::lock_guard<std::mutex> held(gate);
+                letGo = true;
+            }
+            changed.notify_all();
+            holder.join();
+        };
+        {
+            std::unique_lock<std::mutex> held(gate);
+            changed.wait(held, [&] { return ok != 0; });
+        }
+        if (ok != 'y')
+            letItGo();
+        QCOMPARE(ok, 'y');
+#else
         // Another program holds a lock on the log until it is let go.
         int ready[2], hold[2];
         QVERIFY(::pipe(ready) == 0 && ::pipe(hold) == 0);
@@ -92,6 +136,11 @@ private slots:
         char ok = 'n';
         QVERIFY(::read(ready[0], &ok, 1) == 1 && ok == 'y');
         ::close(ready[0]);
+        const auto letItGo = [&] {
+            ::close(hold[1]);
+            ::waitpid(child, nullptr, 0);
+        };
+#endif
 
         // While the lock is waited for (from the first tick of a timer on,
         // until the box), the window is asked to paint now and then; the
@@ -108,18 +157,20 @@ private slots:
         });
         repaint.start(100);
         QElapsedTimer clock;
+        // Timed to the box's showing, not to its answer: under Wine the box
+        // takes seconds more to close.
+        qint64 took = -1;
+        catcher.onBox = [&](QWidget*) { took = clock.elapsed(); };
         clock.start();
         program.click(form1::kChange);
-        const qint64 took = clock.elapsed();
         repaint.stop();
         program.form().removeEventFilter(&counter);
-        ::close(hold[1]);
-        ::waitpid(child, nullptr, 0);
+        letItGo();
 
         QCOMPARE(catcher.boxes.size(), 1);
         QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
         QCOMPARE(catcher.boxes[0].text, QStringLiteral("q2bb.cbr is in use by another program; nothing was written."));
-        QVERIFY2(took < 3000, qPrintable(QString::number(took) + " ms until the box"));
+        QVERIFY2(took >= 0 && took < 3000, qPrintable(QString::number(took) + " ms until the box"));
         QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks) + " timer ticks while the lock was waited for"));
         QVERIFY2(counter.paints > 0, "the window did not paint while the lock was waited for");
         QCOMPARE(testing_support::ReadBytes(log), testing_support::CrLf(kQ2bb));

@@ -9,7 +9,9 @@
 #include "modal_box_catcher.h"
 #include "program_driver.h"
 #include "review/journal.h"
+#if !defined(_WIN32)
 #include "support/child_process.h"
+#endif
 #include "support/headless_surfaces.h"
 #include "support/temp_folder.h"
 
@@ -23,6 +25,11 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include <functional>
+#if defined(_WIN32)
+#include <thread>
+#endif
 
 namespace form1 = windows::form1;
 using window_testing::ModalBoxCatcher;
@@ -38,6 +45,27 @@ std::vector<review::JournalRow> DecisionRows(const std::string& folder)
     std::vector<review::JournalRow> rows = review::ReadJournal(folder).rows;
     std::erase_if(rows, [](const review::JournalRow& row) { return row.event == review::kEventShown; });
     return rows;
+}
+
+// Runs `body` as another writer of the folder and gives its exit code: a
+// forked process on POSIX; on Windows, which has no fork, a thread of its
+// own, whose writes reach the journal through handles of its own as
+// another process's do.
+int AsAnotherWriter(const std::function<int()>& body)
+{
+#if defined(_WIN32)
+    int code = 99;
+    std::thread writer([&] {
+        try {
+            code = body();
+        } catch (...) {
+        }
+    });
+    writer.join();
+    return code;
+#else
+    return testing_support::RunInChild(body);
+#endif
 }
 
 std::string Qso(const char* time, const char* own, const char* worked, const char* code, const char* freq = " 3510",
@@ -349,7 +377,7 @@ private slots:
         QCOMPARE(records->CountLine()->text(), QStringLiteral("4 of 4 open"));
         // The journal is made by the other process: the folder is watched.
         const review::JournalRow row = folder.Passed(2, 6);
-        QCOMPARE(testing_support::RunInChild([&] {
+        QCOMPARE(AsAnotherWriter([&] {
                      review::AppendJournalRow(folder.folder.path(), row);
                      return 0;
                  }),
@@ -358,7 +386,7 @@ private slots:
                                   1000);
         QCOMPARE(records->CountLine()->text(), QStringLiteral("3 of 4 open"));
         // And once more into the journal now watched.
-        QCOMPARE(testing_support::RunInChild([&] {
+        QCOMPARE(AsAnotherWriter([&] {
                      review::AppendJournalRow(folder.folder.path(), folder.Passed(0, 3));
                      return 0;
                  }),

@@ -205,14 +205,6 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
 {
     QFETCH(bool, keyboard);
     QFETCH(bool, chooseCall);
-#if defined(_WIN32)
-    // Seen in the Windows build under Wine (Qt 6.1's Windows platform): with
-    // the log list focused, Ctrl+Enter leaves the log unchanged, while the
-    // code's Ctrl+1..9 works; the same Qt on Linux passes this row. Not yet
-    // known whether Windows itself does the same.
-    if (keyboard)
-        QSKIP("Ctrl+Enter from the log list does not reach Change under Wine");
-#endif
     const std::string examples = ExamplesFolder();
     if (!fs::exists(examples + "/review.txt"))
         QFAIL("examples/review.txt is missing");
@@ -286,8 +278,12 @@ void ReviewEndToEndTest::wholeReviewOfTheExamples()
             const int code = codes->findText(QString::fromStdString(s.code));
             QVERIFY2(code >= 0 && code < 9, s.code.c_str());
             if (keyboard) {
-                // The log list has the focus on arrival (the main window's
-                // activation after the folder window's Select is an event).
+                // The log list has the focus on arrival. The main window's
+                // activation after the folder window's Select is an event of
+                // the window system, which may come after the focus has moved
+                // (Windows' comes some milliseconds later): the window's
+                // shortcuts, Ctrl+Enter among them, work once it is active.
+                QVERIFY(QTest::qWaitForWindowActive(program.windows.main.get()));
                 QTRY_COMPARE(QApplication::focusWidget(), program.main<QListView>(form1::kLogList));
                 while (program.selectedRow() < s.select - 1)
                     program.key(Qt::Key_Down);

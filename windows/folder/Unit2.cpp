@@ -90,8 +90,9 @@ void TForm2::Run(const std::function<void()>& handler)
 
 void TForm2::ShowOrRaise()
 {
-    if (!shownBefore_) {
-        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const bool first = !shownBefore_;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (first) {
         if (screen) {
             const QRect area = screen->availableGeometry();
             move(area.center() - QPoint(width() / 2, height() / 2));
@@ -102,6 +103,14 @@ void TForm2::ShowOrRaise()
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+    // The frame, known once the window is shown where the system draws it
+    // at once (Windows), is centred rather than the form inside it.
+    if (first && screen) {
+        const QPoint off = screen->availableGeometry().center() - frameGeometry().center();
+        // (A pixel's rounding of the centres is no frame.)
+        if (qAbs(off.x()) > 1 || qAbs(off.y()) > 1)
+            move(pos() + off);
+    }
     raise();
     activateWindow();
 }

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QGlyphRun>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -202,6 +203,28 @@ void FixedRowListView::paintEvent(QPaintEvent* event)
         painter.fillRect(QRect(area.left(), y, area.width(), std::min(rowHeight_, area.bottom() + 1 - y)), base);
 }
 
+QColor FixedRowListView::SelectedBackground(const QStyleOptionViewItem& item, const QColor& base)
+{
+    const QRgb highlight = item.palette.color(item.palette.currentColorGroup(), QPalette::Highlight).rgba();
+    DrawnHighlight& known = drawnHighlight_;
+    if (known.colour.isValid() && known.size == item.rect.size() && known.state == int(item.state) &&
+        known.base == base.rgba() && known.highlight == highlight)
+        return known.colour;
+    // The highlight drawn once more on its own, over the base; its middle
+    // is the row's background.
+    QImage image(item.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(base);
+    {
+        QPainter painter(&image);
+        QStyleOptionViewItem alone = item;
+        alone.rect = QRect(QPoint(0, 0), item.rect.size());
+        style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &alone, &painter, this);
+    }
+    known = {item.rect.size(), int(item.state), base.rgba(), highlight,
+             image.isNull() ? QColor::fromRgba(highlight) : QColor(image.pixel(image.width() / 2, image.height() / 2))};
+    return known.colour;
+}
+
 QPalette::ColorGroup FixedRowListView::ColourGroup() const
 {
     return !isEnabled() ? QPalette::Disabled : (isActiveWindow() ? QPalette::Active : QPalette::Inactive);
@@ -226,8 +249,12 @@ void FixedRowListView::PaintRow(QPainter& painter, int row, const QRect& rect, Q
         item.palette.setCurrentColorGroup(group);
         item.showDecorationSelected = true;
         item.viewItemPosition = QStyleOptionViewItem::OnlyOne;
+        // The rows are painted opaque: the list's base lies under the
+        // highlight, which a style may draw translucent.
+        const QBrush base = colours.brush(group, viewport()->backgroundRole());
+        painter.fillRect(rect, base);
         style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, &painter, this);
-        background = colours.color(group, QPalette::Highlight);
+        background = SelectedBackground(item, base.color());
         text = WithContrast(colours.color(group, QPalette::HighlightedText), background, kTextContrast);
     } else {
         // A row's tint follows the palette's base, and its text the tint.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include <QStyleOptionViewItem>
 #include <QRawFont>
 
 #include <vector>
@@ -91,8 +92,18 @@ private:
     // The row's background, drawn, and its text, added to a batch.
     void PaintRow(QPainter& painter, int row, const QRect& rect, QPalette::ColorGroup group);
     QPalette::ColorGroup ColourGroup() const;
+    // The colour the style's highlight `item` shows over `base`: a style may
+    // draw it translucent (Windows' themes do). Kept while neither changes.
+    QColor SelectedBackground(const QStyleOptionViewItem& item, const QColor& base);
 
     int rowHeight_ = 15;
+    struct DrawnHighlight {
+        QSize size;
+        int state = 0;
+        QRgb base = 0;
+        QRgb highlight = 0;
+        QColor colour; // invalid until first drawn
+    } drawnHighlight_;
     std::vector<GlyphFont> glyphFonts_;
     std::vector<GlyphBatch> batches_;
     // Buffers of AddGlyphs, kept from row to row.
