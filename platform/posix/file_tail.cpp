@@ -3,6 +3,7 @@
 #include "platform/posix/file_system.h"
 #include "platform/io_error.h"
 #include "platform/posix/errors.h"
+#include "platform/os_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,12 +15,14 @@ namespace platform {
 
 FileTail ReadFileTail(std::string_view path, std::uint64_t offset)
 {
-    CheckPathText(path);
-    const std::string resolved = ResolvePath(path);
-    // Only an ordinary file: a FIFO would block the read for good.
-    const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        ThrowErrno(errno, resolved);
+    // The journal is read only as an ordinary file of its folder, reached
+    // without following a link; a FIFO would block the read for good.
+    std::string resolved;
+    os::FileFacts facts;
+    const os::Handle handle = os::OpenOrdinaryFileWithin(path, "", resolved, facts);
+    if (handle == os::kNoHandle)
+        throw IoError(kFileNotFound);
+    const int fd = int(handle);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

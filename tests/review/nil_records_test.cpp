@@ -21,9 +21,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <tuple>
 
 namespace {
+
+// Runs `body` as another writer of the folder: a forked process; on
+// Windows, which has no fork, this process, through the same appends.
+int AsAnotherWriter(const std::function<int()>& body)
+{
+#if defined(_WIN32)
+    return body();
+#else
+    return testing_support::RunInChild(body);
+#endif
+}
 
 using review::NilRecords;
 using review::RecordColumn;
@@ -279,6 +291,26 @@ protected:
     std::vector<std::string> lines;
 };
 
+// A journal that is a link out of the folder is not read, at the first
+// look nor when it is followed: the records stay open and the window is told.
+TEST_F(NilRecordsJournalTest, AJournalThatIsALinkOutOfTheFolderIsNotRead)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "symbolic links need a privilege on Windows that a test cannot count on";
+#else
+    testing_support::TempFolder outside;
+    review::AppendJournalRow(outside.path(), RowFor(review::kEventPassed, 0));
+    std::filesystem::create_symlink(std::string(review::JournalPath(outside.path())),
+                                    std::string(review::JournalPath(folder.path())));
+    NilRecords records = Read(view);
+    EXPECT_EQ(records.State(0), RecordState::Open);
+    EXPECT_TRUE(records.FollowJournal().empty());
+    EXPECT_EQ(records.State(0), RecordState::Open);
+    EXPECT_EQ(records.OpenCount(), 4u);
+    EXPECT_FALSE(records.JournalProblem().empty());
+#endif
+}
+
 // Each event and its state, read whole at the start.
 TEST_F(NilRecordsJournalTest, StatesFromTheJournal)
 {
@@ -330,7 +362,7 @@ TEST_F(NilRecordsJournalTest, LeftNilNotesAndAnotherProcessesShownRecord)
         return 0;
     };
     const std::string other = review::InstanceId() + "0"; // another process of this host
-    ASSERT_EQ(testing_support::RunInChild([&] { return shown(2, other); }), 0);
+    ASSERT_EQ(AsAnotherWriter([&] { return shown(2, other); }), 0);
     EXPECT_EQ(records.FollowJournal(), (std::vector<size_t>{2}));
     EXPECT_EQ(records.StateText(2), "being looked at by bob on " + review::HostName());
     EXPECT_EQ(records.State(2), RecordState::Open);
@@ -338,7 +370,7 @@ TEST_F(NilRecordsJournalTest, LeftNilNotesAndAnotherProcessesShownRecord)
     EXPECT_EQ(records.FollowJournal(), (std::vector<size_t>{3}));
     EXPECT_EQ(records.StateText(3), "open");
     // The other moves on: both records are news, the first open again.
-    ASSERT_EQ(testing_support::RunInChild([&] { return shown(3, other); }), 0);
+    ASSERT_EQ(AsAnotherWriter([&] { return shown(3, other); }), 0);
     EXPECT_EQ(records.FollowJournal(), (std::vector<size_t>{3, 2}));
     EXPECT_EQ(records.StateText(2), "open");
     EXPECT_EQ(records.StateText(3), "being looked at by bob on " + review::HostName());
@@ -362,12 +394,7 @@ TEST_F(NilRecordsJournalTest, FollowsRowsAnotherProcessAppends)
         review::AppendJournalRow(folder.path(), RowFor(review::kEventPassed, 3));
         return 0;
     };
-#if !defined(_WIN32)
-    const int code = testing_support::RunInChild(appendRows);
-#else
-    // No fork on Windows: the rows come from this process, by the same appends.
-    const int code = appendRows();
-#endif
+    const int code = AsAnotherWriter(appendRows);
     ASSERT_EQ(code, 0);
     const std::vector<size_t> changed = records.FollowJournal();
     EXPECT_EQ(changed, (std::vector<size_t>{2, 3}));
