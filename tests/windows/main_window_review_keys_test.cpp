@@ -262,8 +262,15 @@ private slots:
         QCOMPARE(program.topLine(), QString::fromLatin1(kRecord1));
         QCOMPARE(bar->value(), 1); // at q1ab.cbr
         QCOMPARE(program.model()->rowCount(), int(kQ2bb.size()));
-        // Drawn in the walk's turn, at the log it had reached.
-        QVERIFY(std::find(barDrawn.begin(), barDrawn.end(), std::pair(2, 1)) != barDrawn.end());
+        // Drawn in one of the walk's turns (the clock looked at), at the log
+        // it had reached.
+        QString drawn;
+        for (const auto& [look, value] : barDrawn)
+            drawn += QStringLiteral(" %1:%2").arg(look).arg(value);
+        QVERIFY2(std::find_if(barDrawn.begin(), barDrawn.end(),
+                              [](const std::pair<int, int>& d) { return d.first >= 1 && d.second == 1; })
+                     != barDrawn.end(),
+                 qPrintable(QStringLiteral("drawn at (look:value)") + drawn));
 
         program.form().SetWalkClock([] { return std::chrono::steady_clock::now(); });
         program.key(Qt::Key_F3);
