@@ -4,11 +4,13 @@
 // this and another process write it.
 
 #include "windows/main/form1_controls.h"
+#include "windows/main/log_list_model.h"
 #include "windows/main/Unit1.h"
 #include "windows/records/records_window.h"
 #include "modal_box_catcher.h"
 #include "program_driver.h"
 #include "review/journal.h"
+#include "review/log_line.h"
 #if !defined(_WIN32)
 #include "support/child_process.h"
 #endif
@@ -16,6 +18,7 @@
 #include "support/temp_folder.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include <functional>
 #if defined(_WIN32)
@@ -364,6 +368,54 @@ private slots:
         table->selectRow(3);
         QTest::keyClick(table, Qt::Key_Return);
         QCOMPARE(program.topLine(), QString::fromStdString(folder.records[3]));
+    }
+
+    // A jump is a walk step: the code chosen for the record before goes back
+    // to CALL, the status bar names the record jumped to, a tooltip shown
+    // before is hidden, and Next NIL_ goes on from there.
+    void aJumpIsAWalkStep()
+    {
+        RecordsFolder folder;
+        ProgramDriver program({.folderView = &folder.view, .active = true});
+        ModalBoxCatcher catcher;
+        program.form().ClickStart();
+        QCOMPARE(program.topLine(), QString::fromStdString(folder.records[0]));
+        auto* codes = program.main<QComboBox>(form1::kCodeChoice);
+        program.key(Qt::Key_9, Qt::ControlModifier);
+        QCOMPARE(codes->currentText(), QStringLiteral("TIME"));
+        program.key(Qt::Key_F2);
+        RecordsWindow* records = program.form().Records();
+        QVERIFY(QTest::qWaitForWindowExposed(records));
+        QVERIFY(QTest::qWaitForWindowActive(records));
+        QTableView* table = records->Table();
+        table->selectRow(2);
+        // The reason of the selected mark, shown over the main window's list.
+        program.form().activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&program.form()));
+        program.logList()->setFocus();
+        QVERIFY(program.model()->IsLikelyMatch(program.selectedIndex()));
+        program.key(Qt::Key_I, Qt::ControlModifier);
+        QTRY_VERIFY(QToolTip::isVisible());
+        // The row chosen as Enter or a double click chooses it, without a key
+        // or a click that would hide the tooltip by itself.
+        emit table->activated(table->currentIndex());
+        QCOMPARE(program.topLine(), QString::fromStdString(folder.records[2]));
+        QCOMPARE(codes->currentText(), QStringLiteral("CALL"));
+        QCOMPARE(codes->currentIndex(), review::kDefaultCodeIndex);
+        QCOMPARE(program.control<QLabel>("StatusPanel1")->text(),
+                 QStringLiteral("q1aa.cbr line 6 \u00B7 record 3 of 3 in this log"));
+        QCOMPARE(program.control<QLabel>("StatusPanel2")->text(), QStringLiteral("q4dd.cbr open"));
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QVERIFY(catcher.boxes.isEmpty());
+        // The jump journals nothing: the record left is still open.
+        QCOMPARE(DecisionRows(folder.folder.path()).size(), size_t(0));
+
+        program.click(form1::kNextNil);
+        QCOMPARE(program.topLine(), QString::fromStdString(folder.records[3]));
+        QCOMPARE(program.control<QLabel>("StatusPanel1")->text(),
+                 QStringLiteral("q5ee.cbr line 3 \u00B7 record 1 of 1 in this log"));
+        QCOMPARE(program.control<QLabel>("StatusPanel2")->text(),
+                 QStringLiteral("q2bb.cbr open; q1aa.cbr line 6 passed"));
     }
 
     // Another process's decision reaches the table through the journal.

@@ -420,7 +420,15 @@ void TForm1::ShowLikelyMatchKeys()
 
 void TForm1::RunWalkStep(ReviewStep step)
 {
-    const WalkStart start = BeforeWalkStep(step);
+    RunWalkStep(step == &review::JournaledReview::Start,
+                [this, step](review::ReviewState& state, const review::ViewSurfaces& view) {
+                    (review_.*step)(state, view);
+                });
+}
+
+void TForm1::RunWalkStep(bool isStart, const WalkBody& body)
+{
+    const WalkStart start = BeforeWalkStep(isStart);
     // The bar follows the walk at the screen's rate and shows where it
     // ended once the step is over (before an error of the step is shown).
     progress_->BeginWalk();
@@ -431,11 +439,11 @@ void TForm1::RunWalkStep(ReviewStep step)
         WalkTurns& turns;
         ~TurnsEnd() { turns.End(); }
     } turnsEnd{repaint_->turns};
-    RunGuarded(this, [this, step] {
+    RunGuarded(this, [this, &body] {
         // The marks follow the list also when the step fails part way, before
         // its error is shown.
         try {
-            (review_.*step)(state_, Surfaces());
+            body(state_, Surfaces());
         } catch (...) {
             progress_->EndWalk();
             MarkLikelyMatches();
@@ -482,12 +490,12 @@ void TForm1::RunEdit(ReviewStep edit)
     });
 }
 
-TForm1::WalkStart TForm1::BeforeWalkStep(ReviewStep step)
+TForm1::WalkStart TForm1::BeforeWalkStep(bool isStart)
 {
     WalkStart start;
     start.shown = review_.Shown();
     start.decided = review_.ShownDecision().has_value();
-    start.start = step == &review::JournaledReview::Start;
+    start.start = isStart;
     if (start.start) {
         // The first entry of the list that names a log.
         RunGuarded(this, [this, &start] {

@@ -120,10 +120,14 @@ private:
     // Shows what the journal says of the record shown: the top line's tint,
     // tooltip and description, and the settled rows of the log list.
     void ShowDecision();
-    // Runs a walk step (Start, Next NIL_): the history of Changes ends, the
-    // marks follow the log list, and a record shown takes the focus to it.
+    // Runs a walk step (Start, Next NIL_, a jump from the records window):
+    // the history of Changes ends, the marks follow the log list, the status
+    // bar tells what it did, and a record shown takes the focus to it.
     using ReviewStep = void (review::JournaledReview::*)(review::ReviewState&, const review::ViewSurfaces&);
+    using WalkBody = std::function<void(review::ReviewState&, const review::ViewSurfaces&)>;
     void RunWalkStep(ReviewStep step);
+    // `start` when the step is Start, which shows its first record anew.
+    void RunWalkStep(bool start, const WalkBody& body);
     // Runs Change or undo: the marks follow what it did.
     void RunEdit(ReviewStep edit);
 
@@ -134,7 +138,7 @@ private:
         std::string reading;  // the log the step reads first
         bool start = false;   // Start shows its first record anew
     };
-    WalkStart BeforeWalkStep(ReviewStep step);
+    WalkStart BeforeWalkStep(bool start);
     // Once a walk step is over: the code back to CALL for a record shown,
     // the landing row in the middle of the list, the tooltip hidden, the
     // status bar told.

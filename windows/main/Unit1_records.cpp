@@ -9,7 +9,6 @@
 #include "windows/line_edit_text.h"
 #include "windows/main/log_list_find.h"
 #include "windows/main/own_log_panel.h"
-#include "windows/main/progress_bar_range.h"
 #include "windows/message_boxes.h"
 #include "windows/records/records_window.h"
 #include "ui_Unit1.h"
@@ -121,26 +120,12 @@ void TForm1::ShowChosenRecord(int entry, qulonglong line)
             }
         }
     }
-    progress_->BeginWalk();
-    RunGuarded(this, [this, entry, line] {
-        try {
-            review_.ShowRecordAt(state_, Surfaces(), entry, size_t(line));
-        } catch (...) {
-            progress_->EndWalk();
-            MarkLikelyMatches();
-            ShowDecision();
-            throw;
-        }
-        progress_->EndWalk();
-        MarkLikelyMatches();
-        ShowDecision();
+    // A jump is a walk step that stops at the chosen record.
+    RunWalkStep(false, [this, entry, line](review::ReviewState& state, const review::ViewSurfaces& view) {
+        review_.ShowRecordAt(state, view, entry, size_t(line));
     });
-    progress_->EndWalk();
-    if (!topLine_->IsEmpty()) {
+    if (!topLine_->IsEmpty())
         raise();
-        activateWindow();
-        ui_->ListBox1->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 } // namespace windows
