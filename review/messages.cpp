@@ -21,6 +21,10 @@ std::string LineList(const std::vector<size_t>& lines)
 
 std::string JournalUnwritableText(std::string_view error)
 {
+    // An error that is a sentence of its own ("... nothing was written.")
+    // ends inside the brackets without its stop: the sentence has one.
+    while (!error.empty() && error.back() == '.')
+        error.remove_suffix(1);
     return "The journal " + std::string(kJournalName) + " cannot be written (" + std::string(error)
          + "). The review goes on; its decisions are not recorded.";
 }

@@ -189,8 +189,13 @@ TEST_P(HeldFile, IsWaitedForBrieflyWithTheWindowPaintingThenNothingIsWritten)
         // The walk goes on; the journal's box says the row was not written.
         EXPECT_EQ(error, "");
         EXPECT_EQ(program.view.topLine.Text(), kRec[1]);
-        EXPECT_EQ(program.view.messages.shown, (std::vector<testing_support::ShownMessage>{
-                                                   {"information", review::JournalUnwritableText(inUse), "Quellnor"}}));
+        EXPECT_EQ(program.view.messages.shown,
+                  (std::vector<testing_support::ShownMessage>{
+                      {"information",
+                       "The journal quellnor-journal.csv cannot be written (" + std::string(platform::NameOf(c.held)) +
+                           " is in use by another program; nothing was written). The review goes on; its decisions "
+                           "are not recorded.",
+                       "Quellnor"}}));
     } else {
         EXPECT_EQ(error, inUse);
     }
