@@ -10,10 +10,6 @@
 
 namespace review {
 
-namespace {
-
-// The correspondent's log: ".cbr" preferred, else ".log" whether it exists
-// or not; names are found ignoring letter case.
 std::string CorrespondentLog(platform::FolderNames& names, const std::string& folder, const std::string& call)
 {
     // Answered from one listing of the folder: a station that sent no log
@@ -22,8 +18,6 @@ std::string CorrespondentLog(platform::FolderNames& names, const std::string& fo
         return *std::move(cbr);
     return names.ResolvePath(folder, call + ".log");
 }
-
-} // namespace
 
 void ShowNilRecord(ReviewState& state, const ViewSurfaces& view)
 {

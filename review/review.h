@@ -32,6 +32,10 @@ enum class SearchEnd {
 };
 // FindNextNil's reading, without showing the record it reaches.
 SearchEnd SeekNextNil(ReviewState& state, const ViewSurfaces& view);
+// The correspondent's log of `call` (a file name made from the worked call)
+// in `folder`: ".cbr" preferred, else ".log" whether it exists or not;
+// names are found ignoring letter case.
+std::string CorrespondentLog(platform::FolderNames& names, const std::string& folder, const std::string& call);
 // Shows the record SeekNextNil reached: the top line, the correspondent's
 // log read into the log list and positioned.
 void ShowNilRecord(ReviewState& state, const ViewSurfaces& view);

@@ -25,11 +25,13 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
 
+#include <cstdio>
 #include <functional>
 #if defined(_WIN32)
 #include <thread>
@@ -38,6 +40,7 @@
 namespace form1 = windows::form1;
 using window_testing::ModalBoxCatcher;
 using window_testing::ProgramDriver;
+using windows::RecordsModel;
 using windows::RecordsWindow;
 
 namespace {
@@ -138,7 +141,7 @@ void Picture(QWidget* window, const QString& name)
     QVERIFY(window->grab().save(pictures + QLatin1Char('/') + name, "PNG"));
 }
 
-enum Columns { kLog, kLine, kTime, kOwn, kWorked, kBand, kMode, kState };
+enum Columns { kLog, kLine, kTime, kOwn, kWorked, kBand, kMode, kState, kMatch };
 
 // The other instance on the same folder: the program's windows in a process
 // of their own, which start the review, change the first record's match
@@ -416,6 +419,120 @@ private slots:
                  QStringLiteral("q5ee.cbr line 3 \u00B7 record 1 of 1 in this log"));
         QCOMPARE(program.control<QLabel>("StatusPanel2")->text(),
                  QStringLiteral("q2bb.cbr open; q1aa.cbr line 6 passed"));
+    }
+
+    // The likely-match column: the best mark's call and score as the main
+    // window marks the record's correspondent log, empty for a record with
+    // no mark, made for the rows in view after the window opened; sorting
+    // by it makes the rest first; a correspondent log changed on disk gives
+    // its records' matches anew.
+    void likelyMatchColumnShowsTheBestMarkAndSorts()
+    {
+        // Q1AA's records: 0702 to Q2BB, whose log holds Q1AB at 0704 with
+        // the exchange Q1AA sent; 0800 on 20m to Q3CC, whose log holds
+        // nothing on 20m; 0900 to Q2BB, nothing near it.
+        testing_support::TempFolder folder;
+        const std::vector<std::string> lines = {Qso("0702", "Q1AA", "Q2BB", "NIL_"),
+                                                Qso("0800", "Q1AA", "Q3CC", "NIL_", "14010"),
+                                                Qso("0900", "Q1AA", "Q2BB", "NIL_")};
+        folder.Write("q1aa.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", "CALLSIGN: Q1AA", lines[0], lines[1],
+                                                        lines[2], "END-OF-LOG:"}));
+        const auto corrLog = [&](const char* call) {
+            folder.Write("q2bb.cbr", testing_support::CrLf({"START-OF-LOG: 3.0", "CALLSIGN: Q2BB",
+                                                            "QSO:  3510 CW 2007-08-05 0704 Q2BB 599 010 " +
+                                                                std::string(call) + " 599 001 ###  ????",
+                                                            "END-OF-LOG:"}));
+        };
+        corrLog("Q1AB");
+        folder.Write("q3cc.cbr",
+                     testing_support::CrLf({"START-OF-LOG: 3.0", Qso("0801", "Q3CC", "Q1AB", "????"), "END-OF-LOG:"}));
+        testing_support::HeadlessView view;
+        view.ShowFolder(folder.path());
+        ProgramDriver program({.folderView = &view, .active = true});
+        program.key(Qt::Key_F2);
+        RecordsWindow* records = program.form().Records();
+        QTableView* table = records->Table();
+        QVERIFY(QTest::qWaitForWindowExposed(records));
+        QCOMPARE(table->model()->headerData(kMatch, Qt::Horizontal).toString(), QStringLiteral("Likely match"));
+        const QString bestText = QStringLiteral("Q1AB 5.4"); // one edit 4.5, the exchange 1, 2 min -0.1
+        QTRY_COMPARE_WITH_TIMEOUT(Column(table, kMatch), QStringList({bestText, "", ""}), 5000);
+        Picture(records, QStringLiteral("records_window_likely_match.png"));
+
+        // The main window, shown the record, marks the same row the best.
+        QVERIFY(QTest::qWaitForWindowActive(records));
+        table->setFocus();
+        table->selectRow(0);
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(program.topLine(), QString::fromStdString(lines[0]));
+        const int best = program.model()->BestLikelyMatch();
+        QCOMPARE(best, 2);
+        QVERIFY(program.model()->LikelyMatchReason(best).contains(QStringLiteral("call Q1AB")));
+
+        ClickHeader(table, kMatch);
+        QTRY_COMPARE(Column(table, kMatch), QStringList({"", "", bestText}));
+        QCOMPARE(Column(table, kLine), QStringList({"4", "5", "3"})); // ties keep the walk's order
+        ClickHeader(table, kMatch);
+        QTRY_COMPARE(Column(table, kMatch), QStringList({bestText, "", ""}));
+        QCOMPARE(records->CountLine()->text(), QStringLiteral("3 of 3 open"));
+
+        // q2bb.cbr changed on disk: its records' matches are made anew.
+        corrLog("Q1AA");
+        records->FollowJournal();
+        QTRY_VERIFY_WITH_TIMEOUT(Column(table, kMatch)[0].startsWith(QStringLiteral("Q1AA ")), 5000);
+    }
+
+    // Sorting by the likely-match column over a folder of many records
+    // makes their matches a chunk at a time, the window painting between.
+    void sortingByLikelyMatchMakesTheRestInTurns()
+    {
+        testing_support::TempFolder folder;
+        std::vector<std::string> lines = {"START-OF-LOG: 3.0", "CALLSIGN: Q1AA"};
+        std::vector<std::string> busted = {"START-OF-LOG: 3.0"};
+        for (int i = 0; i < 300; ++i) {
+            char time[8];
+            std::snprintf(time, sizeof time, "%02d%02d", 8 + i / 60, i % 60);
+            lines.push_back(Qso(time, "Q1AA", "Q2BB", "NIL_"));
+            // A row every 25 minutes, each a call of its own one letter from
+            // Q1AA (Q1AB, Q1AC, ...): a record within ten minutes of one has
+            // it for its best match, the others none.
+            if (i % 25 == 0)
+                busted.push_back(std::string("QSO:  3510 CW 2007-08-05 ") + time + " Q2BB 599 010 Q1A" +
+                                 char('B' + i / 25) + " 599 001 ###  ????");
+        }
+        lines.push_back("END-OF-LOG:");
+        busted.push_back("END-OF-LOG:");
+        folder.Write("q1aa.cbr", testing_support::CrLf(lines));
+        folder.Write("q2bb.cbr", testing_support::CrLf(busted));
+        testing_support::HeadlessView view;
+        view.ShowFolder(folder.path());
+        ProgramDriver program({.folderView = &view, .active = true});
+        program.key(Qt::Key_F2);
+        RecordsWindow* records = program.form().Records();
+        QTableView* table = records->Table();
+        QVERIFY(QTest::qWaitForWindowExposed(records));
+        int turns = 0;
+        QObject counter;
+        QObject::connect(records->Model(), &RecordsModel::SortPassProgress, &counter, [&] { ++turns; });
+        ClickHeader(table, kMatch);
+        QTRY_VERIFY_WITH_TIMEOUT(!records->Model()->MakingForSort(), 60000);
+        QCOMPARE(records->Model()->Matches().KnownCount(), size_t(300));
+        QVERIFY(turns >= 1);
+        const QStringList matches = Column(table, kMatch);
+        // The rows without a clear best first ("close": the calls near the
+        // record's are many), then the best ones by their score, lowest first.
+        const QRegularExpression bestText(QStringLiteral("^Q1A[B-M] (\\d+\\.\\d)$"));
+        const qsizetype firstBest = matches.indexOf(bestText);
+        QVERIFY2(firstBest > 0 && matches[0] == QStringLiteral("close"), qPrintable(matches.join(" / ")));
+        double score = 0;
+        for (qsizetype row = firstBest; row < matches.size(); ++row) {
+            const QRegularExpressionMatch best = bestText.match(matches[row]);
+            QVERIFY2(best.hasMatch(), qPrintable(matches[row]));
+            QVERIFY2(best.captured(1).toDouble() >= score, qPrintable(matches[row]));
+            score = best.captured(1).toDouble();
+        }
+        for (qsizetype row = 0; row < firstBest; ++row)
+            QCOMPARE(matches[row], QStringLiteral("close"));
+        QCOMPARE(records->CountLine()->text(), QStringLiteral("300 of 300 open"));
     }
 
     // Another process's decision reaches the table through the journal.

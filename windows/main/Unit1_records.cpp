@@ -58,6 +58,8 @@ void TForm1::RecordsShortcutActivated()
         }
         if (!records_) {
             records_ = new RecordsWindow(this);
+            // The matches by the clocks the walk learns, learnt once a folder.
+            records_->SetFolderClocks(&checkedLog_.Clocks());
             connect(records_, &RecordsWindow::RecordChosen, this, &TForm1::ShowChosenRecord);
         }
         std::vector<std::string> entries;

@@ -5,11 +5,13 @@
 #include "windows/cp1250_text.h"
 #include "windows/main/log_list_model.h"
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -18,10 +20,15 @@ namespace windows {
 
 namespace {
 
-constexpr std::array<const char*, review::kRecordColumnCount> kHeaders = {
-    "Log", "Line", "Time", "Own call", "Worked call", "Band", "Mode", "State",
+constexpr std::array<const char*, kRecordsColumnCount> kHeaders = {
+    "Log", "Line", "Time", "Own call", "Worked call", "Band", "Mode", "State", "Likely match",
 };
 constexpr int kRowHeight = 18;
+// The time a turn of the event loop gives to making matches, so that the
+// window keeps painting while they are made.
+constexpr qint64 kMatchChunkMs = 12;
+// What a cell shows while its match is being made.
+constexpr char16_t kMatchPending[] = u"\u2026";
 
 QString Thousands(size_t n)
 {
@@ -43,9 +50,83 @@ void RecordsModel::Refilter()
 {
     beginResetModel();
     rows_ = records_.Select(filter_);
-    if (sortColumn_ >= 0)
+    if (sortColumn_ == kMatchColumn)
+        matches_.Sort(rows_, sortOrder_ == Qt::DescendingOrder);
+    else if (sortColumn_ >= 0)
         records_.Sort(rows_, review::RecordColumn(sortColumn_), sortOrder_ == Qt::DescendingOrder);
     endResetModel();
+    // A pass for a sort makes the matches of the rows shown now.
+    if (sortPass_.active) {
+        sortPass_.wanted = rows_;
+        sortPass_.made = 0;
+    }
+}
+
+void RecordsModel::Want(size_t record) const
+{
+    wanted_.push_back(std::uint32_t(record));
+    if (!makeScheduled_) {
+        makeScheduled_ = true;
+        QTimer::singleShot(0, const_cast<RecordsModel*>(this), &RecordsModel::MakeWanted);
+    }
+}
+
+void RecordsModel::MakeWanted()
+{
+    makeScheduled_ = false;
+    QElapsedTimer chunk;
+    chunk.start();
+    std::vector<size_t> made;
+    size_t taken = 0;
+    // The newest asked first: the rows in view now.
+    while (taken < wanted_.size() && (made.empty() || chunk.elapsed() < kMatchChunkMs)) {
+        const size_t record = wanted_[wanted_.size() - 1 - taken++];
+        if (record >= records_.size() || matches_.Known(record))
+            continue;
+        matches_.Make(records_, record, *clocks_);
+        made.push_back(record);
+    }
+    wanted_.resize(wanted_.size() - taken);
+    MatchesChanged(made);
+    if (!wanted_.empty() && !makeScheduled_) {
+        makeScheduled_ = true;
+        QTimer::singleShot(0, this, &RecordsModel::MakeWanted);
+    }
+}
+
+void RecordsModel::MakeForSort()
+{
+    if (!sortPass_.active)
+        return;
+    QElapsedTimer chunk;
+    chunk.start();
+    bool madeOne = false;
+    while (sortPass_.made < sortPass_.wanted.size() && (!madeOne || chunk.elapsed() < kMatchChunkMs)) {
+        const size_t record = sortPass_.wanted[sortPass_.made++];
+        if (!matches_.Known(record)) {
+            matches_.Make(records_, record, *clocks_);
+            madeOne = true;
+        }
+    }
+    if (sortPass_.made < sortPass_.wanted.size()) {
+        emit SortPassProgress();
+        QTimer::singleShot(0, this, &RecordsModel::MakeForSort);
+        return;
+    }
+    sortPass_.active = false;
+    sortColumn_ = kMatchColumn;
+    sortOrder_ = sortPass_.order;
+    Refilter();
+    emit SortPassProgress();
+}
+
+void RecordsModel::MatchesChanged(const std::vector<size_t>& records)
+{
+    for (const size_t record : records) {
+        const int row = RowOf(record);
+        if (row >= 0)
+            emit dataChanged(index(row, kMatchColumn), index(row, kMatchColumn));
+    }
 }
 
 void RecordsModel::SetFilter(const std::string& filter)
@@ -65,6 +146,14 @@ int RecordsModel::RowOf(size_t record) const
 bool RecordsModel::FollowJournal()
 {
     const std::vector<size_t> changed = records_.FollowJournal();
+    // A decision rewrites logs: the matches over the logs changed since are
+    // made again, as is the match of a record the journal changed.
+    std::vector<size_t> remake = matches_.ForgetChangedLogs();
+    for (const size_t record : changed) {
+        matches_.Forget(record);
+        remake.push_back(record);
+    }
+    MatchesChanged(remake);
     if (changed.empty())
         return false;
     const bool membersMayChange = !review::Trim(filter_).empty() || sortColumn_ == int(review::RecordColumn::State);
@@ -75,7 +164,7 @@ bool RecordsModel::FollowJournal()
     for (const size_t record : changed) {
         const int row = RowOf(record);
         if (row >= 0)
-            emit dataChanged(index(row, 0), index(row, review::kRecordColumnCount - 1));
+            emit dataChanged(index(row, 0), index(row, kRecordsColumnCount - 1));
     }
     return true;
 }
@@ -87,7 +176,7 @@ int RecordsModel::rowCount(const QModelIndex& parent) const
 
 int RecordsModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : review::kRecordColumnCount;
+    return parent.isValid() ? 0 : kRecordsColumnCount;
 }
 
 QVariant RecordsModel::data(const QModelIndex& index, int role) const
@@ -95,6 +184,12 @@ QVariant RecordsModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= int(rows_.size()))
         return {};
     const size_t record = rows_[size_t(index.row())];
+    if (index.column() == kMatchColumn && role == Qt::DisplayRole) {
+        if (const review::RecordMatch* match = matches_.Known(record))
+            return DecodeCp1250(review::MatchText(*match));
+        Want(record);
+        return QString::fromUtf16(kMatchPending);
+    }
     switch (role) {
     case Qt::DisplayRole: return DecodeCp1250(records_.Column(record, review::RecordColumn(index.column())));
     case Qt::ToolTipRole:
@@ -113,14 +208,29 @@ QVariant RecordsModel::data(const QModelIndex& index, int role) const
 
 QVariant RecordsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < review::kRecordColumnCount)
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kRecordsColumnCount)
         return QString::fromLatin1(kHeaders[size_t(section)]);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 void RecordsModel::sort(int column, Qt::SortOrder order)
 {
+    if (column == kMatchColumn) {
+        if (sortPass_.active) {
+            sortPass_.order = order;
+            return;
+        }
+        if (column == sortColumn_ && order == sortOrder_)
+            return;
+        sortPass_ = SortPass{true, rows_, 0, order};
+        MakeForSort();
+        return;
+    }
+    // Another column: a pass for the matches' order is not wanted any more.
+    if (sortPass_.active) {
+        sortPass_.active = false;
+        emit SortPassProgress();
+    }
     if (column == sortColumn_ && order == sortOrder_)
         return;
     sortColumn_ = column;
@@ -133,7 +243,7 @@ RecordsWindow::RecordsWindow(QWidget* parent)
       table_(new QTableView(this)), count_(new QLabel(this)), watcher_(new QFileSystemWatcher(this))
 {
     setWindowTitle(QStringLiteral("Records"));
-    resize(900, 460);
+    resize(1000, 460);
     filter_->setPlaceholderText(QStringLiteral("Filter: a call, a log name or a state"));
     filter_->setAccessibleName(QStringLiteral("Filter"));
     filter_->setClearButtonEnabled(true);
@@ -148,7 +258,7 @@ RecordsWindow::RecordsWindow(QWidget* parent)
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(kRowHeight);
     table_->horizontalHeader()->setStretchLastSection(true);
-    const std::array<int, review::kRecordColumnCount - 1> widths{100, 45, 125, 85, 90, 50, 45};
+    const std::array<int, kRecordsColumnCount - 1> widths{100, 45, 125, 85, 90, 50, 45, 230};
     for (size_t c = 0; c < widths.size(); ++c)
         table_->setColumnWidth(int(c), widths[c]);
     // The walk's order until a header is clicked.
@@ -173,6 +283,7 @@ RecordsWindow::RecordsWindow(QWidget* parent)
         }
     });
     connect(table_, &QAbstractItemView::activated, this, &RecordsWindow::Choose);
+    connect(model_, &RecordsModel::SortPassProgress, this, &RecordsWindow::ShowCount);
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { FollowJournal(); });
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { FollowJournal(); });
     ShowCount();
@@ -180,6 +291,7 @@ RecordsWindow::RecordsWindow(QWidget* parent)
 
 void RecordsWindow::ReadFolder(const std::string& folder, const std::vector<std::string>& entries)
 {
+    model_->Matches().Clear();
     model_->Records().Read(folder, entries);
     model_->Refilter();
     Watch();
@@ -252,6 +364,9 @@ void RecordsWindow::ShowCount()
                 QStringLiteral(": ") + DecodeCp1250(records.Unreadable().front().second);
     if (!records.JournalProblem().empty())
         text += QStringLiteral("; journal: ") + DecodeCp1250(records.JournalProblem());
+    if (model_->MakingForSort())
+        text += QStringLiteral("; likely matches for the sort: ") + Thousands(model_->SortPassMade()) +
+                QStringLiteral(" of ") + Thousands(model_->SortPassWanted());
     count_->setText(text);
 }
 
