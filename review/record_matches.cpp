@@ -33,13 +33,13 @@ const RecordMatch* RecordMatches::Known(size_t i) const
     return kept == kept_.end() ? nullptr : &kept->second.match;
 }
 
-std::uint32_t RecordMatches::LogIndex(const std::string& path, const platform::FileStamp& stamp)
+std::uint32_t RecordMatches::LogIndex(SeenLog seen)
 {
-    const auto [at, added] = logIndex_.emplace(path, std::uint32_t(logs_.size()));
+    const auto [at, added] = logIndex_.emplace(seen.path, std::uint32_t(logs_.size()));
     if (added)
-        logs_.push_back(SeenLog{path, stamp});
+        logs_.push_back(std::move(seen));
     else
-        logs_[at->second].stamp = stamp;
+        logs_[at->second].stamp = seen.stamp;
     return at->second;
 }
 
@@ -47,7 +47,13 @@ const RecordMatch& RecordMatches::Make(const NilRecords& records, size_t i, Fold
 {
     const std::string& folder = records.Folder();
     const std::string_view text = records.Text(i);
-    const std::string corrLog = CorrespondentLog(names_, folder, CallToFileName(ExtractWorkedCall(text)));
+    const std::string call = CallToFileName(ExtractWorkedCall(text));
+    std::string corrLog;
+    try {
+        corrLog = CorrespondentLog(names_, folder, call);
+    } catch (const std::exception&) {
+        corrLog = platform::JoinPath(folder, call + ".log"); // looked at again as one not there
+    }
     // The stamp before the read: a change made while it reads is seen at
     // the next look.
     platform::FileStamp stamp;
@@ -57,7 +63,7 @@ const RecordMatch& RecordMatches::Make(const NilRecords& records, size_t i, Fold
         stamp = {};
     }
     Kept kept;
-    kept.log = LogIndex(corrLog, stamp);
+    kept.log = LogIndex(SeenLog{corrLog, folder, call, stamp});
     std::vector<std::string> shown;
     if (stamp.exists) {
         try {
@@ -111,6 +117,15 @@ std::vector<size_t> RecordMatches::ForgetChangedLogs()
             now = {};
         }
         changed[log] = !(now == logs_[log].stamp);
+        // A station whose log was not there may have sent it since, under
+        // the name the walk prefers.
+        if (!changed[log] && !now.exists) {
+            try {
+                changed[log] = CorrespondentLog(names_, logs_[log].folder, logs_[log].call) != logs_[log].path;
+            } catch (const std::exception&) {
+                changed[log] = false;
+            }
+        }
         any = any || changed[log];
     }
     std::vector<size_t> forgotten;

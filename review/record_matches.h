@@ -40,13 +40,15 @@ class RecordMatches {
 public:
     // The match kept for record i; null when none is kept.
     const RecordMatch* Known(size_t i) const;
-    // Makes record i's match and keeps it. `clocks` are the folder's, learnt
-    // here when first needed (a pass over the folder's logs).
+    // Makes record i's match and keeps it; a log that cannot be read gives
+    // no mark, so nothing is raised but a lack of memory. `clocks` are the
+    // folder's, learnt here when first needed (a pass over the folder's logs).
     const RecordMatch& Make(const NilRecords& records, size_t i, FolderClocks& clocks);
     // Forgets record i's match (the journal changed the record).
     void Forget(size_t i);
     // Forgets the matches over a correspondent log whose stamp is not what
-    // it was when they were made, and gives their records.
+    // it was when they were made (or, where there was none, that is found
+    // now), and gives their records.
     std::vector<size_t> ForgetChangedLogs();
     void Clear();
     size_t KnownCount() const { return kept_.size(); }
@@ -63,9 +65,10 @@ private:
     };
     struct SeenLog {
         std::string path;
+        std::string folder, call; // what it was found by
         platform::FileStamp stamp;
     };
-    std::uint32_t LogIndex(const std::string& path, const platform::FileStamp& stamp);
+    std::uint32_t LogIndex(SeenLog seen);
 
     std::unordered_map<std::uint32_t, Kept> kept_;
     std::vector<SeenLog> logs_;

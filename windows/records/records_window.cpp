@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <exception>
 
 namespace windows {
 
@@ -71,6 +72,16 @@ void RecordsModel::Want(size_t record) const
     }
 }
 
+void RecordsModel::MakeOne(size_t record)
+{
+    // Run from the event loop: nothing may leave it; a match that cannot be
+    // made stays unmade until its row is painted again.
+    try {
+        matches_.Make(records_, record, *clocks_);
+    } catch (const std::exception&) {
+    }
+}
+
 void RecordsModel::MakeWanted()
 {
     makeScheduled_ = false;
@@ -83,7 +94,7 @@ void RecordsModel::MakeWanted()
         const size_t record = wanted_[wanted_.size() - 1 - taken++];
         if (record >= records_.size() || matches_.Known(record))
             continue;
-        matches_.Make(records_, record, *clocks_);
+        MakeOne(record);
         made.push_back(record);
     }
     wanted_.resize(wanted_.size() - taken);
@@ -104,7 +115,7 @@ void RecordsModel::MakeForSort()
     while (sortPass_.made < sortPass_.wanted.size() && (!madeOne || chunk.elapsed() < kMatchChunkMs)) {
         const size_t record = sortPass_.wanted[sortPass_.made++];
         if (!matches_.Known(record)) {
-            matches_.Make(records_, record, *clocks_);
+            MakeOne(record);
             madeOne = true;
         }
     }

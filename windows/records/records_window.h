@@ -80,6 +80,7 @@ signals:
 private:
     // Asks for record `record`'s match: made at the next turn.
     void Want(size_t record) const;
+    void MakeOne(size_t record);
     void MakeWanted();
     void MakeForSort();
     // The rows of `records` changed in the likely-match column.
