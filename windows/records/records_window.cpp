@@ -76,8 +76,12 @@ void RecordsModel::MakeOne(size_t record)
 {
     // Run from the event loop: nothing may leave it; a match that cannot be
     // made stays unmade until its row is painted again.
+    // The main window's clocks while they are of this folder (or none yet):
+    // learnt once for both; another folder's are not learnt over.
+    review::FolderClocks& clocks =
+        clocks_->Folder().empty() || clocks_->Folder() == records_.Folder() ? *clocks_ : ownClocks_;
     try {
-        matches_.Make(records_, record, *clocks_);
+        matches_.Make(records_, record, clocks);
     } catch (const std::exception&) {
     }
 }
