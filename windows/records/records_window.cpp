@@ -28,6 +28,9 @@ constexpr int kRowHeight = 18;
 // The time a turn of the event loop gives to making matches, so that the
 // window keeps painting while they are made.
 constexpr qint64 kMatchChunkMs = 12;
+// How long the view stays still before the matches in view are made, and
+// between their chunks.
+constexpr int kMatchWaitMs = 40;
 // What a cell shows while its match is being made.
 constexpr char16_t kMatchPending[] = u"\u2026";
 
@@ -45,7 +48,11 @@ QString Thousands(size_t n)
 
 } // namespace
 
-RecordsModel::RecordsModel(QObject* parent) : QAbstractTableModel(parent) {}
+RecordsModel::RecordsModel(QObject* parent) : QAbstractTableModel(parent), makeTimer_(new QTimer(this))
+{
+    makeTimer_->setSingleShot(true);
+    connect(makeTimer_, &QTimer::timeout, this, &RecordsModel::MakeWanted);
+}
 
 void RecordsModel::Refilter()
 {
@@ -66,10 +73,9 @@ void RecordsModel::Refilter()
 void RecordsModel::Want(size_t record) const
 {
     wanted_.push_back(std::uint32_t(record));
-    if (!makeScheduled_) {
-        makeScheduled_ = true;
-        QTimer::singleShot(0, const_cast<RecordsModel*>(this), &RecordsModel::MakeWanted);
-    }
+    // Made once the view has been still a moment: typing into the filter or
+    // scrolling is drawn at once, the matches of what stays in view after.
+    makeTimer_->start(kMatchWaitMs);
 }
 
 void RecordsModel::MakeOne(size_t record)
@@ -88,7 +94,6 @@ void RecordsModel::MakeOne(size_t record)
 
 void RecordsModel::MakeWanted()
 {
-    makeScheduled_ = false;
     QElapsedTimer chunk;
     chunk.start();
     std::vector<size_t> made;
@@ -103,10 +108,8 @@ void RecordsModel::MakeWanted()
     }
     wanted_.resize(wanted_.size() - taken);
     MatchesChanged(made);
-    if (!wanted_.empty() && !makeScheduled_) {
-        makeScheduled_ = true;
-        QTimer::singleShot(0, this, &RecordsModel::MakeWanted);
-    }
+    if (!wanted_.empty() && !makeTimer_->isActive())
+        makeTimer_->start(kMatchWaitMs);
 }
 
 void RecordsModel::MakeForSort()

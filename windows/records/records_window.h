@@ -10,7 +10,8 @@
 // instance on the same folder appears in it as soon as the journal grows.
 //
 // A likely match costs a read of two logs, so the table opens without them:
-// the rows in view get theirs between turns of the event loop, each kept
+// the rows in view get theirs once the view has been still a moment, a
+// chunk at a time between turns of the event loop, each kept
 // until the journal changes its record or its correspondent log changes;
 // sorting by that column first makes the rest, a chunk per turn, the count
 // line telling how far it is.
@@ -27,6 +28,7 @@
 #include <vector>
 
 class QFileSystemWatcher;
+class QTimer;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -97,7 +99,7 @@ private:
     review::FolderClocks* clocks_ = &ownClocks_;
     // The records in view whose matches are asked for, made at the next turn.
     mutable std::vector<std::uint32_t> wanted_;
-    mutable bool makeScheduled_ = false;
+    QTimer* makeTimer_;
     struct SortPass {
         bool active = false;
         std::vector<std::uint32_t> wanted; // the rows' records, in their order
