@@ -76,9 +76,7 @@ StationHeader SyntheticHeader(const std::string& call, size_t index, int qsos, u
 // contest's 24 hours, from 1200 of the first day.
 void PlaceInTime(uint64_t q, uint64_t count, int firstDay, Qso& qso)
 {
-    const uint64_t minute = 720 + q * 1440 / std::max<uint64_t>(count, 1);
-    qso.day = firstDay + int(minute / 1440);
-    qso.minute = int(minute % 1440);
+    qso.PlaceAt(firstDay, int(720 + q * 1440 / std::max<uint64_t>(count, 1)));
 }
 
 void PlaceOnBand(const std::vector<Band>& plan, uint64_t block, uint64_t spot, Qso& qso)
