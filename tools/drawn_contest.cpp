@@ -212,38 +212,26 @@ std::vector<std::vector<LoggedRow>> LogRows(SplitMix64& rng, const std::vector<C
                                             const std::vector<std::string>& calls, const std::vector<int>& clock)
 {
     const size_t logs = calls.size();
-    std::vector<std::vector<LoggedRow>> rows(logs);
-    for (size_t k = 0; k < contacts.size(); ++k) {
-        const Contact& c = contacts[k];
-        const std::array<size_t, 2> sides = {c.a, c.b};
-        const std::array<std::string, 2>& sent = sentOf[k];
-        for (int s = 0; s < 2; ++s) {
-            const size_t me = sides[size_t(s)], you = sides[size_t(1 - s)];
-            if (me >= logs)
-                continue;
-            const PlannedRecord* p = c.record >= 0 ? &planned[size_t(c.record)] : nullptr;
-            const bool isRecord = p && p->nilSide == me;
-            if (p && !isRecord && p->kind == BustKind::NoCounterpart)
-                continue;
-            LoggedRow row = LogContact(rng, 0.3, c.minute, clock[me], kBands[size_t(c.band)], c.mode);
-            row.record = c.record;
-            row.isRecord = isRecord;
-            Qso& q = row.qso;
-            q.ownCall = calls[me];
-            q.sentExchange = sent[size_t(s)];
-            q.workedCall = you < logs ? calls[you] : c.otherCall;
-            q.receivedExchange = sent[size_t(1 - s)];
-            q.code = isRecord ? kNil : kOk;
-            if (p && !isRecord) {
-                q.workedCall = p->busted;
-                q.code = kUnmatched;
-                if (!p->exchange.empty())
-                    BustSerial(q.receivedExchange, c.mode, rng);
-            }
-            rows[me].push_back(std::move(row));
-        }
-    }
-    return rows;
+    return LogBothSides(contacts, logs, planned,
+                        [&](size_t k, int s, size_t me, size_t you, const PlannedRecord* p, bool isRecord) {
+                            const Contact& c = contacts[k];
+                            const std::array<std::string, 2>& sent = sentOf[k];
+                            LoggedRow row =
+                                LogContact(rng, 0.3, c.minute, clock[me], kBands[size_t(c.band)], c.mode);
+                            Qso& q = row.qso;
+                            q.ownCall = calls[me];
+                            q.sentExchange = sent[size_t(s)];
+                            q.workedCall = you < logs ? calls[you] : c.otherCall;
+                            q.receivedExchange = sent[size_t(1 - s)];
+                            q.code = isRecord ? kNil : kOk;
+                            if (p && !isRecord) {
+                                q.workedCall = p->busted;
+                                q.code = kUnmatched;
+                                if (!p->exchange.empty())
+                                    BustSerial(q.receivedExchange, c.mode, rng);
+                            }
+                            return row;
+                        });
 }
 
 } // namespace

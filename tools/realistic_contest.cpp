@@ -365,39 +365,27 @@ private:
         std::unordered_set<std::string> logCalls;
         for (size_t i = 0; i < logs_; ++i)
             logCalls.insert(stations_[i].call);
-        std::vector<std::vector<LoggedRow>> rows(logs_);
-        for (const RealContact& c : contacts_) {
-            const std::array<size_t, 2> sides = {c.a, c.b};
-            for (int s = 0; s < 2; ++s) {
-                const size_t me = sides[size_t(s)], you = sides[size_t(1 - s)];
-                if (me >= logs_)
-                    continue;
-                const PlannedRecord* p = c.record >= 0 ? &planned_[size_t(c.record)] : nullptr;
-                const bool isRecord = p && p->nilSide == me;
-                if (p && !isRecord && p->kind == BustKind::NoCounterpart)
-                    continue;
-                LoggedRow row =
-                    LogContact(rng_, 0.25, c.minute, stations_[me].clock, kRealBands[size_t(c.band)], c.mode);
-                row.record = c.record;
-                row.isRecord = isRecord;
-                Qso& q = row.qso;
-                q.ownCall = stations_[me].call;
-                q.sentExchange = c.sent[size_t(s)];
-                q.workedCall = stations_[you].call;
-                q.receivedExchange = c.sent[size_t(1 - s)];
-                q.code = you < logs_ ? kOk : kUnmatched;
-                if (isRecord)
-                    q.code = kNil;
-                if (p && !isRecord) {
-                    q.workedCall = p->busted;
-                    q.code = logCalls.count(p->busted) ? kNil : kUnmatched;
-                    if (!p->exchange.empty())
-                        q.receivedExchange = p->exchange;
-                }
-                rows[me].push_back(std::move(row));
-            }
-        }
-        return rows;
+        return LogBothSides(contacts_, logs_, planned_,
+                            [&](size_t k, int s, size_t me, size_t you, const PlannedRecord* p, bool isRecord) {
+                                const RealContact& c = contacts_[k];
+                                LoggedRow row = LogContact(rng_, 0.25, c.minute, stations_[me].clock,
+                                                           kRealBands[size_t(c.band)], c.mode);
+                                Qso& q = row.qso;
+                                q.ownCall = stations_[me].call;
+                                q.sentExchange = c.sent[size_t(s)];
+                                q.workedCall = stations_[you].call;
+                                q.receivedExchange = c.sent[size_t(1 - s)];
+                                q.code = you < logs_ ? kOk : kUnmatched;
+                                if (isRecord)
+                                    q.code = kNil;
+                                if (p && !isRecord) {
+                                    q.workedCall = p->busted;
+                                    q.code = logCalls.count(p->busted) ? kNil : kUnmatched;
+                                    if (!p->exchange.empty())
+                                        q.receivedExchange = p->exchange;
+                                }
+                                return row;
+                            });
     }
 
     const GeneratorOptions& o_;
