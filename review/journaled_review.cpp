@@ -585,22 +585,20 @@ JournaledReview::FinishPlan JournaledReview::PlanFinish(const JournalRow& begun)
     const std::string& log = begun.correspondent;
     const std::string_view missed = begun.missed;
     const std::string_view missedName = missed.starts_with("missed/") ? missed.substr(7) : std::string_view();
-    const std::string logName = "the log \"" + Visible(log) + "\"";
-    const std::string missedListName = "the missed list \"" + Visible(missed) + "\"";
     if (platform::EqualsIgnoringAsciiCase(log, kJournalName)) {
-        plan.refusal = logName + " is the journal";
+        plan.refusal = FinishRefusalText(FinishRefusal::LogIsJournal, log, missed);
     } else if (!BareName(log) || !NamesLog(log)) {
-        plan.refusal = logName + " is not a log of this folder";
+        plan.refusal = FinishRefusalText(FinishRefusal::NotALog, log, missed);
     } else if (!BareName(missedName) || !LowerCase(missedName).ends_with(".err")) {
-        plan.refusal = missedListName + " is not a missed list of this folder (missed/<name>.err)";
+        plan.refusal = FinishRefusalText(FinishRefusal::NotAMissedList, log, missed);
     } else {
         plan.logPath = platform::JoinPath(folder_, log);
         plan.missedPath = platform::JoinPath(platform::JoinPath(folder_, "missed"), missedName);
         const std::string journal = JournalPath(folder_);
         if (SameFile(plan.logPath, journal))
-            plan.refusal = logName + " is the journal";
+            plan.refusal = FinishRefusalText(FinishRefusal::LogIsJournal, log, missed);
         else if (SameFile(plan.missedPath, journal))
-            plan.refusal = missedListName + " is the journal";
+            plan.refusal = FinishRefusalText(FinishRefusal::MissedListIsJournal, log, missed);
     }
     plan.call = CallToFileName(ExtractWorkedCall(begun.record));
     return plan;
@@ -614,24 +612,24 @@ LeftFiles Examine(const JournalRow& begun, const std::string& logPath, const std
     LeftFiles left;
     try {
         if (!platform::FileExists(logPath)) {
-            left.logState = "not found";
+            left.logState = LeftLogText(LeftLog::NotFound, 0, "");
         } else {
             left.log = platform::LineBlock::Read(logPath);
             const size_t n = begun.changedLine;
             if (n == 0 || n > left.log->Count()) {
-                left.logState = "has no line " + std::to_string(n);
+                left.logState = LeftLogText(LeftLog::NoSuchLine, n, "");
             } else if (left.log->Line(n - 1) == begun.after) {
-                left.logState = "re-marked";
+                left.logState = LeftLogText(LeftLog::Remarked, n, "");
                 left.logRemarked = true;
             } else if (left.log->Line(n - 1) == begun.before) {
-                left.logState = "not re-marked";
+                left.logState = LeftLogText(LeftLog::NotRemarked, n, "");
                 left.logAsBefore = true;
             } else {
-                left.logState = "changed since the Change began";
+                left.logState = LeftLogText(LeftLog::ChangedSince, n, "");
             }
         }
     } catch (const std::exception& e) {
-        left.logState = "cannot be read (" + ErrorText(e) + ")";
+        left.logState = LeftLogText(LeftLog::Unreadable, 0, ErrorText(e));
     }
     left.entries = EntriesOf(missedPath, call);
     return left;
@@ -647,7 +645,7 @@ std::string FinishFiles(const JournalRow& begun, const std::string& logPath, con
     const platform::FileLock missedLock = platform::FileLock::Take(missedPath, folder);
     const LeftFiles left = Examine(begun, logPath, missedPath, call);
     if (!left.logRemarked && !left.logAsBefore)
-        throw std::runtime_error("the log " + Visible(begun.correspondent) + " " + left.logState);
+        throw std::runtime_error(LogNotFinishedText(begun.correspondent, left.logState));
     if (left.logAsBefore) {
         // Only the one line changes; the bytes from a Ctrl-Z on stay.
         const platform::LineBlock& lines = *left.log;

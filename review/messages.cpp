@@ -136,4 +136,45 @@ std::string VisibleLine(std::string_view line)
     return shown;
 }
 
+std::string FinishRefusalText(FinishRefusal why, std::string_view log, std::string_view missed)
+{
+    const std::string logName = "the log \"" + Visible(log) + "\"";
+    const std::string missedListName = "the missed list \"" + Visible(missed) + "\"";
+    switch (why) {
+    case FinishRefusal::LogIsJournal:
+        return logName + " is the journal";
+    case FinishRefusal::NotALog:
+        return logName + " is not a log of this folder";
+    case FinishRefusal::NotAMissedList:
+        return missedListName + " is not a missed list of this folder (missed/<name>.err)";
+    case FinishRefusal::MissedListIsJournal:
+        return missedListName + " is the journal";
+    }
+    return {};
+}
+
+std::string LeftLogText(LeftLog state, size_t line, std::string_view error)
+{
+    switch (state) {
+    case LeftLog::NotFound:
+        return "not found";
+    case LeftLog::NoSuchLine:
+        return "has no line " + std::to_string(line);
+    case LeftLog::Remarked:
+        return "re-marked";
+    case LeftLog::NotRemarked:
+        return "not re-marked";
+    case LeftLog::ChangedSince:
+        return "changed since the Change began";
+    case LeftLog::Unreadable:
+        return "cannot be read (" + std::string(error) + ")";
+    }
+    return {};
+}
+
+std::string LogNotFinishedText(std::string_view log, std::string_view state)
+{
+    return "the log " + Visible(log) + " " + std::string(state);
+}
+
 } // namespace review

@@ -63,6 +63,18 @@ std::string OpenChangesNotFinishedText(const std::vector<std::string>& rows);
 std::string OpenChangeQuestionText(const JournalRow& begun, std::string_view logState, std::optional<size_t> entries,
                                    std::string_view call);
 
+// Why a Change cut short is not acted on: the files it names, `log` and
+// `missed` (relative to the folder), are not what the walk itself touches.
+enum class FinishRefusal { LogIsJournal, NotALog, NotAMissedList, MissedListIsJournal };
+std::string FinishRefusalText(FinishRefusal why, std::string_view log, std::string_view missed);
+// What a Change cut short left of the correspondent's log at its changed
+// line `line`; `error` the text of the error that stopped the read.
+enum class LeftLog { NotFound, NoSuchLine, Remarked, NotRemarked, ChangedSince, Unreadable };
+std::string LeftLogText(LeftLog state, size_t line, std::string_view error);
+// The error of a Change cut short that cannot be finished: the log as it
+// was left (`state`, a LeftLogText).
+std::string LogNotFinishedText(std::string_view log, std::string_view state);
+
 // A name as a box shows it: a control byte (a NUL, say) as \xNN, so that
 // nothing of it is cut off or hidden.
 std::string Visible(std::string_view name);
