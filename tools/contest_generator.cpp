@@ -50,30 +50,6 @@ GeneratedContest GenerateContest(const std::string& folder, const GeneratorOptio
     throw std::invalid_argument("no such population");
 }
 
-GeneratorOptions RoundRobinPreset(const ContestOptions& c)
-{
-    GeneratorOptions o;
-    o.population = Population::RoundRobin;
-    o.logs = c.logs;
-    o.qsosPerLog = c.qsosPerLog;
-    o.nilShare = c.nilShare;
-    o.seed = c.seed;
-    o.bands = c.bands;
-    o.style = c.style;
-    o.portableShare = c.portableShare;
-    o.fileNames = c.fileNames;
-    o.contest = c.contest;
-    o.year = c.year;
-    o.month = c.month;
-    o.firstDay = c.firstDay;
-    return o;
-}
-
-GeneratedContest WriteContest(const std::string& folder, const ContestOptions& options)
-{
-    return GenerateContest(folder, RoundRobinPreset(options));
-}
-
 GeneratorOptions BustedPreset(const BustedContestOptions& b)
 {
     GeneratorOptions o;

@@ -122,26 +122,15 @@ struct GeneratedContest {
 // cannot make and std::runtime_error when a file cannot be written.
 GeneratedContest GenerateContest(const std::string& folder, const GeneratorOptions& options);
 
-// --- The round robin's preset -----------------------------------------------
+// --- The round robin, the options' defaults -----------------------------------
 
-struct ContestOptions {
-    int logs = 10;            // stations that sent a log, 1 or more
-    int qsosPerLog = 200;     // QSO lines in every log, 1 or more
-    double nilShare = 0.01;   // as GeneratorOptions::nilShare
-    uint64_t seed = 1;
-    Bands bands = Bands::Low;
-    LineStyle style;
-    double portableShare = 0;
-    FileNames fileNames = FileNames::LowerCbr;
-    std::string contest = "QUELLNOR-SYNTHETIC";
-    int year = 2024;
-    int month = 8;
-    int firstDay = 3;
-};
-
-GeneratorOptions RoundRobinPreset(const ContestOptions& options);
-// GenerateContest of the preset.
-GeneratedContest WriteContest(const std::string& folder, const ContestOptions& options);
+// The benchmarks' and the stress tests' contests: GeneratorOptions as they
+// are, the round robin of 10 logs of 200 QSOs unless told.
+using ContestOptions = GeneratorOptions;
+inline GeneratedContest WriteContest(const std::string& folder, const ContestOptions& options)
+{
+    return GenerateContest(folder, options);
+}
 
 // Call of station `index` (0-based): Q1AA, Q2AA, ... Q9AA, Q1AB, ...; three
 // suffix letters once two run out. Only the letters A to W occur.

@@ -61,7 +61,7 @@ contest::Bands ParseBands(const std::string& v)
 contest::GeneratorOptions DefaultsOf(const std::string& v)
 {
     if (v == "round-robin")
-        return contest::RoundRobinPreset({});
+        return {};
     if (v == "drawn")
         return contest::BustedPreset({});
     if (v == "realistic")
