@@ -52,6 +52,21 @@ void CloseFile(Handle handle, const std::string& path);
 // Closes the file, reporting nothing: for a file given up after a failure.
 void Discard(Handle handle) noexcept;
 
+// --- Reading a file whole or from an offset (platform/file_tail.h) ---
+
+// Opens the file whose tail ReadFileTail reads, for reading while others go
+// on appending, and sets `size` to its size at the opening; the caller
+// closes it. A missing file gives "File not found". Raises IoError.
+Handle OpenForTail(std::string_view path, std::string& resolved, std::uint64_t& size);
+// Opens the file ReadWholeFile reads (found ignoring letter case) and sets
+// `size` to its size at the opening, -1 when the system does not tell it;
+// the caller closes it. Anything but an ordinary file gives "File access
+// denied". Raises IoError.
+Handle OpenForWholeRead(std::string_view path, std::string& resolved, std::int64_t& size);
+// Reads up to `size` bytes from byte `offset` on, leaving the file's
+// position as it was; 0 at the end of the file. Raises IoError.
+std::size_t ReadSomeAt(Handle handle, char* data, std::size_t size, std::uint64_t offset, const std::string& path);
+
 // --- Appending (AppendRecord in platform/record_append.h) ---
 
 // Opens the ordinary file `path` of folder `within` for reading and

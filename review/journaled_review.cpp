@@ -276,14 +276,13 @@ void JournaledReview::Start(ReviewState& state, const ViewSurfaces& view)
             FinishOpenChanges(view);
         }
     }
-    Walk(state, view, &review::Start);
+    Walk(state, view, [&] { review::Start(state, view); });
 }
 
-void JournaledReview::Walk(ReviewState& state, const ViewSurfaces& view,
-                           void (*step)(ReviewState&, const ViewSurfaces&))
+void JournaledReview::Walk(ReviewState& state, const ViewSurfaces& view, const std::function<void()>& step)
 {
     try {
-        step(state, view);
+        step();
     } catch (...) {
         Capture(state, view);
         ReportUnwritable(view);
@@ -298,7 +297,7 @@ void JournaledReview::NextNil(ReviewState& state, const ViewSurfaces& view)
     ForgetUndo();
     if (!view.pathText->IsEmpty())
         JournalPassed();
-    Walk(state, view, &review::NextNil);
+    Walk(state, view, [&] { review::NextNil(state, view); });
 }
 
 void JournaledReview::ResumeNextNil(ReviewState& state, const ViewSurfaces& view)
@@ -322,7 +321,7 @@ void JournaledReview::ResumeNextNil(ReviewState& state, const ViewSurfaces& view
     // open one or the end of the walk: only the record it stops at is shown,
     // and only its correspondent's log is read. Stopped by the operator at a
     // decided record, the walk shows that one.
-    try {
+    Walk(state, view, [&] {
         for (;;) {
             const SearchEnd end = SeekNextNil(state, view);
             if (end != SearchEnd::Record)
@@ -332,13 +331,7 @@ void JournaledReview::ResumeNextNil(ReviewState& state, const ViewSurfaces& view
                 break;
             }
         }
-    } catch (...) {
-        Capture(state, view);
-        ReportUnwritable(view);
-        throw;
-    }
-    Capture(state, view);
-    ReportUnwritable(view);
+    });
 }
 
 bool JournaledReview::DecidedAtReader(const ReviewState& state)
@@ -555,39 +548,6 @@ struct LeftFiles {
     std::optional<size_t> entries; // of the missed list equal to the call
 };
 
-// A name as a box shows it: a control byte (a NUL, say) as \xNN, so that
-// nothing of it is cut off or hidden.
-std::string Visible(std::string_view name)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string shown;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 15];
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
-// A log line as a box shows it: a NUL, which would end the box's text, as
-// \x00; the rest as the list shows it.
-std::string VisibleLine(std::string_view line)
-{
-    std::string shown;
-    for (const char c : line) {
-        if (c == '\0')
-            shown += "\\x00";
-        else
-            shown += c;
-    }
-    return shown;
-}
-
 // A file name of the folder as the journal gives it: no folder part, no
 // way out. The journal is outside input: its names are taken only so.
 bool BareName(std::string_view name)
@@ -607,40 +567,7 @@ bool SameFile(const std::string& a, const std::string& b)
     }
 }
 
-std::string LinesOf(const std::vector<std::string>& items)
-{
-    // A box of some lines, however many the journal holds.
-    constexpr size_t kShown = 20;
-    std::string text;
-    for (size_t i = 0; i < items.size() && i < kShown; ++i)
-        text += items[i] + "\n";
-    if (items.size() > kShown)
-        text += "... and " + std::to_string(items.size() - kShown) + " more\n";
-    return text;
-}
-
 } // namespace
-
-std::string OpenChangesNotActedOnText(const std::vector<std::string>& rows)
-{
-    return "The journal " + std::string(kJournalName)
-         + " holds Changes cut short that name files the review does not touch. They were not acted on and stay "
-           "open in the journal:\n\n"
-         + LinesOf(rows);
-}
-
-std::string ManyOpenChangesText(size_t count)
-{
-    return std::to_string(count) + " Changes were cut short and are still open in the journal "
-         + std::string(kJournalName)
-         + ".\n\nFinish all of them, leave the files of all of them as they are, or answer for each one by one?";
-}
-
-std::string OpenChangesNotFinishedText(const std::vector<std::string>& rows)
-{
-    return std::to_string(rows.size()) + (rows.size() == 1 ? " Change" : " Changes")
-         + " cut short could not be finished; the journal keeps them open:\n\n" + LinesOf(rows);
-}
 
 // The files a Change cut short names, taken only as what the walk itself
 // touches: a log of this folder (".cbr" or ".log" in its lower-cased name),
@@ -658,22 +585,20 @@ JournaledReview::FinishPlan JournaledReview::PlanFinish(const JournalRow& begun)
     const std::string& log = begun.correspondent;
     const std::string_view missed = begun.missed;
     const std::string_view missedName = missed.starts_with("missed/") ? missed.substr(7) : std::string_view();
-    const std::string logName = "the log \"" + Visible(log) + "\"";
-    const std::string missedListName = "the missed list \"" + Visible(missed) + "\"";
     if (platform::EqualsIgnoringAsciiCase(log, kJournalName)) {
-        plan.refusal = logName + " is the journal";
+        plan.refusal = FinishRefusalText(FinishRefusal::LogIsJournal, log, missed);
     } else if (!BareName(log) || !NamesLog(log)) {
-        plan.refusal = logName + " is not a log of this folder";
+        plan.refusal = FinishRefusalText(FinishRefusal::NotALog, log, missed);
     } else if (!BareName(missedName) || !LowerCase(missedName).ends_with(".err")) {
-        plan.refusal = missedListName + " is not a missed list of this folder (missed/<name>.err)";
+        plan.refusal = FinishRefusalText(FinishRefusal::NotAMissedList, log, missed);
     } else {
         plan.logPath = platform::JoinPath(folder_, log);
         plan.missedPath = platform::JoinPath(platform::JoinPath(folder_, "missed"), missedName);
         const std::string journal = JournalPath(folder_);
         if (SameFile(plan.logPath, journal))
-            plan.refusal = logName + " is the journal";
+            plan.refusal = FinishRefusalText(FinishRefusal::LogIsJournal, log, missed);
         else if (SameFile(plan.missedPath, journal))
-            plan.refusal = missedListName + " is the journal";
+            plan.refusal = FinishRefusalText(FinishRefusal::MissedListIsJournal, log, missed);
     }
     plan.call = CallToFileName(ExtractWorkedCall(begun.record));
     return plan;
@@ -687,51 +612,27 @@ LeftFiles Examine(const JournalRow& begun, const std::string& logPath, const std
     LeftFiles left;
     try {
         if (!platform::FileExists(logPath)) {
-            left.logState = "not found";
+            left.logState = LeftLogText(LeftLog::NotFound, 0, "");
         } else {
             left.log = platform::LineBlock::Read(logPath);
             const size_t n = begun.changedLine;
             if (n == 0 || n > left.log->Count()) {
-                left.logState = "has no line " + std::to_string(n);
+                left.logState = LeftLogText(LeftLog::NoSuchLine, n, "");
             } else if (left.log->Line(n - 1) == begun.after) {
-                left.logState = "re-marked";
+                left.logState = LeftLogText(LeftLog::Remarked, n, "");
                 left.logRemarked = true;
             } else if (left.log->Line(n - 1) == begun.before) {
-                left.logState = "not re-marked";
+                left.logState = LeftLogText(LeftLog::NotRemarked, n, "");
                 left.logAsBefore = true;
             } else {
-                left.logState = "changed since the Change began";
+                left.logState = LeftLogText(LeftLog::ChangedSince, n, "");
             }
         }
     } catch (const std::exception& e) {
-        left.logState = "cannot be read (" + ErrorText(e) + ")";
+        left.logState = LeftLogText(LeftLog::Unreadable, 0, ErrorText(e));
     }
     left.entries = EntriesOf(missedPath, call);
     return left;
-}
-
-// The question for one Change cut short.
-std::string OpenChangeQuestion(const JournalRow& begun, const LeftFiles& left, const std::string& call)
-{
-    const std::string shownCall = UpperCase(call);
-    std::string missedState;
-    if (!left.entries)
-        missedState = "not found";
-    else if (*left.entries > 0)
-        missedState = "still lists " + shownCall;
-    else
-        missedState = "no longer lists " + shownCall;
-
-    std::string text = "A Change was cut short: " + begun.operatorName + " on " + begun.host + ", "
-                     + ShownTime(begun.time) + ".\n\n";
-    text += "Record: " + Visible(begun.log) + ", line " + std::to_string(begun.line) + "\n" + VisibleLine(begun.record)
-          + "\n\n";
-    text += "Log " + Visible(begun.correspondent) + ", line " + std::to_string(begun.changedLine) + ": " + left.logState
-          + "\n";
-    text += VisibleLine(begun.after) + "\n\n";
-    text += "Missed list " + Visible(begun.missed) + ": " + missedState + "\n\n";
-    text += "Finish the Change (Yes) or leave the files as they are (No)?";
-    return text;
 }
 
 // Finishes the Change under the locks a Change takes, looking at the files
@@ -744,7 +645,7 @@ std::string FinishFiles(const JournalRow& begun, const std::string& logPath, con
     const platform::FileLock missedLock = platform::FileLock::Take(missedPath, folder);
     const LeftFiles left = Examine(begun, logPath, missedPath, call);
     if (!left.logRemarked && !left.logAsBefore)
-        throw std::runtime_error("the log " + Visible(begun.correspondent) + " " + left.logState);
+        throw std::runtime_error(LogNotFinishedText(begun.correspondent, left.logState));
     if (left.logAsBefore) {
         // Only the one line changes; the bytes from a Ctrl-Z on stay.
         const platform::LineBlock& lines = *left.log;
@@ -827,7 +728,8 @@ void JournaledReview::FinishOpenChanges(const ViewSurfaces& view)
         bool finish = how == kAll;
         if (how == kEach) {
             const LeftFiles left = Examine(open.begun, plan.logPath, plan.missedPath, plan.call);
-            finish = view.messages->Question(OpenChangeQuestion(open.begun, left, plan.call), kOpenChangeCaption);
+            finish = view.messages->Question(
+                OpenChangeQuestionText(open.begun, left.logState, left.entries, plan.call), kOpenChangeCaption);
         }
         const std::string error = FinishOne(open, plan, finish);
         if (error.empty())

@@ -108,7 +108,7 @@ private:
     JournalBook::Loaded Load(const std::string& folder);
     void Capture(const ReviewState& state, const ViewSurfaces& view);
     // Runs a step of the walk; the shown record follows it, also when it fails.
-    void Walk(ReviewState& state, const ViewSurfaces& view, void (*step)(ReviewState&, const ViewSurfaces&));
+    void Walk(ReviewState& state, const ViewSurfaces& view, const std::function<void()>& step);
     void JournalPassed();
     struct FinishPlan;
     // The Changes cut short of the journal: those naming files the walk
@@ -159,11 +159,5 @@ private:
     std::vector<JournalRow> undoable_;
     size_t changes_ = 0; // Changes begun by this program, for their ids
 };
-
-// Changes cut short not acted on, each "line N: why"; the box for several
-// of them; those "Finish all" could not finish, each "line N: error".
-std::string OpenChangesNotActedOnText(const std::vector<std::string>& rows);
-std::string ManyOpenChangesText(size_t count);
-std::string OpenChangesNotFinishedText(const std::vector<std::string>& rows);
 
 } // namespace review

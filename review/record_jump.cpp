@@ -34,15 +34,7 @@ void JournaledReview::ShowRecordAt(ReviewState& state, const ViewSurfaces& view,
 {
     // A jump leaves the record shown as it was: open unless decided.
     ForgetUndo();
-    try {
-        review::ShowRecordAt(state, view, fileIndex, line);
-    } catch (...) {
-        Capture(state, view);
-        ReportUnwritable(view);
-        throw;
-    }
-    Capture(state, view);
-    ReportUnwritable(view);
+    Walk(state, view, [&] { review::ShowRecordAt(state, view, fileIndex, line); });
 }
 
 } // namespace review

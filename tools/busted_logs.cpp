@@ -66,8 +66,7 @@ BustedContest WriteBustedLogs(const std::string& folder, const std::vector<std::
             LoggedRow& row = rows[x][i];
             // Each log's clock as it runs, from the contest's start.
             const int at = layout.startMinute + std::clamp(row.logged, layout.earliest, layout.latest);
-            row.qso.day = layout.firstDay + at / 1440;
-            row.qso.minute = at % 1440;
+            row.qso.PlaceAt(layout.firstDay, at);
             log.qsos.push_back(row.qso);
             if (row.record >= 0)
                 where[size_t(row.record)][row.isRecord ? 0 : 1] = int(header + i);

@@ -3,6 +3,7 @@
 #include "tools/busted_contest.h"
 #include "tools/split_mix64.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,6 +51,37 @@ int DrawKhz(const Band& band, Mode mode, SplitMix64& rng);
 // logged at the true minute by the station's clock, a minute off either way
 // at `jitterChance`; on a frequency of the band; the mode's reports.
 LoggedRow LogContact(SplitMix64& rng, double jitterChance, int trueMinute, int clock, const Band& band, Mode mode);
+
+// Each log's lines of the contacts, in their order: each side of a contact
+// that sent a log (a station below `logs`) logs it, but the correspondent of
+// a record whose kind is NoCounterpart. `line(k, side, me, you, record,
+// isRecord)` makes the line station `me` logs of contact k with `you`, its
+// side 0 for `a` and 1 for `b`, `record` the contact's planned record or
+// nullptr, `isRecord` whether the line is that record's own.
+template <class Contacts, class Line>
+std::vector<std::vector<LoggedRow>> LogBothSides(const Contacts& contacts, size_t logs,
+                                                 const std::vector<PlannedRecord>& planned, Line line)
+{
+    std::vector<std::vector<LoggedRow>> rows(logs);
+    for (size_t k = 0; k < contacts.size(); ++k) {
+        const auto& c = contacts[k];
+        const std::array<size_t, 2> sides = {c.a, c.b};
+        for (int s = 0; s < 2; ++s) {
+            const size_t me = sides[size_t(s)], you = sides[size_t(1 - s)];
+            if (me >= logs)
+                continue;
+            const PlannedRecord* p = c.record >= 0 ? &planned[size_t(c.record)] : nullptr;
+            const bool isRecord = p && p->nilSide == me;
+            if (p && !isRecord && p->kind == BustKind::NoCounterpart)
+                continue;
+            LoggedRow row = line(k, s, me, you, p, isRecord);
+            row.record = c.record;
+            row.isRecord = isRecord;
+            rows[me].push_back(std::move(row));
+        }
+    }
+    return rows;
+}
 
 // Busts `truth` by the record's kind into record.busted; a call without a
 // character for that error gets a plain edit, and the kind becomes Typo.

@@ -193,6 +193,13 @@ void WriteLog(const std::string& folder, const LogFile& log)
     WriteCrLfFile(folder + "/" + log.fileName, LogLines(log));
 }
 
+void WriteTextFile(const std::string& path, std::string_view text)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0)
+        throw std::runtime_error("cannot write " + path);
+}
+
 bool WalkBefore(std::string_view a, std::string_view b)
 {
     return platform::LessIgnoringAsciiCase(a, b);

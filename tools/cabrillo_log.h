@@ -55,6 +55,12 @@ struct Qso {
     std::string code{kOk};     // review code after the marker
 
     int When() const { return day * 1440 + minute; }
+    // Puts the QSO `minutes` after 0000 of day `firstDay` of the month.
+    void PlaceAt(int firstDay, int minutes)
+    {
+        day = firstDay + minutes / 1440;
+        minute = minutes % 1440;
+    }
 };
 
 struct StationHeader {
@@ -127,6 +133,9 @@ size_t LineOfQso(const LogFile& log, size_t index);
 // Throws std::runtime_error when the file cannot be written.
 void WriteCrLfFile(const std::string& path, const std::vector<std::string>& lines);
 void WriteLog(const std::string& folder, const LogFile& log);
+// Writes `text` as it is, creating or replacing the file. Throws
+// std::runtime_error when the file cannot be written.
+void WriteTextFile(const std::string& path, std::string_view text);
 // Makes the folder and its parents; no error when it exists.
 void MakeFolders(const std::string& path);
 

@@ -12,7 +12,18 @@
 //     --mixed-names       .cbr and .log, some names upper case
 //     --record-step L     instead: one record whose correspondent log has L lines
 //     --list              print every NIL record and its match
+//
+//   The population (round-robin unless told) and the options of the others:
+//     --population round-robin|drawn|realistic
+//                         drawn: as WriteBustedContest writes them (40 logs of
+//                         500 QSOs, 300 records); realistic: as the quality
+//                         bench's (150 logs, 3,000 others, 400 records)
+//     --records N         NIL records planted (drawn, realistic)
+//     --others N          stations that sent no log (drawn, realistic)
+//     --modes cw|phone|rtty|mixed           (drawn, realistic; cw)
+//     --exchange cq|itu|serial|state        (realistic; cq)
 
+#include "tools/busted_contest.h"
 #include "tools/contest_generator.h"
 
 #include <cstdio>
@@ -28,7 +39,9 @@ namespace {
     std::fprintf(stderr,
                  "usage: generate_contest [--logs N] [--qsos M] [--nil-share X] [--seed S]\n"
                  "       [--bands low|high|vhf|mixed] [--frequency aligned|single] [--columns aligned|single]\n"
-                 "       [--portable-share X] [--mixed-names] [--record-step L] [--list] FOLDER\n");
+                 "       [--portable-share X] [--mixed-names] [--record-step L] [--list]\n"
+                 "       [--population round-robin|drawn|realistic] [--records N] [--others N]\n"
+                 "       [--modes cw|phone|rtty|mixed] [--exchange cq|itu|serial|state] FOLDER\n");
     std::exit(2);
 }
 
@@ -45,6 +58,43 @@ contest::Bands ParseBands(const std::string& v)
     Usage("unknown --bands");
 }
 
+contest::GeneratorOptions DefaultsOf(const std::string& v)
+{
+    if (v == "round-robin")
+        return {};
+    if (v == "drawn")
+        return contest::BustedPreset({});
+    if (v == "realistic")
+        return contest::RealisticPreset({});
+    Usage("unknown --population");
+}
+
+contest::ContestModes ParseModes(const std::string& v)
+{
+    if (v == "cw")
+        return contest::ContestModes::Cw;
+    if (v == "phone")
+        return contest::ContestModes::Phone;
+    if (v == "rtty")
+        return contest::ContestModes::Rtty;
+    if (v == "mixed")
+        return contest::ContestModes::Mixed;
+    Usage("unknown --modes");
+}
+
+contest::ExchangeKind ParseExchange(const std::string& v)
+{
+    if (v == "cq")
+        return contest::ExchangeKind::CqZone;
+    if (v == "itu")
+        return contest::ExchangeKind::ItuZone;
+    if (v == "serial")
+        return contest::ExchangeKind::Serial;
+    if (v == "state")
+        return contest::ExchangeKind::StateOrPower;
+    Usage("unknown --exchange");
+}
+
 bool ParseAligned(const std::string& v, const char* what)
 {
     if (v == "aligned")
@@ -58,7 +108,11 @@ bool ParseAligned(const std::string& v, const char* what)
 
 int main(int argc, char** argv)
 {
-    contest::ContestOptions options;
+    // The population's defaults first, whichever place --population has.
+    contest::GeneratorOptions options = DefaultsOf("round-robin");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--population")
+            options = DefaultsOf(argv[i + 1]);
     std::string folder;
     long recordStep = 0;
     bool list = false;
@@ -93,6 +147,16 @@ int main(int argc, char** argv)
             recordStep = std::stol(value());
         else if (arg == "--list")
             list = true;
+        else if (arg == "--population")
+            value(); // taken above
+        else if (arg == "--records")
+            options.records = std::stoi(value());
+        else if (arg == "--others")
+            options.others = std::stoi(value());
+        else if (arg == "--modes")
+            options.modes = ParseModes(value());
+        else if (arg == "--exchange")
+            options.exchange = ParseExchange(value());
         else if (!arg.empty() && arg[0] == '-')
             Usage(("unknown option " + arg).c_str());
         else if (folder.empty())
@@ -116,7 +180,16 @@ int main(int argc, char** argv)
                         step.missedList.c_str());
             return 0;
         }
-        const contest::GeneratedContest c = contest::WriteContest(folder, options);
+        const contest::GeneratedContest c = contest::GenerateContest(folder, options);
+        if (options.population != contest::Population::RoundRobin) {
+            std::printf("%zu logs, %zu NIL records\n", c.logFiles.size(), c.records.size());
+            if (list)
+                for (const contest::BustedRecord& r : c.records)
+                    std::printf("%s:%zu -> %s:%d %s (%s)\n", r.recordLog.c_str(), r.recordRow + 1,
+                                r.correspondentLog.c_str(), r.truthRow < 0 ? 0 : r.truthRow + 1,
+                                r.truthCall.c_str(), std::string(contest::BustKindName(r.kind)).c_str());
+            return 0;
+        }
         std::printf("%zu logs, %zu QSO lines, %zu lines in all, %zu NIL records, %zu missed lists\n",
                     c.logFiles.size(), c.qsoLines, c.totalLines, c.nils.size(), c.missedLists.size());
         if (list)

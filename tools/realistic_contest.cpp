@@ -3,6 +3,7 @@
 #include "tools/busted_contest.h"
 
 #include "tools/busted_logs.h"
+#include "tools/populations.h"
 #include "tools/split_mix64.h"
 
 #include <algorithm>
@@ -136,12 +137,6 @@ std::string LikelyBust(const std::string& call, Mode mode, uint64_t pick)
 
 } // namespace
 
-std::string_view ExchangeKindName(ExchangeKind kind)
-{
-    static constexpr std::array<std::string_view, 4> kNames = {"CQ zone", "ITU zone", "serial", "state or power"};
-    return kNames[size_t(kind)];
-}
-
 std::vector<std::string> RealisticCalls(size_t count, uint64_t seed)
 {
     SplitMix64 rng(Mix(seed, 0xCA11));
@@ -161,7 +156,7 @@ namespace {
 // generator.
 class RealisticContest {
 public:
-    explicit RealisticContest(const RealisticContestOptions& o)
+    explicit RealisticContest(const GeneratorOptions& o)
         : o_(o), rng_(Mix(o.seed, 0x7EA1)), logs_(size_t(o.logs)), zones_(o.exchange == ExchangeKind::ItuZone ? 75 : 40)
     {
     }
@@ -179,7 +174,7 @@ public:
             calls.push_back(stations_[i].call);
         // From 0000 of the 3rd on.
         return WriteBustedLogs(folder, calls, rows, planned_,
-                               {"QUELLNOR-REAL", "busted_contest 2.0", 2, 1440, -1400, kContestMinutes + 1400});
+                               {o_.contest, "busted_contest 2.0", 2, 1440, -1400, kContestMinutes + 1400});
     }
 
 private:
@@ -370,42 +365,30 @@ private:
         std::unordered_set<std::string> logCalls;
         for (size_t i = 0; i < logs_; ++i)
             logCalls.insert(stations_[i].call);
-        std::vector<std::vector<LoggedRow>> rows(logs_);
-        for (const RealContact& c : contacts_) {
-            const std::array<size_t, 2> sides = {c.a, c.b};
-            for (int s = 0; s < 2; ++s) {
-                const size_t me = sides[size_t(s)], you = sides[size_t(1 - s)];
-                if (me >= logs_)
-                    continue;
-                const PlannedRecord* p = c.record >= 0 ? &planned_[size_t(c.record)] : nullptr;
-                const bool isRecord = p && p->nilSide == me;
-                if (p && !isRecord && p->kind == BustKind::NoCounterpart)
-                    continue;
-                LoggedRow row =
-                    LogContact(rng_, 0.25, c.minute, stations_[me].clock, kRealBands[size_t(c.band)], c.mode);
-                row.record = c.record;
-                row.isRecord = isRecord;
-                Qso& q = row.qso;
-                q.ownCall = stations_[me].call;
-                q.sentExchange = c.sent[size_t(s)];
-                q.workedCall = stations_[you].call;
-                q.receivedExchange = c.sent[size_t(1 - s)];
-                q.code = you < logs_ ? kOk : kUnmatched;
-                if (isRecord)
-                    q.code = kNil;
-                if (p && !isRecord) {
-                    q.workedCall = p->busted;
-                    q.code = logCalls.count(p->busted) ? kNil : kUnmatched;
-                    if (!p->exchange.empty())
-                        q.receivedExchange = p->exchange;
-                }
-                rows[me].push_back(std::move(row));
-            }
-        }
-        return rows;
+        return LogBothSides(contacts_, logs_, planned_,
+                            [&](size_t k, int s, size_t me, size_t you, const PlannedRecord* p, bool isRecord) {
+                                const RealContact& c = contacts_[k];
+                                LoggedRow row = LogContact(rng_, 0.25, c.minute, stations_[me].clock,
+                                                           kRealBands[size_t(c.band)], c.mode);
+                                Qso& q = row.qso;
+                                q.ownCall = stations_[me].call;
+                                q.sentExchange = c.sent[size_t(s)];
+                                q.workedCall = stations_[you].call;
+                                q.receivedExchange = c.sent[size_t(1 - s)];
+                                q.code = you < logs_ ? kOk : kUnmatched;
+                                if (isRecord)
+                                    q.code = kNil;
+                                if (p && !isRecord) {
+                                    q.workedCall = p->busted;
+                                    q.code = logCalls.count(p->busted) ? kNil : kUnmatched;
+                                    if (!p->exchange.empty())
+                                        q.receivedExchange = p->exchange;
+                                }
+                                return row;
+                            });
     }
 
-    const RealisticContestOptions& o_;
+    const GeneratorOptions& o_;
     SplitMix64 rng_;
     const size_t logs_;
     const int zones_;
@@ -417,10 +400,8 @@ private:
 
 } // namespace
 
-BustedContest WriteRealisticContest(const std::string& folder, const RealisticContestOptions& o)
+BustedContest WriteRealContest(const std::string& folder, const GeneratorOptions& o)
 {
-    if (o.logs < 2 || o.others < 1 || o.records < 0)
-        throw std::invalid_argument("a realistic contest needs 2 logs or more and one station without a log");
     return RealisticContest(o).Write(folder);
 }
 

@@ -617,9 +617,7 @@ void SampleBuilder::MakeLogs()
         long points = 0;
         for (const Entry& e : logs_[size_t(i)]) {
             Qso q;
-            const int abs = e.cm + 720;
-            q.day = kFirstDay + abs / 1440;
-            q.minute = abs % 1440;
+            q.PlaceAt(kFirstDay, e.cm + 720);
             q.khz = e.khz;
             q.mode = ModeOf(e.slot);
             q.ownCall = p.call;
@@ -915,9 +913,7 @@ std::vector<std::string> WriteSampleContest(const std::string& folder)
     WriteCrLfFile(folder + "/rules.txt", RulesLines());
     written.push_back("rules.txt");
     auto writeText = [&](const std::string& name, const std::string& text) {
-        std::FILE* f = std::fopen((folder + "/" + name).c_str(), "wb");
-        if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0)
-            throw std::runtime_error("cannot write " + folder + "/" + name);
+        WriteTextFile(folder + "/" + name, text);
         written.push_back(name);
     };
     writeText("review.txt", ReviewFileText(sample));

@@ -1,100 +1,62 @@
+// The POSIX calls of platform/file_tail.cpp.
+
 #include "platform/file_tail.h"
 
-#include "platform/posix/file_system.h"
 #include "platform/io_error.h"
-#include "platform/posix/errors.h"
 #include "platform/os_file.h"
+#include "platform/posix/descriptor.h"
+#include "platform/posix/errors.h"
+#include "platform/posix/file_system.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform::os {
 
-FileTail ReadFileTail(std::string_view path, std::uint64_t offset)
+Handle OpenForTail(std::string_view path, std::string& resolved, std::uint64_t& size)
 {
     // The journal is read only as an ordinary file of its folder, reached
     // without following a link; a FIFO would block the read for good.
-    std::string resolved;
     os::FileFacts facts;
     const os::Handle handle = os::OpenOrdinaryFileWithin(path, "", resolved, facts);
     if (handle == os::kNoHandle)
         throw IoError(kFileNotFound);
-    const int fd = int(handle);
+    posix::Descriptor fd{int(handle)};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw IoError(kAccessDenied);
-    }
-    FileTail tail;
-    tail.size = std::uint64_t(st.st_size);
-    if (tail.size > offset)
-        tail.bytes.reserve(size_t(tail.size - offset));
-    std::uint64_t at = offset;
-    char buffer[65536];
-    // Up to the end as it is now: rows appended meanwhile count too.
-    for (;;) {
-        const ssize_t got = ::pread(fd, buffer, sizeof buffer, off_t(at));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            ThrowErrno(err, resolved);
-        }
-        if (got == 0)
-            break;
-        tail.bytes.append(buffer, size_t(got));
-        at += std::uint64_t(got);
-    }
-    ::close(fd);
-    if (!tail.bytes.empty())
-        tail.size = std::max(tail.size, at);
-    return tail;
+    size = std::uint64_t(st.st_size);
+    return fd.release();
 }
 
-std::string_view ReadWholeFile(std::string_view path, std::vector<char>& buffer)
+Handle OpenForWholeRead(std::string_view path, std::string& resolved, std::int64_t& size)
 {
     CheckPathText(path);
-    std::string resolved(path);
+    resolved = std::string(path);
     // The name as listed is tried first: looking for it in another letter
     // case costs a look at the folder, needed only when it is not there.
-    int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0 && errno == ENOENT) {
+    posix::Descriptor fd(::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0 && errno == ENOENT) {
         resolved = ResolvePath(path);
-        fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        fd = posix::Descriptor(::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     }
-    if (fd < 0)
+    if (fd.get() < 0)
         ThrowErrno(errno, resolved);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw IoError(kAccessDenied);
-    }
-    // One byte more than the size: the read that finds the end needs room.
-    const size_t wanted = size_t(st.st_size) + 1;
-    if (buffer.size() < wanted)
-        buffer.resize(std::max(wanted, buffer.size() * 2));
-    size_t size = 0;
-    for (;;) {
-        if (size == buffer.size())
-            buffer.resize(buffer.size() * 2);
-        const ssize_t got = ::read(fd, buffer.data() + size, buffer.size() - size);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            ThrowErrno(err, resolved);
-        }
-        if (got == 0)
-            break;
-        size += size_t(got);
-    }
-    ::close(fd);
-    return {buffer.data(), size};
+    size = std::int64_t(st.st_size);
+    return fd.release();
 }
 
-} // namespace platform
+std::size_t ReadSomeAt(Handle handle, char* data, std::size_t size, std::uint64_t offset, const std::string& path)
+{
+    const ssize_t got = posix::Retried([&] { return ::pread(int(handle), data, size, off_t(offset)); });
+    if (got < 0)
+        ThrowErrno(errno, path);
+    return std::size_t(got);
+}
+
+} // namespace platform::os

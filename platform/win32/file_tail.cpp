@@ -1,81 +1,59 @@
+// The Windows calls of platform/file_tail.cpp.
+
 #include "platform/file_tail.h"
 
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "platform/os_file.h"
 #include "platform/win32/wide_path.h"
 #include "platform/win32/errors.h"
 
 #include <algorithm>
 #include <windows.h>
 
-namespace platform {
+namespace platform::os {
 
-FileTail ReadFileTail(std::string_view path, std::uint64_t offset)
+Handle OpenForTail(std::string_view path, std::string& resolved, std::uint64_t& size)
 {
     CheckPathText(path);
+    resolved = std::string(path);
     // Shared for writing too: other instances go on appending while it reads.
     const HANDLE handle = ::CreateFileW(win32::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         win32::ThrowLastError();
-    FileTail tail;
-    LARGE_INTEGER size{};
-    if (::GetFileSizeEx(handle, &size))
-        tail.size = std::uint64_t(size.QuadPart);
-    std::uint64_t at = offset;
-    char buffer[65536];
-    for (;;) {
-        OVERLAPPED where{};
-        where.Offset = DWORD(at & 0xFFFFFFFFu);
-        where.OffsetHigh = DWORD(at >> 32);
-        DWORD got = 0;
-        if (!::ReadFile(handle, buffer, sizeof buffer, &got, &where)) {
-            const DWORD err = ::GetLastError();
-            if (err == ERROR_HANDLE_EOF)
-                break;
-            ::CloseHandle(handle);
-            throw ErrorForSystemError(err);
-        }
-        if (got == 0)
-            break;
-        tail.bytes.append(buffer, got);
-        at += got;
-    }
-    ::CloseHandle(handle);
-    if (!tail.bytes.empty())
-        tail.size = std::max(tail.size, at);
-    return tail;
+    LARGE_INTEGER length{};
+    size = ::GetFileSizeEx(handle, &length) ? std::uint64_t(length.QuadPart) : 0;
+    return reinterpret_cast<Handle>(handle);
 }
 
-std::string_view ReadWholeFile(std::string_view path, std::vector<char>& buffer)
+Handle OpenForWholeRead(std::string_view path, std::string& resolved, std::int64_t& size)
 {
     CheckPathText(path);
+    resolved = std::string(path);
     const HANDLE handle = ::CreateFileW(win32::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         win32::ThrowLastError();
     LARGE_INTEGER length{};
-    if (::GetFileSizeEx(handle, &length) && size_t(length.QuadPart) + 1 > buffer.size())
-        buffer.resize(std::max(size_t(length.QuadPart) + 1, buffer.size() * 2));
-    if (buffer.empty())
-        buffer.resize(4096);
-    size_t size = 0;
-    for (;;) {
-        if (size == buffer.size())
-            buffer.resize(buffer.size() * 2);
-        const DWORD chunk = DWORD(std::min<size_t>(buffer.size() - size, 1u << 30));
-        DWORD got = 0;
-        if (!::ReadFile(handle, buffer.data() + size, chunk, &got, nullptr)) {
-            const DWORD err = ::GetLastError();
-            ::CloseHandle(handle);
-            throw ErrorForSystemError(err);
-        }
-        if (got == 0)
-            break;
-        size += got;
-    }
-    ::CloseHandle(handle);
-    return {buffer.data(), size};
+    size = ::GetFileSizeEx(handle, &length) ? std::int64_t(length.QuadPart) : -1;
+    return reinterpret_cast<Handle>(handle);
 }
 
-} // namespace platform
+std::size_t ReadSomeAt(Handle handle, char* data, std::size_t size, std::uint64_t offset, const std::string&)
+{
+    OVERLAPPED where{};
+    where.Offset = DWORD(offset & 0xFFFFFFFFu);
+    where.OffsetHigh = DWORD(offset >> 32);
+    DWORD got = 0;
+    const DWORD ask = DWORD(std::min<std::size_t>(size, 1u << 30));
+    if (!::ReadFile(reinterpret_cast<HANDLE>(handle), data, ask, &got, &where)) {
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_HANDLE_EOF)
+            return 0;
+        throw ErrorForSystemError(err);
+    }
+    return got;
+}
+
+} // namespace platform::os

@@ -9,10 +9,13 @@
 #include "review/log_line.h"
 #include "review/positioning.h"
 #include "support/temp_folder.h"
+#include "tools/busted_contest.h"
 #include "tools/contest_generator.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <set>
 #include <gtest/gtest.h>
 
@@ -211,6 +214,77 @@ TEST(ContestOptionsCheck, RejectsImpossibleOptions)
     contest::BigLogOptions big;
     big.lines = 2;
     EXPECT_THROW(contest::WriteBigLog(folder / "x.cbr", big), std::invalid_argument);
+}
+
+// What a population cannot make is refused before anything is written: the
+// drawn population without stations outside the logs would draw from an
+// empty list.
+TEST(ContestOptionsCheck, EachPopulationRefusesWhatItCannotMake)
+{
+    contest::GeneratorOptions serialsOnly;
+    serialsOnly.exchange = contest::ExchangeKind::CqZone;
+    contest::GeneratorOptions drawnAlone = contest::BustedPreset({});
+    drawnAlone.others = 0;
+    contest::GeneratorOptions drawnZones = contest::BustedPreset({});
+    drawnZones.exchange = contest::ExchangeKind::ItuZone;
+    contest::GeneratorOptions realisticAlone = contest::RealisticPreset({});
+    realisticAlone.logs = 1;
+    for (const contest::GeneratorOptions& o : {serialsOnly, drawnAlone, drawnZones, realisticAlone}) {
+        TempFolder folder;
+        EXPECT_THROW(contest::GenerateContest(folder / "contest", o), std::invalid_argument);
+        EXPECT_TRUE(ListFolder(folder.path()).empty());
+    }
+}
+
+// generate_contest starts from the preset of the population it is told and
+// writes what the preset writes, byte for byte, so that a contest of the
+// benchmarks or the quality bench can be written again from the command line.
+TEST(GenerateContestCommand, WritesWhatThePresetsWrite)
+{
+    struct Case {
+        std::string args;
+        std::function<void(const std::string&)> preset;
+    };
+    const Case cases[] = {
+        {"--logs 7 --qsos 30 --nil-share 0.1 --seed 3 --bands mixed",
+         [](const std::string& folder) {
+             ContestOptions o;
+             o.logs = 7;
+             o.qsosPerLog = 30;
+             o.nilShare = 0.1;
+             o.seed = 3;
+             o.bands = Bands::Mixed;
+             contest::WriteContest(folder, o);
+         }},
+        {"--population drawn --modes phone --logs 12 --qsos 120 --records 60 --seed 8",
+         [](const std::string& folder) {
+             contest::WriteBustedContest(folder, {contest::ContestModes::Phone, 12, 120, 60, 8});
+         }},
+        {"--seed 5 --exchange state --population realistic --logs 20 --others 300 --records 40",
+         [](const std::string& folder) {
+             contest::WriteRealisticContest(
+                 folder, {contest::ExchangeKind::StateOrPower, contest::ContestModes::Cw, 20, 300, 40, 5});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        TempFolder folder;
+        c.preset(folder / "preset");
+        std::string command = QUELLNOR_GENERATE_CONTEST_COMMAND;
+        const std::string into = " \"" + (folder / "command") + "\"";
+#if defined(_WIN32)
+        // The command line goes through cmd.exe, which takes "/" for a switch
+        // and strips the outer quotes of a line that holds more than two.
+        std::replace(command.begin(), command.end(), '/', '\\');
+        const std::string line = "\"\"" + command + "\" " + c.args + into + " > NUL\"";
+#else
+        const std::string line = "\"" + command + "\" " + c.args + into + " > /dev/null";
+#endif
+        ASSERT_EQ(std::system(line.c_str()), 0);
+        const std::map<std::string, std::string> written = Snapshot(folder / "preset");
+        ASSERT_GE(written.size(), size_t(7));
+        EXPECT_EQ(Snapshot(folder / "command"), written);
+    }
 }
 
 // The big log of the record step has exactly the lines asked for, and the
