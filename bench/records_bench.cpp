@@ -127,8 +127,23 @@ Fixtures& F()
     return *g_fixtures;
 }
 
-// Opening the window: every log read for its records, the journal read and
-// each record given its state, the table filled.
+// The window's table checked after an opening, and its counters.
+void CountOpened(benchmark::State& st, const windows::RecordsWindow& window)
+{
+    const Fixtures& f = F();
+    const review::NilRecords& records = window.Model()->Records();
+    Require(records.size() == f.contest.nils.size(), "the pass found another number of records");
+    Require(records.OpenCount() < records.size(), "the journal decided nothing");
+    Require(window.Model()->rowCount() == int(records.size()), "the table does not show every record");
+    st.counters["records"] = double(records.size());
+    st.counters["bytes/s"] = benchmark::Counter(double(f.bytes), benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["bytes a record"] =
+        double(records.BytesBeyondTexts()) / double(records.size()) + double(sizeof(std::uint32_t));
+}
+
+// Opening the window again: every log read for its records, the journal
+// read and each record given its state, the table filled, in the window
+// (and the memory) of the opening before.
 void BM_RecordsOpen(benchmark::State& st)
 {
     const Fixtures& f = F();
@@ -137,13 +152,7 @@ void BM_RecordsOpen(benchmark::State& st)
         window.ReadFolder(f.folder, f.entries);
         benchmark::DoNotOptimize(window.Model()->rowCount());
     }
-    const review::NilRecords& records = window.Model()->Records();
-    Require(records.size() == f.contest.nils.size(), "the pass found another number of records");
-    Require(records.OpenCount() < records.size(), "the journal decided nothing");
-    st.counters["records"] = double(records.size());
-    st.counters["bytes/s"] = benchmark::Counter(double(f.bytes), benchmark::Counter::kIsIterationInvariantRate);
-    st.counters["bytes a record"] =
-        double(records.BytesBeyondTexts()) / double(records.size()) + double(sizeof(std::uint32_t));
+    CountOpened(st, window);
 }
 BENCHMARK(BM_RecordsOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -292,6 +301,26 @@ BENCHMARK(BM_Jump)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// The first opening as the operator meets it (F2 after Start), last (the
+// C library keeps no freed memory from then on): a window made for it, its
+// memory fresh from the kernel (bench::ColdAllocator), the folder read.
+void BM_RecordsOpenCold(benchmark::State& st)
+{
+    const Fixtures& f = F();
+    bench::ColdAllocator();
+    std::unique_ptr<windows::RecordsWindow> window;
+    for (auto _ : st) {
+        st.PauseTiming();
+        window.reset();
+        window = std::make_unique<windows::RecordsWindow>();
+        st.ResumeTiming();
+        window->ReadFolder(f.folder, f.entries);
+        benchmark::DoNotOptimize(window->Model()->rowCount());
+    }
+    CountOpened(st, *window);
+}
+BENCHMARK(BM_RecordsOpenCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
 int PrintBudgets(const bench::RecordingReporter& reporter)
 {
     bench::BudgetTable table;
@@ -305,7 +334,9 @@ int PrintBudgets(const bench::RecordingReporter& reporter)
         table.AtMost(what, bench::FormatSeconds(a->seconds), bench::FormatSeconds(b->seconds), a->seconds / b->seconds,
                      budget);
     };
-    ratio("records window opens: pass over the folder and journal", "BM_RecordsOpen", "BM_RecordsOpenLimit", 1.5);
+    ratio("records window opens, cold: pass over the folder and journal", "BM_RecordsOpenCold", "BM_RecordsOpenLimit",
+          1.5);
+    ratio("records window opens again, warm", "BM_RecordsOpen", "BM_RecordsOpenLimit", 1.5);
     for (const char* filter : {"BM_RecordsFilter/0", "BM_RecordsFilter/1"}) {
         const bench::Measured* m = reporter.Find(filter);
         const std::string what = std::string("filter by a call") + (filter[17] == '1' ? ", drawn" : "");
