@@ -32,6 +32,7 @@
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -229,30 +230,61 @@ BENCHMARK(BM_RecordsFilter)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// The contest's logs (hard links to them) in a folder of their own, beside
+// a journal of its header alone.
+const std::string& FolderWithoutDecisions()
+{
+    static const std::string folder = [] {
+        const Fixtures& f = F();
+        const std::string path = f.root / "contest-undecided";
+        Require(::mkdir(path.c_str(), 0755) == 0, "the folder cannot be made");
+        for (const std::string& name : f.entries)
+            Require(::link((f.folder + "/" + name).c_str(), (path + "/" + name).c_str()) == 0,
+                    "a log cannot be linked");
+        bench::WriteSynced(review::JournalPath(path), review::JournalHeader());
+        return path;
+    }();
+    return folder;
+}
+
 // Following the journal after another instance appended one row: what is
-// read, and how long the look takes.
+// read, and how long the look takes, with the book of the folder's journal
+// of 50,000 rows (arg 0) and, beside it, with a book of a few (arg 1: the
+// same logs in a folder whose journal holds only the rows appended here):
+// a look costs the rows added, not the rows the book holds.
 void BM_JournalFollow(benchmark::State& st)
 {
     const Fixtures& f = F();
+    const bool empty = st.range(0) == 1;
+    const std::string& folder = empty ? FolderWithoutDecisions() : f.folder;
     review::NilRecords records;
-    records.Read(f.folder, f.entries);
+    records.Read(folder, f.entries);
     size_t read = 0, appended = 0, n = 0;
     for (auto _ : st) {
         st.PauseTiming();
         const review::JournalRow row = RowFor(f.contest.nils[n % f.contest.nils.size()], 4);
         ++n;
         const std::uint64_t before = records.JournalBytesRead();
-        review::AppendJournalRow(f.folder, row);
+        review::AppendJournalRow(folder, row);
         appended += review::FormatJournalRow(row).size();
         st.ResumeTiming();
         benchmark::DoNotOptimize(records.FollowJournal());
         read += size_t(records.JournalBytesRead() - before);
     }
     Require(read == appended, "following the journal read other bytes than the rows added");
+    Require(records.OpenCount() < records.size() || empty, "the journal decided nothing");
     st.counters["bytes read a look"] = double(read) / double(st.iterations());
     st.counters["bytes added a look"] = double(appended) / double(st.iterations());
 }
-BENCHMARK(BM_JournalFollow)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+// Each look follows an append flushed to disk: a fixed count of looks.
+BENCHMARK(BM_JournalFollow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // The record the jump and the step go to: the last of the folder.
 const contest::NilCase& LastRecord()
@@ -260,23 +292,37 @@ const contest::NilCase& LastRecord()
     return F().contest.nils.back();
 }
 
-// The jump to a record (arg 0) beside the walk's record step to it, from
-// the line before it (arg 1).
+// The jump to a record (arg 0) beside the walk's record step to it: Next
+// NIL_ from the record before it (arg 2), and from the line before it
+// (arg 1), where the step has no line of the log to pass over.
 void BM_Jump(benchmark::State& st)
 {
     const Fixtures& f = F();
     const contest::NilCase& nil = LastRecord();
+    Require(f.contest.nils.size() >= 2, "the contest holds one record only");
+    const contest::NilCase& before = f.contest.nils[f.contest.nils.size() - 2];
     testing_support::HeadlessView view;
     view.ShowFolder(f.folder);
-    int entry = -1;
-    for (int i = 0; i < view.fileList.Count(); ++i)
-        if (view.fileList.At(i) == nil.recordLog)
-            entry = i;
-    Require(entry >= 0, "the record's log is not in the file list");
+    const auto entryOf = [&](const std::string& log) {
+        int entry = -1;
+        for (int i = 0; i < view.fileList.Count(); ++i)
+            if (view.fileList.At(i) == log)
+                entry = i;
+        Require(entry >= 0, "the record's log is not in the file list");
+        return entry;
+    };
+    const int entry = entryOf(nil.recordLog);
+    const int entryBefore = entryOf(before.recordLog);
     review::ReviewState state;
     for (auto _ : st) {
         if (st.range(0) == 0) {
             review::ShowRecordAt(state, view.view, entry, nil.recordLine);
+        } else if (st.range(0) == 2) {
+            st.PauseTiming();
+            review::ShowRecordAt(state, view.view, entryBefore, before.recordLine);
+            Require(view.topLine.Text() == review::UpperCase(before.record), "the record before was not shown");
+            st.ResumeTiming();
+            review::FindNextNil(state, view.view);
         } else {
             st.PauseTiming();
             if (state.CheckedLog.IsOpen())
@@ -296,6 +342,7 @@ void BM_Jump(benchmark::State& st)
 BENCHMARK(BM_Jump)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
     ->Repetitions(3)
@@ -346,15 +393,18 @@ int PrintBudgets(const bench::RecordingReporter& reporter)
             table.AtMost(what, bench::FormatSeconds(m->seconds), "one frame " + bench::FormatSeconds(kFrameSeconds),
                          m->seconds / kFrameSeconds, 1.0);
     }
-    ratio("jump to a record beside the record step", "BM_Jump/0", "BM_Jump/1", 1.5);
-    if (const bench::Measured* m = reporter.Find("BM_JournalFollow")) {
+    ratio("jump to a record beside Next NIL_ from the record before", "BM_Jump/0", "BM_Jump/2", 1.0);
+    ratio("jump to a record beside the step from the line before it", "BM_Jump/0", "BM_Jump/1", 1.5);
+    if (const bench::Measured* m = reporter.Find("BM_JournalFollow/0")) {
         const double read = m->counters.at("bytes read a look");
         const double added = m->counters.at("bytes added a look");
-        table.AtMost("journal followed: bytes read for one row added (" + bench::FormatSeconds(m->seconds) + ")",
-                     bench::FormatBytes(read), bench::FormatBytes(added), read / added, 1.0);
+        table.AtMost("journal followed: bytes read for one row added", bench::FormatBytes(read),
+                     bench::FormatBytes(added), read / added, 1.0);
     } else {
         table.Missing("journal followed", "not run");
     }
+    ratio("journal followed: a look with 50,000 rows in the book beside one with a few", "BM_JournalFollow/0",
+          "BM_JournalFollow/1", 1.5);
     if (const bench::Measured* m = reporter.Find("BM_RecordsOpen")) {
         const double bytes = m->counters.at("bytes a record");
         table.AtMost("table memory a record beyond its texts", bench::FormatBytes(bytes),

@@ -506,12 +506,13 @@ JournalBook::Loaded JournalBook::Load(std::string bytes)
         return loaded;
     }
     // A row takes one line break at least. The first bytes of a book size
-    // its rows and tables at once; later ones (the rows appended since the
-    // last look) grow them by doubling, so that following a journal row by
-    // row never copies the rows it holds at each look.
+    // its rows and tables at once, with room for an eighth more rows to be
+    // appended; later ones (the rows appended since the last look) grow
+    // them by doubling, so that following a journal row by row never
+    // copies the rows it holds at each look.
     const size_t most = size_t(std::count(text.begin() + std::ptrdiff_t(at), text.end(), '\n'));
     if (rows_.empty()) {
-        rows_.reserve(most);
+        rows_.reserve(most + std::max<size_t>(most / 8, 64));
         records_.reserve(most);
         changeIndex_.reserve(most);
         changes_.reserve(most);
