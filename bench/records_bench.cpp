@@ -27,10 +27,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -313,6 +315,14 @@ void BM_Jump(benchmark::State& st)
     };
     const int entry = entryOf(nil.recordLog);
     const int entryBefore = entryOf(before.recordLog);
+    // The folder's listing of names is kept only once the folder has not
+    // changed for two seconds (platform::FolderNames); a jump comes long
+    // after the folder was written.
+    static const bool settled = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        return true;
+    }();
+    (void)settled;
     review::ReviewState state;
     for (auto _ : st) {
         if (st.range(0) == 0) {
