@@ -313,15 +313,19 @@ void NilRecords::Read(const std::string& folder, const std::vector<std::string>&
     operators_.clear();
     unreadable_.clear();
     open_ = 0;
-    ForgetJournal();
-    // The journal is read into its book on a thread of its own while the
-    // logs are read here: the two share nothing until the records are
-    // judged. Where no thread can be made, it is read after the logs.
+    // The journal is read into its book (the book of an earlier folder
+    // cleared first) on a thread of its own while the logs are read here:
+    // the two share nothing until the records are judged. Where no thread
+    // can be made, it is read after the logs.
+    const auto anew = [this] {
+        ForgetJournal();
+        return TakeJournal();
+    };
     std::future<JournalTaken> journal;
     try {
-        journal = std::async(std::launch::async, [this] { return TakeJournal(); });
+        journal = std::async(std::launch::async, anew);
     } catch (const std::system_error&) {
-        journal = std::async(std::launch::deferred, [this] { return TakeJournal(); });
+        journal = std::async(std::launch::deferred, anew);
     }
     std::vector<char> bytes;
     for (size_t e = 0; e < entries_.size(); ++e) {
