@@ -27,11 +27,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -127,8 +130,23 @@ Fixtures& F()
     return *g_fixtures;
 }
 
-// Opening the window: every log read for its records, the journal read and
-// each record given its state, the table filled.
+// The window's table checked after an opening, and its counters.
+void CountOpened(benchmark::State& st, const windows::RecordsWindow& window)
+{
+    const Fixtures& f = F();
+    const review::NilRecords& records = window.Model()->Records();
+    Require(records.size() == f.contest.nils.size(), "the pass found another number of records");
+    Require(records.OpenCount() < records.size(), "the journal decided nothing");
+    Require(window.Model()->rowCount() == int(records.size()), "the table does not show every record");
+    st.counters["records"] = double(records.size());
+    st.counters["bytes/s"] = benchmark::Counter(double(f.bytes), benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["bytes a record"] =
+        double(records.BytesBeyondTexts()) / double(records.size()) + double(sizeof(std::uint32_t));
+}
+
+// Opening the window again: every log read for its records, the journal
+// read and each record given its state, the table filled, in the window
+// (and the memory) of the opening before.
 void BM_RecordsOpen(benchmark::State& st)
 {
     const Fixtures& f = F();
@@ -137,13 +155,7 @@ void BM_RecordsOpen(benchmark::State& st)
         window.ReadFolder(f.folder, f.entries);
         benchmark::DoNotOptimize(window.Model()->rowCount());
     }
-    const review::NilRecords& records = window.Model()->Records();
-    Require(records.size() == f.contest.nils.size(), "the pass found another number of records");
-    Require(records.OpenCount() < records.size(), "the journal decided nothing");
-    st.counters["records"] = double(records.size());
-    st.counters["bytes/s"] = benchmark::Counter(double(f.bytes), benchmark::Counter::kIsIterationInvariantRate);
-    st.counters["bytes a record"] =
-        double(records.BytesBeyondTexts()) / double(records.size()) + double(sizeof(std::uint32_t));
+    CountOpened(st, window);
 }
 BENCHMARK(BM_RecordsOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -220,30 +232,61 @@ BENCHMARK(BM_RecordsFilter)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// The contest's logs (hard links to them) in a folder of their own, beside
+// a journal of its header alone.
+const std::string& FolderWithoutDecisions()
+{
+    static const std::string folder = [] {
+        const Fixtures& f = F();
+        const std::string path = f.root / "contest-undecided";
+        Require(::mkdir(path.c_str(), 0755) == 0, "the folder cannot be made");
+        for (const std::string& name : f.entries)
+            Require(::link((f.folder + "/" + name).c_str(), (path + "/" + name).c_str()) == 0,
+                    "a log cannot be linked");
+        bench::WriteSynced(review::JournalPath(path), review::JournalHeader());
+        return path;
+    }();
+    return folder;
+}
+
 // Following the journal after another instance appended one row: what is
-// read, and how long the look takes.
+// read, and how long the look takes, with the book of the folder's journal
+// of 50,000 rows (arg 0) and, beside it, with a book of a few (arg 1: the
+// same logs in a folder whose journal holds only the rows appended here):
+// a look costs the rows added, not the rows the book holds.
 void BM_JournalFollow(benchmark::State& st)
 {
     const Fixtures& f = F();
+    const bool empty = st.range(0) == 1;
+    const std::string& folder = empty ? FolderWithoutDecisions() : f.folder;
     review::NilRecords records;
-    records.Read(f.folder, f.entries);
+    records.Read(folder, f.entries);
     size_t read = 0, appended = 0, n = 0;
     for (auto _ : st) {
         st.PauseTiming();
         const review::JournalRow row = RowFor(f.contest.nils[n % f.contest.nils.size()], 4);
         ++n;
         const std::uint64_t before = records.JournalBytesRead();
-        review::AppendJournalRow(f.folder, row);
+        review::AppendJournalRow(folder, row);
         appended += review::FormatJournalRow(row).size();
         st.ResumeTiming();
         benchmark::DoNotOptimize(records.FollowJournal());
         read += size_t(records.JournalBytesRead() - before);
     }
     Require(read == appended, "following the journal read other bytes than the rows added");
+    Require(records.OpenCount() < records.size() || empty, "the journal decided nothing");
     st.counters["bytes read a look"] = double(read) / double(st.iterations());
     st.counters["bytes added a look"] = double(appended) / double(st.iterations());
 }
-BENCHMARK(BM_JournalFollow)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+// Each look follows an append flushed to disk: a fixed count of looks.
+BENCHMARK(BM_JournalFollow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // The record the jump and the step go to: the last of the folder.
 const contest::NilCase& LastRecord()
@@ -251,23 +294,45 @@ const contest::NilCase& LastRecord()
     return F().contest.nils.back();
 }
 
-// The jump to a record (arg 0) beside the walk's record step to it, from
-// the line before it (arg 1).
+// The jump to a record (arg 0) beside the walk's record step to it: Next
+// NIL_ from the record before it (arg 2), and from the line before it
+// (arg 1), where the step has no line of the log to pass over.
 void BM_Jump(benchmark::State& st)
 {
     const Fixtures& f = F();
     const contest::NilCase& nil = LastRecord();
+    Require(f.contest.nils.size() >= 2, "the contest holds one record only");
+    const contest::NilCase& before = f.contest.nils[f.contest.nils.size() - 2];
     testing_support::HeadlessView view;
     view.ShowFolder(f.folder);
-    int entry = -1;
-    for (int i = 0; i < view.fileList.Count(); ++i)
-        if (view.fileList.At(i) == nil.recordLog)
-            entry = i;
-    Require(entry >= 0, "the record's log is not in the file list");
+    const auto entryOf = [&](const std::string& log) {
+        int entry = -1;
+        for (int i = 0; i < view.fileList.Count(); ++i)
+            if (view.fileList.At(i) == log)
+                entry = i;
+        Require(entry >= 0, "the record's log is not in the file list");
+        return entry;
+    };
+    const int entry = entryOf(nil.recordLog);
+    const int entryBefore = entryOf(before.recordLog);
+    // The folder's listing of names is kept only once the folder has not
+    // changed for two seconds (platform::FolderNames); a jump comes long
+    // after the folder was written.
+    static const bool settled = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        return true;
+    }();
+    (void)settled;
     review::ReviewState state;
     for (auto _ : st) {
         if (st.range(0) == 0) {
             review::ShowRecordAt(state, view.view, entry, nil.recordLine);
+        } else if (st.range(0) == 2) {
+            st.PauseTiming();
+            review::ShowRecordAt(state, view.view, entryBefore, before.recordLine);
+            Require(view.topLine.Text() == review::UpperCase(before.record), "the record before was not shown");
+            st.ResumeTiming();
+            review::FindNextNil(state, view.view);
         } else {
             st.PauseTiming();
             if (state.CheckedLog.IsOpen())
@@ -287,10 +352,31 @@ void BM_Jump(benchmark::State& st)
 BENCHMARK(BM_Jump)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+// The first opening as the operator meets it (F2 after Start), last (the
+// C library keeps no freed memory from then on): a window made for it, its
+// memory fresh from the kernel (bench::ColdAllocator), the folder read.
+void BM_RecordsOpenCold(benchmark::State& st)
+{
+    const Fixtures& f = F();
+    bench::ColdAllocator();
+    std::unique_ptr<windows::RecordsWindow> window;
+    for (auto _ : st) {
+        st.PauseTiming();
+        window.reset();
+        window = std::make_unique<windows::RecordsWindow>();
+        st.ResumeTiming();
+        window->ReadFolder(f.folder, f.entries);
+        benchmark::DoNotOptimize(window->Model()->rowCount());
+    }
+    CountOpened(st, *window);
+}
+BENCHMARK(BM_RecordsOpenCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 int PrintBudgets(const bench::RecordingReporter& reporter)
 {
@@ -305,7 +391,9 @@ int PrintBudgets(const bench::RecordingReporter& reporter)
         table.AtMost(what, bench::FormatSeconds(a->seconds), bench::FormatSeconds(b->seconds), a->seconds / b->seconds,
                      budget);
     };
-    ratio("records window opens: pass over the folder and journal", "BM_RecordsOpen", "BM_RecordsOpenLimit", 1.5);
+    ratio("records window opens, cold: pass over the folder and journal", "BM_RecordsOpenCold", "BM_RecordsOpenLimit",
+          1.5);
+    ratio("records window opens again, warm", "BM_RecordsOpen", "BM_RecordsOpenLimit", 1.5);
     for (const char* filter : {"BM_RecordsFilter/0", "BM_RecordsFilter/1"}) {
         const bench::Measured* m = reporter.Find(filter);
         const std::string what = std::string("filter by a call") + (filter[17] == '1' ? ", drawn" : "");
@@ -315,15 +403,18 @@ int PrintBudgets(const bench::RecordingReporter& reporter)
             table.AtMost(what, bench::FormatSeconds(m->seconds), "one frame " + bench::FormatSeconds(kFrameSeconds),
                          m->seconds / kFrameSeconds, 1.0);
     }
-    ratio("jump to a record beside the record step", "BM_Jump/0", "BM_Jump/1", 1.5);
-    if (const bench::Measured* m = reporter.Find("BM_JournalFollow")) {
+    ratio("jump to a record beside Next NIL_ from the record before", "BM_Jump/0", "BM_Jump/2", 1.0);
+    ratio("jump to a record beside the step from the line before it", "BM_Jump/0", "BM_Jump/1", 1.5);
+    if (const bench::Measured* m = reporter.Find("BM_JournalFollow/0")) {
         const double read = m->counters.at("bytes read a look");
         const double added = m->counters.at("bytes added a look");
-        table.AtMost("journal followed: bytes read for one row added (" + bench::FormatSeconds(m->seconds) + ")",
-                     bench::FormatBytes(read), bench::FormatBytes(added), read / added, 1.0);
+        table.AtMost("journal followed: bytes read for one row added", bench::FormatBytes(read),
+                     bench::FormatBytes(added), read / added, 1.0);
     } else {
         table.Missing("journal followed", "not run");
     }
+    ratio("journal followed: a look with 50,000 rows in the book beside one with a few", "BM_JournalFollow/0",
+          "BM_JournalFollow/1", 1.5);
     if (const bench::Measured* m = reporter.Find("BM_RecordsOpen")) {
         const double bytes = m->counters.at("bytes a record");
         table.AtMost("table memory a record beyond its texts", bench::FormatBytes(bytes),

@@ -505,8 +505,20 @@ JournalBook::Loaded JournalBook::Load(std::string bytes)
         files_.pop_back();
         return loaded;
     }
-    // Rows are some hundreds of bytes long.
-    rows_.reserve(rows_.size() + text.size() / 256);
+    // A row takes one line break at least. The first bytes of a book size
+    // its rows and tables at once, with room for an eighth more rows to be
+    // appended; later ones (the rows appended since the last look) grow
+    // them by doubling, so that following a journal row by row never
+    // copies the rows it holds at each look.
+    const size_t most = size_t(std::count(text.begin() + std::ptrdiff_t(at), text.end(), '\n'));
+    if (rows_.empty()) {
+        rows_.reserve(most + std::max<size_t>(most / 8, 64));
+        records_.reserve(most);
+        changeIndex_.reserve(most);
+        changes_.reserve(most);
+    } else if (rows_.size() + most > rows_.capacity()) {
+        rows_.reserve(std::max(rows_.size() + most, rows_.capacity() * 2));
+    }
     for (;;) {
         const size_t begins = line;
         if (!NextRecord(text, at, line, record, damaged))
@@ -671,6 +683,29 @@ std::optional<Decision> JournalBook::Find(std::string_view log, size_t line, std
     if (it == records_.end())
         return std::nullopt;
     return DecisionOf(it->second);
+}
+
+JournalBook::Verdict JournalBook::VerdictOn(std::string_view log, size_t line, std::string_view record) const
+{
+    Verdict verdict;
+    const auto it = records_.find(RecordKey{log, line, record});
+    if (it == records_.end())
+        return verdict;
+    const RecordState& state = it->second;
+    if (!state.live.empty()) {
+        const Row& row = rows_[state.live.back()];
+        verdict.decided = verdict.changed = true;
+        verdict.code = row.fields[kCode];
+        verdict.by = row.fields[kOperator];
+        return verdict;
+    }
+    if (state.passedRow == kNone)
+        return verdict;
+    const Row& row = rows_[state.passedRow];
+    verdict.decided = true;
+    verdict.leftNil = row.fields[kEvent] == kEventLeftNil;
+    verdict.by = row.fields[kOperator];
+    return verdict;
 }
 
 std::optional<Viewer> JournalBook::ShownElsewhere(std::string_view log, size_t line, std::string_view record,

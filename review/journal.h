@@ -217,6 +217,17 @@ public:
     // SetNamesIgnoreCase says), its line and its text must all agree. None
     // while it is open.
     std::optional<Decision> Find(std::string_view log, size_t line, std::string_view record) const;
+    // What Find tells of a record without copying its texts: decided or
+    // not, how, and the code and operator as views into the book (valid
+    // while it holds its rows), for a look at every record of a folder.
+    struct Verdict {
+        bool decided = false;
+        bool changed = false;
+        bool leftNil = false;
+        std::string_view code; // for a Change
+        std::string_view by;
+    };
+    Verdict VerdictOn(std::string_view log, size_t line, std::string_view record) const;
     // The rows of `correspondent` (file name, compared as the log's) that
     // the record's live Changes re-marked, from 1.
     std::vector<size_t> ChangedLines(std::string_view log, size_t line, std::string_view record,

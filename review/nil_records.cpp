@@ -13,6 +13,8 @@
 #include <array>
 #include <bit>
 #include <exception>
+#include <future>
+#include <system_error>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -311,6 +313,20 @@ void NilRecords::Read(const std::string& folder, const std::vector<std::string>&
     operators_.clear();
     unreadable_.clear();
     open_ = 0;
+    // The journal is read into its book (the book of an earlier folder
+    // cleared first) on a thread of its own while the logs are read here:
+    // the two share nothing until the records are judged. Where no thread
+    // can be made, it is read after the logs.
+    const auto anew = [this] {
+        ForgetJournal();
+        return TakeJournal();
+    };
+    std::future<JournalTaken> journal;
+    try {
+        journal = std::async(std::launch::async, anew);
+    } catch (const std::system_error&) {
+        journal = std::async(std::launch::deferred, anew);
+    }
     std::vector<char> bytes;
     for (size_t e = 0; e < entries_.size(); ++e) {
         if (!NamesLog(entries_[e]))
@@ -325,7 +341,7 @@ void NilRecords::Read(const std::string& folder, const std::vector<std::string>&
     records_.shrink_to_fit();
     texts_.shrink_to_fit();
     open_ = records_.size();
-    LoadJournal();
+    JudgeTaken(journal.get());
 }
 
 void NilRecords::ReadLog(const std::string& path, std::uint32_t entry, std::vector<char>& buffer)
@@ -458,30 +474,31 @@ size_t NilRecords::Find(std::string_view log, size_t line) const
     return kNone;
 }
 
-size_t NilRecords::IndexIn(std::vector<std::string>& names, const std::string& name, size_t most)
+size_t NilRecords::IndexIn(std::vector<std::string>& names, std::string_view name, size_t most)
 {
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i] == name)
             return i;
     if (names.size() >= most)
         return most; // past the table: the name is looked up in the book
-    names.push_back(name);
+    names.emplace_back(name);
     return names.size() - 1;
 }
 
 bool NilRecords::Judge(size_t i)
 {
     Record& r = records_[i];
-    const std::optional<Decision> decision = book_.Find(Log(i), Line(i), Text(i));
-    const RecordState state = !decision           ? RecordState::Open
-                              : decision->changed ? RecordState::Changed
-                              : decision->leftNil ? RecordState::LeftNil
-                                                  : RecordState::Passed;
+    // The verdict alone: no text of the decision is copied.
+    const JournalBook::Verdict decision = book_.VerdictOn(Log(i), Line(i), Text(i));
+    const RecordState state = !decision.decided  ? RecordState::Open
+                              : decision.changed ? RecordState::Changed
+                              : decision.leftNil ? RecordState::LeftNil
+                                                 : RecordState::Passed;
     std::uint8_t code = 0;
     std::uint16_t by = 0;
-    if (decision) {
-        code = std::uint8_t(decision->changed ? IndexIn(codes_, decision->code, 0xFF) : 0);
-        by = std::uint16_t(IndexIn(operators_, decision->by, 0xFFFF));
+    if (decision.decided) {
+        code = std::uint8_t(decision.changed ? IndexIn(codes_, decision.code, 0xFF) : 0);
+        by = std::uint16_t(IndexIn(operators_, decision.by, 0xFFFF));
     }
     if (state == RecordState(r.state) && code == r.code && by == r.by)
         return false;
@@ -495,34 +512,40 @@ bool NilRecords::Judge(size_t i)
     return true;
 }
 
-void NilRecords::LoadJournal()
+void NilRecords::ForgetJournal()
 {
     book_.Clear();
     journalRead_ = 0;
     lastShown_.clear();
     journalOurs_ = true;
     journalProblem_.clear();
-    FollowJournal();
 }
 
 std::vector<size_t> NilRecords::FollowJournal()
 {
-    std::vector<size_t> changed;
+    return JudgeTaken(TakeJournal());
+}
+
+NilRecords::JournalTaken NilRecords::TakeJournal()
+{
+    JournalTaken nothing;
+    JournalTaken all;
+    all.what = JournalTaken::kAll;
     if (!journalOurs_ || folder_.empty())
-        return changed;
+        return nothing;
     const std::string path = JournalPath(folder_);
     platform::FileTail tail;
     try {
         if (!platform::FileExists(path)) {
             if (journalRead_ == 0)
-                return changed;
+                return nothing;
             tail.size = 0; // gone: as a journal replaced by an empty one
         } else {
             tail = platform::ReadFileTail(path, journalRead_);
         }
     } catch (const std::exception& error) {
         journalProblem_ = error.what();
-        return changed;
+        return nothing;
     }
     journalProblem_.clear();
     bool again = false;
@@ -556,13 +579,8 @@ std::vector<size_t> NilRecords::FollowJournal()
         if (!quoted && bytes[cr + 1] == '\n')
             whole = cr;
     }
-    if (whole == std::string::npos) {
-        if (again)
-            for (size_t i = 0; i < records_.size(); ++i)
-                if (Judge(i))
-                    changed.push_back(i);
-        return changed;
-    }
+    if (whole == std::string::npos)
+        return again ? all : nothing;
     tail.bytes.resize(whole + 2);
     const size_t taken = tail.bytes.size();
     const size_t rowsBefore = book_.RowCount();
@@ -571,17 +589,30 @@ std::vector<size_t> NilRecords::FollowJournal()
     if (!loaded.ours) {
         journalOurs_ = false;
         journalProblem_ = JournalPath(folder_) + " is not a journal of this program";
-        return changed;
+        return nothing;
     }
     journalRead_ += taken;
-    if (first) {
+    if (first)
+        return all;
+    JournalTaken rows;
+    rows.what = JournalTaken::kRowsFrom;
+    rows.rowsBefore = rowsBefore;
+    return rows;
+}
+
+std::vector<size_t> NilRecords::JudgeTaken(const JournalTaken& taken)
+{
+    std::vector<size_t> changed;
+    if (taken.what == JournalTaken::kNothing)
+        return changed;
+    if (taken.what == JournalTaken::kAll) {
         // Every record once, by the book's lookup.
         for (size_t i = 0; i < records_.size(); ++i)
             if (Judge(i))
                 changed.push_back(i);
         return changed;
     }
-    for (size_t row = rowsBefore; row < book_.RowCount(); ++row) {
+    for (size_t row = taken.rowsBefore; row < book_.RowCount(); ++row) {
         const JournalRow r = book_.RowAt(row);
         const size_t i = Find(r.log, r.line);
         // A record decided again by the same operator with the same code is

@@ -119,8 +119,20 @@ private:
     std::string_view Field(size_t i, FieldIndex field) const;
     // Sets the record's state from the book; true when it changed.
     bool Judge(size_t i);
-    static size_t IndexIn(std::vector<std::string>& names, const std::string& name, size_t most);
-    void LoadJournal();
+    static size_t IndexIn(std::vector<std::string>& names, std::string_view name, size_t most);
+    // What a look at the journal took into the book: nothing new, a book
+    // read anew (every record to be judged again), or rows appended from
+    // `rowsBefore` on.
+    struct JournalTaken {
+        enum What { kNothing, kAll, kRowsFrom } what = kNothing;
+        size_t rowsBefore = 0;
+    };
+    void ForgetJournal();
+    // Reads the journal's rows added since the last look into the book.
+    // Touches the book and what is kept of the journal, never the records.
+    JournalTaken TakeJournal();
+    // Judges the records that what was taken may have changed; gives them.
+    std::vector<size_t> JudgeTaken(const JournalTaken& taken);
 
     std::string folder_;
     std::vector<std::string> entries_;

@@ -36,20 +36,27 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name)
 // Of the names found in `folder` for one file (in the order they are taken),
 // an ordinary file, or a link to one in the same folder or below, before any
 // other entry that is not a folder.
+// True when `path` is an ordinary file, or a link to one in its folder or
+// below.
+bool IsOrdinaryFileBeneath(const std::string& path)
+{
+    try {
+        const posix::Place place = posix::FindBeneath({}, path, true);
+        struct stat st {};
+        return ::fstatat(place.folder.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISREG(st.st_mode);
+    } catch (const IoError&) {
+        // A link out of the folder or one that cannot be followed.
+        return false;
+    }
+}
+
 std::optional<std::string> FirstFileOf(const std::string& folder, const std::vector<std::string>& names, bool joined)
 {
     auto pathOf = [&](const std::string& entry) { return joined ? JoinPath(folder, entry) : entry; };
-    for (const std::string& entry : names) {
-        try {
-            const posix::Place place = posix::FindBeneath({}, pathOf(entry), true);
-            struct stat st {};
-            if (::fstatat(place.folder.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(st.st_mode))
-                return pathOf(entry);
-        } catch (const IoError&) {
-            // A link out of the folder or one that cannot be followed.
-        }
-    }
+    for (const std::string& entry : names)
+        if (IsOrdinaryFileBeneath(pathOf(entry)))
+            return pathOf(entry);
     for (const std::string& entry : names) {
         struct stat st {};
         if (::stat(pathOf(entry).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
@@ -144,9 +151,16 @@ std::optional<std::string> FindFile(std::string_view path)
     const std::string resolved = ResolvePath(path);
     const std::string folder = FolderOf(resolved);
     const std::string_view name = NameOf(resolved);
+    const bool joined = resolved.find('/') != std::string::npos;
     std::vector<std::string> names;
-    if (Exists(resolved))
+    if (Exists(resolved)) {
+        // The name as written is taken first when it is an ordinary file:
+        // the folder's other names need not be read then.
+        const std::string asWritten = joined ? JoinPath(folder, name) : std::string(name);
+        if (IsOrdinaryFileBeneath(asWritten))
+            return asWritten;
         names.emplace_back(name);
+    }
     {
         std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
         std::vector<std::string> others;
@@ -158,7 +172,7 @@ std::optional<std::string> FindFile(std::string_view path)
         std::sort(others.begin(), others.end());
         names.insert(names.end(), others.begin(), others.end());
     }
-    return FirstFileOf(folder, names, resolved.find('/') != std::string::npos);
+    return FirstFileOf(folder, names, joined);
 }
 
 std::vector<std::string> ListFiles(std::string_view folder)

@@ -4,6 +4,7 @@
 
 #include "review/nil_records.h"
 
+#include "platform/file_snapshot.h"
 #include "platform/file_system.h"
 #include "review/call_find.h"
 #include "review/journal.h"
@@ -331,6 +332,45 @@ TEST_F(NilRecordsJournalTest, StatesFromTheJournal)
     EXPECT_EQ(records.StateText(1), "passed by ada on 2024-08-05 19:02 UTC");
     EXPECT_EQ(records.StateText(2), "open");
     EXPECT_EQ(records.OpenCount(), 2u);
+}
+
+// One table read again for another folder and back: each reading judges
+// the records by its own folder's journal alone (the book of the reading
+// before is cleared while the logs are read), and a look after it reads
+// only what that journal gained since.
+TEST_F(NilRecordsJournalTest, ReadingAnotherFolderForgetsTheJournalOfTheFirst)
+{
+    Append(RowFor(review::kEventChange, 0, "done", "1"));
+    Append(RowFor(review::kEventPassed, 1));
+    testing_support::TempFolder other;
+    other.Write("q1aa.cbr", Header("Q1AA") + CrLf(lines));
+    review::AppendJournalRow(other.path(), RowFor(review::kEventPassed, 3));
+    const std::vector<std::string> names = view.fileList.names;
+    NilRecords records;
+    for (int round = 0; round < 3; ++round) {
+        records.Read(folder.path(), names);
+        ASSERT_EQ(records.size(), 4u);
+        EXPECT_EQ(records.State(0), RecordState::Changed) << round;
+        EXPECT_EQ(records.State(1), RecordState::Passed) << round;
+        EXPECT_EQ(records.State(3), RecordState::Open) << round;
+        EXPECT_EQ(records.OpenCount(), 2u) << round;
+        EXPECT_EQ(records.JournalBytesRead(), platform::ReadFileBytes(review::JournalPath(folder.path())).size());
+
+        records.Read(other.path(), names);
+        ASSERT_EQ(records.size(), 4u);
+        EXPECT_EQ(records.State(0), RecordState::Open) << round;
+        EXPECT_EQ(records.State(1), RecordState::Open) << round;
+        EXPECT_EQ(records.State(2), round == 0 ? RecordState::Open : RecordState::Passed) << round;
+        EXPECT_EQ(records.State(3), RecordState::Passed) << round;
+        EXPECT_EQ(records.OpenCount(), round == 0 ? 3u : 2u) << round;
+        const std::uint64_t before = records.JournalBytesRead();
+        review::AppendJournalRow(other.path(), RowFor(review::kEventPassed, 2));
+        const review::JournalRow added = RowFor(review::kEventPassed, 2);
+        EXPECT_EQ(records.FollowJournal(), std::vector<size_t>{2}) << round;
+        EXPECT_EQ(records.JournalBytesRead() - before, review::FormatJournalRow(added).size());
+        EXPECT_EQ(records.OpenCount(), 2u) << round;
+        EXPECT_TRUE(records.JournalProblem().empty());
+    }
 }
 
 // A kept NIL and the notes in the state, and the record another process
