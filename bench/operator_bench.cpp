@@ -171,6 +171,9 @@ struct ContestFolder {
 ContestFolder MakeContestFolder(const std::string& folder)
 {
     const std::string stamp = folder + "/../contest-stamp.txt";
+    // The journal as written: the presses of a run add the rows of the
+    // records they show, so each run starts again from this copy.
+    const std::string pristine = folder + "/../contest-journal.txt";
     std::ifstream in(stamp);
     ContestFolder c;
     c.folder = folder;
@@ -178,7 +181,7 @@ ContestFolder MakeContestFolder(const std::string& folder)
     size_t logCount = 0;
     if (!(in >> c.records >> logCount >> stopLog && std::getline(in >> std::ws, c.firstRecord)
           && std::getline(in, c.openRecord) && std::getline(in, c.openCorrespondent))
-        || logCount != size_t(kContestLogs)) {
+        || logCount != size_t(kContestLogs) || !std::filesystem::exists(pristine)) {
         std::cout << "  writing the contest folder (once, kept in the build folder)..." << std::endl;
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
@@ -204,6 +207,7 @@ ContestFolder MakeContestFolder(const std::string& folder)
             journal += review::FormatJournalRow(row);
         }
         bench::WriteSynced(review::JournalPath(folder), journal);
+        bench::WriteSynced(pristine, journal);
         const contest::NilCase& open = generated.nils[kContestSettled];
         std::ofstream out(stamp, std::ios::trunc);
         out << generated.nils.size() << " " << generated.logFiles.size() << " " << open.recordLog << "\n"
@@ -213,6 +217,7 @@ ContestFolder MakeContestFolder(const std::string& folder)
         Require(bool(out.flush()), "cannot write the contest folder's stamp");
         return MakeContestFolder(folder);
     }
+    std::filesystem::copy_file(pristine, review::JournalPath(folder), std::filesystem::copy_options::overwrite_existing);
     const std::vector<std::string> names = platform::ListFiles(folder);
     bool before = true;
     for (const std::string& name : names) {
@@ -428,9 +433,12 @@ BENCHMARK(BM_ContestResume)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 void BM_ContestReport(benchmark::State& st)
 {
     const ContestFolder& c = *g_fixtures->contest;
+    // The journal holds the rows of the records shown by the presses before.
+    std::vector<char> buffer(platform::TextFileReader::kDefaultBufferSize);
+    const size_t lines = bench::CountLineEnds(c.logs, buffer);
     double plain = 0;
     for (auto _ : st) {
-        plain += PlainRead(c.logs, c.allLines);
+        plain += PlainRead(c.logs, lines);
         const double begun = ThreadSeconds();
         const review::ReviewReport report = review::MakeReviewReport(c.folder);
         st.SetIterationTime(ThreadSeconds() - begun);
