@@ -171,6 +171,9 @@ struct ContestFolder {
 ContestFolder MakeContestFolder(const std::string& folder)
 {
     const std::string stamp = folder + "/../contest-stamp.txt";
+    // The journal as written: the presses of a run add the rows of the
+    // records they show, so each run starts again from this copy.
+    const std::string pristine = folder + "/../contest-journal.txt";
     std::ifstream in(stamp);
     ContestFolder c;
     c.folder = folder;
@@ -178,7 +181,7 @@ ContestFolder MakeContestFolder(const std::string& folder)
     size_t logCount = 0;
     if (!(in >> c.records >> logCount >> stopLog && std::getline(in >> std::ws, c.firstRecord)
           && std::getline(in, c.openRecord) && std::getline(in, c.openCorrespondent))
-        || logCount != size_t(kContestLogs)) {
+        || logCount != size_t(kContestLogs) || !std::filesystem::exists(pristine)) {
         std::cout << "  writing the contest folder (once, kept in the build folder)..." << std::endl;
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
@@ -204,6 +207,7 @@ ContestFolder MakeContestFolder(const std::string& folder)
             journal += review::FormatJournalRow(row);
         }
         bench::WriteSynced(review::JournalPath(folder), journal);
+        bench::WriteSynced(pristine, journal);
         const contest::NilCase& open = generated.nils[kContestSettled];
         std::ofstream out(stamp, std::ios::trunc);
         out << generated.nils.size() << " " << generated.logFiles.size() << " " << open.recordLog << "\n"
@@ -213,6 +217,7 @@ ContestFolder MakeContestFolder(const std::string& folder)
         Require(bool(out.flush()), "cannot write the contest folder's stamp");
         return MakeContestFolder(folder);
     }
+    std::filesystem::copy_file(pristine, review::JournalPath(folder), std::filesystem::copy_options::overwrite_existing);
     const std::vector<std::string> names = platform::ListFiles(folder);
     bool before = true;
     for (const std::string& name : names) {
@@ -315,50 +320,76 @@ double PlainRead(const std::vector<std::string>& paths, size_t expectLines)
 // start of a review) opens the first log, finds no record in it and stops
 // at the second; the top line is then given the record settled before, so
 // the press walks on over every other log to the record in the last one.
+// The press from the second log to the record, as the walk figures time it.
+double WalkPressOnce(MainWindow& window, const WalkFolder& walk)
+{
+    review::ReviewState& state = window.Form().State();
+    window.Form().Surfaces().topLine->Clear();
+    window.Form().ClickStart();
+    Require(state.FileIndex == 2 && state.CheckedLog.IsOpen(), "Start did not stop at the second log");
+    window.ShowEarlierRecord();
+    QCoreApplication::processEvents();
+    const double seconds = window.PressNextNil();
+    Require(state.ShownLog == walk.correspondentLog, "the walk did not show the record's correspondent");
+    Require(window.Form().Surfaces().progress->Position() == kWalkLogs - 1, "the progress bar is not at the last log");
+    return seconds;
+}
+
+// The first record a window shows on a folder learns the folder's clocks
+// for its marks (every log read, once a review): that press is made before
+// the timed ones and printed on its own (counter "first"), so that the
+// figure is the walk's, whatever the number of iterations.
 void BM_WalkPress(benchmark::State& st)
 {
     const WalkFolder& walk = g_fixtures->walk;
     MainWindow window(walk.folder);
-    review::ReviewState& state = window.Form().State();
+    const double first = WalkPressOnce(window, walk);
     double plain = 0;
     for (auto _ : st) {
-        window.Form().Surfaces().topLine->Clear();
-        window.Form().ClickStart();
-        Require(state.FileIndex == 2 && state.CheckedLog.IsOpen(), "Start did not stop at the second log");
-        window.ShowEarlierRecord();
-        QCoreApplication::processEvents();
         plain += PlainRead(walk.readByPress, walk.lines);
-        st.SetIterationTime(window.PressNextNil());
-        Require(state.ShownLog == walk.correspondentLog, "the walk did not show the record's correspondent");
-        Require(window.Form().Surfaces().progress->Position() == kWalkLogs - 1,
-                "the progress bar is not at the last log");
+        st.SetIterationTime(WalkPressOnce(window, walk));
     }
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
     st.counters["bytes"] = double(walk.bytes);
+    st.counters["first"] = first;
 }
 BENCHMARK(BM_WalkPress)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // (h) The record step: Next NIL_ from just before the record.
+// The press from just before the record, the correspondent's log written
+// anew first when `renew` (a log never shown).
+double RecordPressOnce(MainWindow& window, const bench::RecordFolder& f, bool renew)
+{
+    review::ReviewState& state = window.Form().State();
+    if (state.CheckedLog.IsOpen())
+        state.CheckedLog.Close();
+    state.CheckedLog.Open(f.recordLog);
+    state.FileIndex = window.Folder().fileList.Count();
+    window.ShowEarlierRecord();
+    QCoreApplication::processEvents();
+    if (renew)
+        bench::RenewFile(f.correspondentLog);
+    const double seconds = window.PressNextNil();
+    Require(window.List().Count() == int(f.correspondentLines) && window.List().SelectedIndex() == f.selected,
+            "the press selected another line");
+    return seconds;
+}
+
+// As for the walk, the first press (which learns the folder's clocks) is
+// made before the timed ones and printed as counter "first".
 void BM_RecordPress(benchmark::State& st)
 {
     const bench::RecordFolder& f = g_fixtures->records.at(size_t(st.range(0)));
     MainWindow window(f.folder);
-    review::ReviewState& state = window.Form().State();
-    state.SourceDir = f.folder;
+    window.Form().State().SourceDir = f.folder;
+    const double first = RecordPressOnce(window, f, false);
     double plain = 0;
     for (auto _ : st) {
-        if (state.CheckedLog.IsOpen())
-            state.CheckedLog.Close();
-        state.CheckedLog.Open(f.recordLog);
-        state.FileIndex = window.Folder().fileList.Count();
-        window.ShowEarlierRecord();
-        QCoreApplication::processEvents();
         plain += PlainRead({f.correspondentLog}, f.correspondentLines);
-        st.SetIterationTime(window.PressNextNil());
-        Require(window.List().Count() == int(f.correspondentLines) && window.List().SelectedIndex() == f.selected,
-                "the press selected another line");
+        st.SetIterationTime(RecordPressOnce(window, f, false));
     }
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+    st.counters["first"] = first;
 }
 BENCHMARK(BM_RecordPress)->Arg(int(kRecordLines[0]))->Arg(int(kRecordLines[1]))->Unit(benchmark::kMicrosecond)
     ->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
@@ -402,9 +433,12 @@ BENCHMARK(BM_ContestResume)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 void BM_ContestReport(benchmark::State& st)
 {
     const ContestFolder& c = *g_fixtures->contest;
+    // The journal holds the rows of the records shown by the presses before.
+    std::vector<char> buffer(platform::TextFileReader::kDefaultBufferSize);
+    const size_t lines = bench::CountLineEnds(c.logs, buffer);
     double plain = 0;
     for (auto _ : st) {
-        plain += PlainRead(c.logs, c.allLines);
+        plain += PlainRead(c.logs, lines);
         const double begun = ThreadSeconds();
         const review::ReviewReport report = review::MakeReviewReport(c.folder);
         st.SetIterationTime(ThreadSeconds() - begun);
@@ -423,21 +457,18 @@ void BM_WalkPressCold(benchmark::State& st)
     const WalkFolder& walk = g_fixtures->walk;
     bench::ColdAllocator();
     MainWindow window(walk.folder);
-    review::ReviewState& state = window.Form().State();
+    for (const std::string& log : walk.logs)
+        bench::RenewFile(log);
+    const double first = WalkPressOnce(window, walk);
     double plain = 0;
     for (auto _ : st) {
         for (const std::string& log : walk.logs)
             bench::RenewFile(log);
-        window.Form().Surfaces().topLine->Clear();
-        window.Form().ClickStart();
-        Require(state.FileIndex == 2 && state.CheckedLog.IsOpen(), "Start did not stop at the second log");
-        window.ShowEarlierRecord();
-        QCoreApplication::processEvents();
         plain += PlainRead(walk.readByPress, walk.lines);
-        st.SetIterationTime(window.PressNextNil());
-        Require(state.ShownLog == walk.correspondentLog, "the walk did not show the record's correspondent");
+        st.SetIterationTime(WalkPressOnce(window, walk));
     }
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+    st.counters["first"] = first;
 }
 BENCHMARK(BM_WalkPressCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -449,23 +480,15 @@ void BM_RecordPressCold(benchmark::State& st)
     const bench::RecordFolder& f = g_fixtures->records.at(size_t(st.range(0)));
     bench::ColdAllocator();
     MainWindow window(f.folder);
-    review::ReviewState& state = window.Form().State();
-    state.SourceDir = f.folder;
+    window.Form().State().SourceDir = f.folder;
+    const double first = RecordPressOnce(window, f, true);
     double plain = 0;
     for (auto _ : st) {
-        if (state.CheckedLog.IsOpen())
-            state.CheckedLog.Close();
-        state.CheckedLog.Open(f.recordLog);
-        state.FileIndex = window.Folder().fileList.Count();
-        window.ShowEarlierRecord();
-        QCoreApplication::processEvents();
         plain += PlainRead({f.correspondentLog}, f.correspondentLines);
-        bench::RenewFile(f.correspondentLog);
-        st.SetIterationTime(window.PressNextNil());
-        Require(window.List().Count() == int(f.correspondentLines) && window.List().SelectedIndex() == f.selected,
-                "the press selected another line");
+        st.SetIterationTime(RecordPressOnce(window, f, true));
     }
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+    st.counters["first"] = first;
 }
 BENCHMARK(BM_RecordPressCold)->Arg(int(kRecordLines[0]))->Arg(int(kRecordLines[1]))->Unit(benchmark::kMicrosecond)
     ->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
@@ -555,6 +578,11 @@ int main(int argc, char** argv)
             else
                 table.Missing("(i) memory, 1 GiB log", "QUELLNOR_BENCH_NO_BIG_LOG is set");
             const int misses = table.Print(std::cout);
+            for (const char* name : {"BM_WalkPress", "BM_WalkPressCold", "BM_RecordPress/20000", "BM_RecordPress/200000",
+                                     "BM_RecordPressCold/20000", "BM_RecordPressCold/200000"})
+                if (const bench::Measured* m = reporter.Find(name); m && m->counters.count("first"))
+                    std::cout << name << ": the window's first press, which learns the folder's clocks: "
+                              << bench::FormatSeconds(m->counters.at("first")) << " CPU\n";
             if (const bench::Measured* m = reporter.Find("BM_ContestResume"); m && m->counters.count("start"))
                 std::cout << "(j) Start on the contest, to its first record: "
                           << bench::FormatSeconds(m->counters.at("start")) << " CPU\n";

@@ -4,6 +4,7 @@
 #include "platform/os_file.h"
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <mutex>
@@ -232,35 +233,59 @@ std::uint64_t Matches64(const char* p, __m128i c)
 } // namespace
 #endif
 
-void LineBlock::FindLines()
+void LineBlock::BeginLines(LineScan& scan)
+{
+    scan = LineScan{};
+    AddStart(0);
+    ++count_;
+}
+
+void LineBlock::FindLinesIn(LineScan& scan, size_t limit)
 {
     // The text ends at the first Ctrl-Z; the lines are read as the classic
     // loop reads them: a line, then another while the text goes on.
-    const char* const data = bytes_.get();
-    size_t at = 0; // where the last line found begins
-    AddStart(0);
-    ++count_;
-    size_t from = 0; // the bytes before it are settled
 #if defined(__SSE2__)
     // One pass over the bytes finds the line ends, 64 bytes a step, until
     // the block of 64 that holds a Ctrl-Z, if any: every CR ends a line,
-    // and the next begins after it and its LF.
+    // and the next begins after it and its LF. A step is taken only when
+    // the byte after it is there too (the LF after a CR at its end).
+    if (!scan.wholeSteps)
+        return;
+    const char* const data = bytes_.get();
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i ctrlZ = _mm_set1_epi8(char(kCtrlZ));
-    for (; from + 64 <= size_; from += 64) {
-        if (Matches64(data + from, ctrlZ) != 0)
-            break;
-        for (std::uint64_t ends = Matches64(data + from, cr); ends != 0; ends &= ends - 1) {
-            at = from + size_t(std::countr_zero(ends)) + 1;
-            if (at < size_ && data[at] == '\n')
-                ++at;
-            AddStart(at);
-            if (at >= size_)
+    for (; scan.from + 64 <= limit; scan.from += 64) {
+        if (Matches64(data + scan.from, ctrlZ) != 0) {
+            scan.wholeSteps = false;
+            return;
+        }
+        for (std::uint64_t ends = Matches64(data + scan.from, cr); ends != 0; ends &= ends - 1) {
+            scan.at = scan.from + size_t(std::countr_zero(ends)) + 1;
+            if (scan.at < size_ && data[scan.at] == '\n')
+                ++scan.at;
+            AddStart(scan.at);
+            if (scan.at >= size_) {
+                scan.wholeSteps = false;
+                scan.ended = true;
                 return;
+            }
             ++count_;
         }
     }
+#else
+    (void)scan;
+    (void)limit;
 #endif
+}
+
+void LineBlock::FinishLines(LineScan& scan)
+{
+    const char* const data = bytes_.get();
+    FindLinesIn(scan, size_);
+    if (scan.ended)
+        return; // the last line ended with the bytes
+    size_t at = scan.at;
+    const size_t from = scan.from;
     const void* z = from < size_ ? std::memchr(data + from, kCtrlZ, size_ - from) : nullptr;
     const size_t end = z ? size_t(static_cast<const char*>(z) - data) : size_;
     // A line found after a CR where the text ends at a Ctrl-Z is none.
@@ -284,6 +309,13 @@ void LineBlock::FindLines()
     }
 }
 
+void LineBlock::FindLines()
+{
+    LineScan scan;
+    BeginLines(scan);
+    FinishLines(scan);
+}
+
 std::shared_ptr<const LineBlock> LineBlock::FromBytes(std::string_view bytes)
 {
     std::shared_ptr<LineBlock> block(new LineBlock);
@@ -298,15 +330,30 @@ std::shared_ptr<const LineBlock> LineBlock::FromBytes(std::string_view bytes)
 std::shared_ptr<const LineBlock> LineBlock::Read(std::string_view path)
 {
     try {
-        return ReadWhole(path);
+        return ReadWhole(path, nullptr);
     } catch (const std::bad_alloc&) {
         throw NotEnoughMemoryToRead(path);
     }
 }
 
-std::shared_ptr<const LineBlock> LineBlock::ReadWhole(std::string_view path)
+std::shared_ptr<const LineBlock> LineBlock::Read(std::string_view path, LineVisitor& visitor)
 {
+    try {
+        return ReadWhole(path, &visitor);
+    } catch (const std::bad_alloc&) {
+        throw NotEnoughMemoryToRead(path);
+    }
+}
+
+std::shared_ptr<const LineBlock> LineBlock::ReadWhole(std::string_view path, LineVisitor* visitor)
+{
+    // The bytes are read a piece at a time, each piece's lines found (and
+    // told to the visitor) while it is still in the processor's cache: one
+    // pass over the memory in place of one for the read and one for the
+    // lines.
+    constexpr size_t kPiece = size_t(256) << 10;
     std::shared_ptr<LineBlock> block(new LineBlock);
+    block->visitor_ = visitor;
     os::FileFacts facts;
     const os::Handle file = os::OpenRegularFile(path, block->path_, facts);
     CloseUnlessDone guard{file, block->path_};
@@ -315,6 +362,10 @@ std::shared_ptr<const LineBlock> LineBlock::ReadWhole(std::string_view path)
     size_t capacity = 0;
     block->bytes_ = SpareMemory::Instance().TakeBytes(size_t(facts.size) + 1, capacity);
     block->capacity_ = capacity;
+    if (visitor)
+        visitor->Begin(std::uint64_t(facts.size));
+    LineScan scan;
+    block->BeginLines(scan);
     size_t have = 0;
     for (;;) {
         if (have == capacity) {
@@ -325,10 +376,15 @@ std::shared_ptr<const LineBlock> LineBlock::ReadWhole(std::string_view path)
             capacity = grown;
             block->capacity_ = capacity;
         }
-        const size_t got = os::ReadSome(file, block->bytes_.get() + have, capacity - have, block->path_);
+        const size_t got =
+            os::ReadSome(file, block->bytes_.get() + have, std::min(capacity - have, kPiece), block->path_);
         if (got == 0)
             break;
         have += got;
+        // Every step whose next byte is read too: a CR at a step's end may
+        // be followed by its LF.
+        block->size_ = have;
+        block->FindLinesIn(scan, have - 1);
     }
     guard.done = true;
     os::CloseFile(file, block->path_);
@@ -338,7 +394,8 @@ std::shared_ptr<const LineBlock> LineBlock::ReadWhole(std::string_view path)
     block->stamp_.inode = facts.id.index;
     block->stamp_.size = std::int64_t(have);
     block->stamp_.modified = facts.modified;
-    block->FindLines();
+    block->FinishLines(scan);
+    block->visitor_ = nullptr;
     return block;
 }
 

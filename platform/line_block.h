@@ -30,6 +30,20 @@ private:
 };
 std::uint64_t HashOf(std::string_view bytes);
 
+// Told each line of a block as the block's read finds it, in order, while
+// its bytes are still in the processor's cache: what a user derives from
+// every line (an index, say) is made in the same pass as the line ends.
+class LineVisitor {
+public:
+    // Before the first line: the file's size when it was opened.
+    virtual void Begin(std::uint64_t bytes) { (void)bytes; }
+    // Line `index`, as LineBlock::Line(index) gives it.
+    virtual void Visit(size_t index, std::string_view line) = 0;
+
+protected:
+    ~LineVisitor() = default;
+};
+
 // A classic text file read whole into one block, with where each of its
 // lines begins beside it: the lines as ReadAllLines gives them (CR or CR LF
 // ends a line, a lone LF is an ordinary byte, a Ctrl-Z ends the text, an
@@ -51,6 +65,9 @@ public:
     // it fits: the pages of a fresh buffer are not touched for the first
     // time at every log shown.
     static std::shared_ptr<const LineBlock> Read(std::string_view path);
+    // The same, each line told to `visitor` as it is found (see
+    // LineVisitor); a read that fails has told it some lines, or none.
+    static std::shared_ptr<const LineBlock> Read(std::string_view path, LineVisitor& visitor);
     // The lines of `bytes`, as a file of those bytes gives them.
     static std::shared_ptr<const LineBlock> FromBytes(std::string_view bytes);
 
@@ -85,14 +102,20 @@ public:
     template <typename T, typename Make>
     const T& Derived(Make&& make) const
     {
-        static const char key = 0; // one for each type
-        for (const DerivedSlot& slot : derived_)
-            if (slot.key == &key)
-                return *static_cast<const T*>(slot.data.get());
+        if (const T* kept = Find<T>())
+            return *kept;
         std::shared_ptr<const T> data = std::make_shared<const T>(make(*this));
         const T& made = *data;
-        derived_.push_back(DerivedSlot{&key, std::move(data)});
+        derived_.push_back(DerivedSlot{KeyOf<T>(), std::move(data)});
         return made;
+    }
+    // Keeps `data` as what Derived<T> gives from now on (made beforehand,
+    // by a visitor of the read, say), unless that is made already.
+    template <typename T>
+    void Keep(std::shared_ptr<const T> data) const
+    {
+        if (!Find<T>())
+            derived_.push_back(DerivedSlot{KeyOf<T>(), std::move(data)});
     }
 
 private:
@@ -100,7 +123,19 @@ private:
     static constexpr size_t kChunk = size_t(1) << kChunkBits;
 
     LineBlock() = default;
-    static std::shared_ptr<const LineBlock> ReadWhole(std::string_view path);
+    static std::shared_ptr<const LineBlock> ReadWhole(std::string_view path, LineVisitor* visitor);
+    // The line ends, found as the bytes come: FindLinesIn settles the bytes
+    // before `limit` (while more may follow), FinishLines the rest once all
+    // are read.
+    struct LineScan {
+        size_t at = 0;          // where the last line found begins
+        size_t from = 0;        // the bytes before it are settled
+        bool wholeSteps = true; // no Ctrl-Z met in the steps of 64 bytes yet
+        bool ended = false;     // the last line ended with the bytes
+    };
+    void BeginLines(LineScan& scan);
+    void FindLinesIn(LineScan& scan, size_t limit);
+    void FinishLines(LineScan& scan);
     void FindLines();
     void AddStart(std::uint64_t start)
     {
@@ -108,6 +143,23 @@ private:
             AddChunk();
         starts_.back()[starts_count_ & (kChunk - 1)] = start;
         ++starts_count_;
+        // The start of a line after the first ends the line before it.
+        if (visitor_ && starts_count_ >= 2)
+            visitor_->Visit(starts_count_ - 2, Line(starts_count_ - 2));
+    }
+    template <typename T>
+    static const void* KeyOf()
+    {
+        static const char key = 0; // one for each type
+        return &key;
+    }
+    template <typename T>
+    const T* Find() const
+    {
+        for (const DerivedSlot& slot : derived_)
+            if (slot.key == KeyOf<T>())
+                return static_cast<const T*>(slot.data.get());
+        return nullptr;
     }
     void AddChunk();
     std::uint64_t StartOf(size_t i) const { return starts_[i >> kChunkBits][i & (kChunk - 1)]; }
@@ -130,6 +182,7 @@ private:
         std::shared_ptr<const void> data;
     };
     mutable std::vector<DerivedSlot> derived_;
+    LineVisitor* visitor_ = nullptr; // while the lines are found
 };
 
 // HashOf the file's content, read piece by piece (found ignoring letter

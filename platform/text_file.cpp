@@ -92,8 +92,14 @@ public:
         const size_t m = folded_.size();
         size_t i = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-        // Thirty-two places at a time where the processor has AVX2; the
-        // sixteen-byte loop below takes the rest.
+        // Sixty-four places at a time where the processor has AVX-512BW,
+        // thirty-two where it has AVX2; the sixteen-byte loop below takes
+        // the rest.
+        static const bool avx512 = __builtin_cpu_supports("avx512bw");
+        if (avx512 && m > 0 && n >= m) {
+            if (const char* hit = FindCountingCrs64(p, n, i, crs))
+                return hit;
+        }
         static const bool avx2 = __builtin_cpu_supports("avx2");
         if (avx2 && m > 0 && n >= m) {
             if (const char* hit = FindCountingCrs32(p, n, i, crs))
@@ -201,6 +207,41 @@ private:
             }
         }
         crs += Sum32(lanes);
+        return nullptr;
+    }
+
+    // The same, sixty-four places a step with AVX-512BW: each comparison
+    // gives its bit mask at once, and the CRs are the bits counted.
+    [[gnu::target("avx512f,avx512bw,popcnt")]] const char* FindCountingCrs64(const char* p, size_t n, size_t& i,
+                                                                              size_t& crs) const
+    {
+        const size_t m = folded_.size();
+        const size_t last = n - m;
+        const size_t a = m >= 2 ? m - 2 : 0;
+        const size_t b = m - 1;
+        const __m512i fold0 = _mm512_set1_epi8(fold_[0]), want0 = _mm512_set1_epi8(folded_[0]);
+        const __m512i foldA = _mm512_set1_epi8(fold_[a]), wantA = _mm512_set1_epi8(folded_[a]);
+        const __m512i foldB = _mm512_set1_epi8(fold_[b]), wantB = _mm512_set1_epi8(folded_[b]);
+        const __m512i cr = _mm512_set1_epi8('\r');
+        for (; i + 64 <= last + 1; i += 64) {
+            const __m512i bytes = _mm512_loadu_si512(p + i);
+            const __m512i atA = _mm512_loadu_si512(p + i + a);
+            const __m512i atB = _mm512_loadu_si512(p + i + b);
+            const std::uint64_t crs64 = _mm512_cmpeq_epi8_mask(bytes, cr);
+            std::uint64_t bits = _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, fold0), want0);
+            bits = _mm512_mask_cmpeq_epi8_mask(bits, _mm512_or_si512(atA, foldA), wantA);
+            bits = _mm512_mask_cmpeq_epi8_mask(bits, _mm512_or_si512(atB, foldB), wantB);
+            while (bits != 0) {
+                const unsigned at = unsigned(__builtin_ctzll(bits));
+                if (At(p + i + at)) {
+                    const std::uint64_t before = at == 0 ? 0 : crs64 & ((std::uint64_t(1) << at) - 1);
+                    crs += size_t(_mm_popcnt_u64(before));
+                    return p + i + at;
+                }
+                bits &= bits - 1;
+            }
+            crs += size_t(_mm_popcnt_u64(crs64));
+        }
         return nullptr;
     }
 

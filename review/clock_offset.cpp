@@ -3,7 +3,7 @@
 #include "review/clock_offset.h"
 
 #include "platform/file_system.h"
-#include "platform/line_block.h"
+#include "platform/text_file.h"
 #include "review/log_line.h"
 #include "review/qso_fields.h"
 
@@ -370,10 +370,15 @@ void FolderClocks::Learn(const std::string& folder)
         clocks_.back().file = name;
         calls_.emplace_back();
         try {
-            const std::shared_ptr<const platform::LineBlock> block =
-                platform::LineBlock::Read(platform::JoinPath(folder, name));
-            for (size_t i = 0; i < block->Count(); ++i)
-                Add(log, block->Line(i), entries);
+            // Line by line through one buffer: a log is never held whole
+            // here, beside the one the window shows (which may be as big).
+            platform::TextFileReader reader;
+            reader.Open(platform::JoinPath(folder, name));
+            std::string line;
+            do {
+                reader.ReadLine(line);
+                Add(log, line, entries);
+            } while (!reader.Eof());
         } catch (const std::exception&) {
             // a file that cannot be read holds no QSO here
         }

@@ -6,32 +6,92 @@
 #include "review/qso_fields.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace review {
+
+namespace {
+
+// The memory of the times of the last block let go, kept for the next
+// block read: a fresh vector's pages are each faulted in, cleared and
+// charged by the kernel as the times are written, at every log shown.
+class SpareMinutes {
+public:
+    static constexpr size_t kMaxCount = size_t(16) << 20; // 64 MiB
+
+    // Never destroyed: a block may be let go while the program ends.
+    static SpareMinutes& Instance()
+    {
+        static SpareMinutes* const spare = new SpareMinutes;
+        return *spare;
+    }
+
+    // An empty vector with room for `need` times.
+    std::vector<std::int32_t> Take(size_t need)
+    {
+        std::vector<std::int32_t> taken;
+        {
+            const std::lock_guard lock(mutex_);
+            if (kept_.capacity() >= need && kept_.capacity() / 4 <= need + 4096)
+                taken.swap(kept_);
+        }
+        taken.clear();
+        taken.reserve(need);
+        return taken;
+    }
+    void Keep(std::vector<std::int32_t>& minutes)
+    {
+        if (minutes.capacity() == 0 || minutes.capacity() > kMaxCount)
+            return;
+        std::vector<std::int32_t> old;
+        const std::lock_guard lock(mutex_);
+        old.swap(kept_);
+        kept_.swap(minutes);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::int32_t> kept_;
+};
+
+} // namespace
+
+EntryTimes::~EntryTimes()
+{
+    SpareMinutes::Instance().Keep(minutes_);
+}
 
 class EntryTimesMaker {
 public:
     EntryTimes operator()(const platform::LineBlock& block) const { return EntryTimes(block); }
 };
 
-EntryTimes::EntryTimes(const platform::LineBlock& block)
-{
-    const size_t count = block.Count();
-    minutes_.resize(count);
-    LeadingFieldReader reader;
-    // The lines of a log mostly share their date with the line before: its
-    // minute 0 is kept with its text (the valid dates only).
-    char lastDate[10] = {};
-    std::int64_t lastDayStart = -1;
-    for (size_t i = 0; i < count; ++i) {
-        const std::string_view line = block.Line(i);
-        if (!IsQsoLine(line)) {
-            minutes_[i] = kNotQso;
-            continue;
-        }
+// The minute of each line as it is told, appended to the times.
+class EntryTimesVisitor final : public platform::LineVisitor {
+public:
+    explicit EntryTimesVisitor(std::vector<std::int32_t>& minutes) : minutes_(minutes) {}
+
+    void Begin(std::uint64_t bytes) override
+    {
+        // Room for a line of every 16 bytes: the pages never written to
+        // are never made resident, and a file of shorter lines grows it.
+        minutes_ = SpareMinutes::Instance().Take(size_t(bytes / 16 + 1));
+    }
+
+    void Visit(size_t index, std::string_view line) override
+    {
+        (void)index; // the lines come in order
+        minutes_.push_back(MinuteOf(line));
+    }
+
+private:
+    std::int32_t MinuteOf(std::string_view line)
+    {
+        if (!IsQsoLine(line))
+            return EntryTimes::kNotQso;
         // The fields FieldWalk gives: the reader gives the same when it
         // knows them.
-        LeadingFields lead = reader.Read(line);
+        LeadingFields lead = reader_.Read(line);
         std::string_view date = lead.date, time = lead.time;
         if (!lead.known) {
             FieldWalk walk(line);
@@ -42,22 +102,43 @@ EntryTimes::EntryTimes(const platform::LineBlock& block)
         // Moment(date, time), the date's part taken from the line before
         // when the texts are alike.
         const int minute = MinuteOfDay(time);
-        if (minute < 0 || date.size() != 10) {
-            minutes_[i] = kUnread;
-            continue;
-        }
-        if (lastDayStart < 0 || !SameDate(date, std::string_view(lastDate, 10))) {
+        if (minute < 0 || date.size() != 10)
+            return EntryTimes::kUnread;
+        if (lastDayStart_ < 0 || !SameDate(date, std::string_view(lastDate_, 10))) {
             const std::int64_t dayStart = Moment(date, "0000");
-            if (dayStart < 0) {
-                minutes_[i] = kUnread;
-                continue;
-            }
-            std::copy(date.begin(), date.end(), lastDate);
-            lastDayStart = dayStart;
+            if (dayStart < 0)
+                return EntryTimes::kUnread;
+            std::copy(date.begin(), date.end(), lastDate_);
+            lastDayStart_ = dayStart;
         }
-        const std::int64_t moment = lastDayStart + minute;
-        minutes_[i] = moment > INT32_MAX ? kUnread : std::int32_t(moment);
+        const std::int64_t moment = lastDayStart_ + minute;
+        return moment > INT32_MAX ? EntryTimes::kUnread : std::int32_t(moment);
     }
+
+    std::vector<std::int32_t>& minutes_;
+    LeadingFieldReader reader_;
+    // The lines of a log mostly share their date with the line before: its
+    // minute 0 is kept with its text (the valid dates only).
+    char lastDate_[10] = {};
+    std::int64_t lastDayStart_ = -1;
+};
+
+EntryTimes::EntryTimes(const platform::LineBlock& block)
+{
+    const size_t count = block.Count();
+    minutes_.reserve(count);
+    EntryTimesVisitor visitor(minutes_);
+    for (size_t i = 0; i < count; ++i)
+        visitor.Visit(i, block.Line(i));
+}
+
+std::shared_ptr<const platform::LineBlock> EntryTimes::ReadBlock(std::string_view path)
+{
+    auto times = std::make_shared<EntryTimes>();
+    EntryTimesVisitor visitor(times->minutes_);
+    std::shared_ptr<const platform::LineBlock> block = platform::LineBlock::Read(path, visitor);
+    block->Keep<EntryTimes>(std::move(times));
+    return block;
 }
 
 const EntryTimes& EntryTimes::Of(const platform::LineBlock& block)

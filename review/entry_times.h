@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace review {
@@ -23,6 +25,9 @@ public:
     static constexpr std::int32_t kUnread = INT32_MIN + 1;
 
     static const EntryTimes& Of(const platform::LineBlock& block);
+    // The file read into a block as platform::LineBlock::Read reads it, its
+    // entry times made in the same pass as its line ends and kept with it.
+    static std::shared_ptr<const platform::LineBlock> ReadBlock(std::string_view path);
 
     size_t Count() const { return minutes_.size(); }
     // Minutes since 1970-01-01 00:00 of line i's date and time (as Moment
@@ -30,9 +35,17 @@ public:
     std::int32_t At(size_t i) const { return minutes_[i]; }
     static bool IsMoment(std::int32_t value) { return value > kUnread; }
 
+    EntryTimes() = default;
+    EntryTimes(const EntryTimes&) = delete;
+    EntryTimes& operator=(const EntryTimes&) = delete;
+    EntryTimes(EntryTimes&&) = default;
+    // Its memory is kept for the next block's times (see ReadBlock).
+    ~EntryTimes();
+
 private:
     explicit EntryTimes(const platform::LineBlock& block);
     friend class EntryTimesMaker;
+    friend class EntryTimesVisitor;
     std::vector<std::int32_t> minutes_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "review/completion.h"
+#include "review/entry_times.h"
 #include "review/log_line.h"
 #include "review/positioning.h"
 
@@ -33,8 +34,10 @@ void ShowNilRecord(ReviewState& state, const ViewSurfaces& view)
 
     // Read whole before the list is touched: when the log cannot be read,
     // the list keeps the log it showed.
-    // One block for the whole file, its lines views into it.
-    std::shared_ptr<const platform::LineBlock> lines = platform::LineBlock::Read(state.CorrLog);
+    // One block for the whole file, its lines views into it, the entries'
+    // times made in the pass that finds the lines (the positioning and
+    // the marks read them).
+    std::shared_ptr<const platform::LineBlock> lines = EntryTimes::ReadBlock(state.CorrLog);
     const int selected = FirstQsoAfter(*lines, ExtractQsoDay(state.CurrentLine), ExtractQsoTime(state.CurrentLine));
     view.logList->AssignBlock(lines);
     state.ShownLog = state.CorrLog;

@@ -8,6 +8,7 @@
 #include "platform/line_block.h"
 #include "platform/safe_rewrite.h"
 #include "platform/text_file.h"
+#include "review/entry_times.h"
 #include "review/log_line.h"
 
 #include <algorithm>
@@ -108,7 +109,7 @@ void RefuseOverwrite(ReviewState& state, const ViewSurfaces& view, ChangeRecord&
         list.SetSelectedIndex(record.index);
         record.error = FillIn(kShownLogGone, "%s", name);
     } else {
-        std::shared_ptr<const platform::LineBlock> lines = platform::LineBlock::Read(state.ShownLog);
+        std::shared_ptr<const platform::LineBlock> lines = EntryTimes::ReadBlock(state.ShownLog);
         const int selected = RowAgain(*lines, record.oldLine, record.index);
         state.ShownFile.FromBlock(lines);
         list.AssignBlock(std::move(lines));

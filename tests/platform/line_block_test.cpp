@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -109,6 +111,89 @@ TEST(LineBlock, BlocksReadIntoTheMemoryOfBlocksLetGoKeepTheirOwnLines)
             EXPECT_EQ(LinesOf(*earlier), platform::ReadAllLines(earlierPath));
         }
     }
+}
+
+// Each line as the read tells it, with its number.
+class RecordingVisitor final : public platform::LineVisitor {
+public:
+    void Begin(std::uint64_t bytes) override
+    {
+        ++begun;
+        size = bytes;
+    }
+    void Visit(size_t index, std::string_view line) override
+    {
+        if (index != lines.size())
+            outOfOrder = true;
+        lines.emplace_back(line);
+    }
+    int begun = 0;
+    std::uint64_t size = 0;
+    bool outOfOrder = false;
+    std::vector<std::string> lines;
+};
+
+// Files of several of the read's pieces (256 KiB) with a line end of each
+// kind, a lone LF or a Ctrl-Z put at and about each piece's end, where the
+// lines of a piece are found before the next is read: the lines are the
+// classic loop's, and a visitor of the read is told each of them once, in
+// order, as the block gives it.
+TEST(LineBlock, LinesFoundAsThePiecesComeAreTheClassicLoopsAndTheVisitorsOnes)
+{
+    TempFolder folder;
+    constexpr size_t kPiece = size_t(256) << 10;
+    std::mt19937 random(1618);
+    std::string base;
+    while (base.size() < 3 * kPiece + 1000)
+        base += "QSO: 3510 CW 2024-08-03 " + std::to_string(random() % 10000) + std::string(random() % 40, 'x') +
+                (random() % 4 == 0 ? "\r" : "\r\n");
+    const std::string kInserts[] = {"\r", "\r\n", "\n", "\r\r\n", "\x1A", "\r\x1A", "\n\r"};
+    int files = 0;
+    for (const size_t piece : {kPiece, 2 * kPiece, 3 * kPiece}) {
+        for (int shift = -3; shift <= 2; ++shift) {
+            for (const std::string& insert : kInserts) {
+                std::string bytes = base;
+                bytes.replace(size_t(std::int64_t(piece) + shift), insert.size(), insert);
+                // Some files end right after the insert.
+                if (random() % 3 == 0)
+                    bytes.resize(size_t(std::int64_t(piece) + shift) + insert.size());
+                SCOPED_TRACE(testing::Message() << "at " << piece << shift << ", insert "
+                                                << testing::PrintToString(insert) << ", size " << bytes.size());
+                const std::string path = folder.Write("log" + std::to_string(files++ % 4) + ".cbr", bytes);
+                const std::vector<std::string> classic = platform::ReadAllLines(path);
+                RecordingVisitor visitor;
+                const auto told = LineBlock::Read(path, visitor);
+                const auto plain = LineBlock::Read(path);
+                ASSERT_EQ(LinesOf(*plain), classic);
+                ASSERT_EQ(LinesOf(*told), classic);
+                EXPECT_EQ(told->Bytes(), bytes);
+                EXPECT_EQ(visitor.begun, 1);
+                EXPECT_EQ(visitor.size, bytes.size());
+                EXPECT_FALSE(visitor.outOfOrder);
+                EXPECT_EQ(visitor.lines, classic);
+            }
+        }
+    }
+    // The small files of every kind, told as well.
+    for (int round = 0; round < 200; ++round) {
+        const std::string bytes = RandomBytes(random, random() % 120);
+        const std::string path = folder.Write("small.cbr", bytes);
+        RecordingVisitor visitor;
+        const auto told = LineBlock::Read(path, visitor);
+        ASSERT_EQ(LinesOf(*told), platform::ReadAllLines(path)) << testing::PrintToString(bytes);
+        EXPECT_EQ(visitor.lines, LinesOf(*told)) << testing::PrintToString(bytes);
+    }
+}
+
+// What a user keeps with a block before anyone asks for it is what Derived
+// gives; a second Keep changes nothing.
+TEST(LineBlock, DerivedGivesWhatWasKept)
+{
+    const auto block = LineBlock::FromBytes("a\r\nb");
+    block->Keep<int>(std::make_shared<const int>(7));
+    block->Keep<int>(std::make_shared<const int>(8));
+    EXPECT_EQ(block->Derived<int>([](const LineBlock&) { return 9; }), 7);
+    EXPECT_EQ(block->Derived<double>([](const LineBlock& b) { return double(b.Count()); }), 2.0);
 }
 
 TEST(LineBlock, KnowsItsFileAndRefusesWhatIsNoOrdinaryFile)
