@@ -2,6 +2,8 @@
 
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "platform/os_file.h"
+#include "platform/win32/ordinary_file.h"
 #include "platform/win32/wide_path.h"
 #include "platform/win32/errors.h"
 
@@ -12,12 +14,16 @@ namespace platform {
 
 FileTail ReadFileTail(std::string_view path, std::uint64_t offset)
 {
-    CheckPathText(path);
+    // The journal is read only as an ordinary file of its folder, reached
+    // without following a reparse point (a symbolic link, a junction).
     // Shared for writing too: other instances go on appending while it reads.
-    const HANDLE handle = ::CreateFileW(win32::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        win32::ThrowLastError();
+    std::string resolved;
+    os::FileFacts facts;
+    const os::Handle opened =
+        win32::OpenOrdinaryFileWithin(path, "", FILE_SHARE_READ | FILE_SHARE_WRITE, resolved, facts);
+    if (opened == os::kNoHandle)
+        throw IoError(kFileNotFound);
+    const HANDLE handle = reinterpret_cast<HANDLE>(opened);
     FileTail tail;
     LARGE_INTEGER size{};
     if (::GetFileSizeEx(handle, &size))
