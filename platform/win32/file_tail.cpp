@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/os_file.h"
+#include "platform/win32/ordinary_file.h"
 #include "platform/win32/wide_path.h"
 #include "platform/win32/errors.h"
 
@@ -15,16 +16,17 @@ namespace platform::os {
 
 Handle OpenForTail(std::string_view path, std::string& resolved, std::uint64_t& size)
 {
-    CheckPathText(path);
-    resolved = std::string(path);
+    // The journal is read only as an ordinary file of its folder, reached
+    // without following a reparse point (a symbolic link, a junction).
     // Shared for writing too: other instances go on appending while it reads.
-    const HANDLE handle = ::CreateFileW(win32::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        win32::ThrowLastError();
+    os::FileFacts facts;
+    const os::Handle opened =
+        win32::OpenOrdinaryFileWithin(path, "", FILE_SHARE_READ | FILE_SHARE_WRITE, resolved, facts);
+    if (opened == os::kNoHandle)
+        throw IoError(kFileNotFound);
     LARGE_INTEGER length{};
-    size = ::GetFileSizeEx(handle, &length) ? std::uint64_t(length.QuadPart) : 0;
-    return reinterpret_cast<Handle>(handle);
+    size = ::GetFileSizeEx(reinterpret_cast<HANDLE>(opened), &length) ? std::uint64_t(length.QuadPart) : 0;
+    return opened;
 }
 
 Handle OpenForWholeRead(std::string_view path, std::string& resolved, std::int64_t& size)

@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "platform/win32/ordinary_file.h"
 #include "platform/win32/owned_handle.h"
 #include "platform/win32/wide_path.h"
 #include "platform/win32/errors.h"
@@ -52,27 +53,8 @@ Handle OpenRegularFile(std::string_view path, std::string& resolved, FileFacts& 
 
 Handle OpenOrdinaryFileWithin(std::string_view path, std::string_view within, std::string& resolved, FileFacts& facts)
 {
-    CheckPathText(path);
-    resolved = ResolvePath(path);
-    win32::RequireWithin(resolved, within);
-    const std::wstring wide = win32::Wide(resolved);
-    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD err = ::GetLastError();
-        if (err == ERROR_FILE_NOT_FOUND)
-            return kNoHandle;
-        throw ErrorForSystemError(err);
-    }
-    constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-    if ((attributes & kNotOrdinary) != 0)
-        throw NotOrdinaryFile();
-    win32::OwnedHandle handle(
-        ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!handle.valid())
-        win32::ThrowLastError();
-    facts = FactsOfDiskFile(handle.get(), kNotOrdinary);
-    return reinterpret_cast<Handle>(handle.release());
+    // Shared for reading only, as OpenRegularFile.
+    return win32::OpenOrdinaryFileWithin(path, within, FILE_SHARE_READ, resolved, facts);
 }
 
 std::size_t ReadSome(Handle handle, char* data, std::size_t size, const std::string&)
@@ -90,6 +72,42 @@ void CloseFile(Handle handle, const std::string&)
 }
 
 } // namespace platform::os
+
+namespace platform::win32 {
+
+os::Handle OpenOrdinaryFileWithin(std::string_view path, std::string_view within, unsigned long share,
+                                  std::string& resolved, os::FileFacts& facts)
+{
+    CheckPathText(path);
+    resolved = ResolvePath(path);
+    RequireWithin(resolved, within);
+    const std::wstring wide = Wide(resolved);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND)
+            return os::kNoHandle;
+        throw ErrorForSystemError(err);
+    }
+    constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if ((attributes & kNotOrdinary) != 0)
+        throw NotOrdinaryFile();
+    // The reparse point itself, not what it leads to, when one was put in
+    // place since the look: its attributes on the handle refuse it.
+    OwnedHandle handle(::CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT,
+                                     nullptr));
+    if (!handle.valid()) {
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND)
+            return os::kNoHandle;
+        throw ErrorForSystemError(err);
+    }
+    facts = os::FactsOfDiskFile(handle.get(), kNotOrdinary);
+    return reinterpret_cast<os::Handle>(handle.release());
+}
+
+} // namespace platform::win32
 
 namespace platform::os {
 

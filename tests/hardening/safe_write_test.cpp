@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #if defined(_WIN32)
@@ -538,6 +539,42 @@ TEST_F(SafeWrites, SharedGroupIsKept)
 
 // --- Memory -------------------------------------------------------------------
 
+// What the child of MemoryLimitGivesAClearErrorAndChangesNothing finds in
+// its environment: the folder it starts the review of.
+constexpr const char* kLimitedFolderVariable = "QUELLNOR_MEMORY_LIMIT_FOLDER";
+
+// Starts this program again, a fresh image running only
+// MemoryLimitChild.DISABLED_StartsUnderTheLimit on `folder`, and gives its
+// exit code. Not a plain fork: a forked child inherits this process's heap,
+// and with it room it could fill under its limit without asking for more
+// address space: the arena glibc reserved for a thread an earlier test ran
+// (64 MB, counted in the address space the limit starts from, yet filled
+// by mprotect alone), the blocks the line reader keeps for the next file.
+int RunFreshUnderMemoryLimit(const std::string& folder)
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        ::setenv(kLimitedFolderVariable, folder.c_str(), 1);
+        ::unsetenv("GTEST_OUTPUT"); // the report file is this process's
+        char program[] = "safe_write_test";
+        char filter[] = "--gtest_filter=MemoryLimitChild.DISABLED_StartsUnderTheLimit";
+        char disabled[] = "--gtest_also_run_disabled_tests";
+        char once[] = "--gtest_repeat=1";
+        char* argv[] = {program, filter, disabled, once, nullptr};
+        ::execv("/proc/self/exe", argv);
+        std::_Exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
 // Under a limit of the address space (in a child process), a log too big
 // to be held gives "Not enough memory to read q2bb.cbr" and changes nothing.
 TEST_F(SafeWrites, MemoryLimitGivesAClearErrorAndChangesNothing)
@@ -555,22 +592,35 @@ TEST_F(SafeWrites, MemoryLimitGivesAClearErrorAndChangesNothing)
               }),
               0);
     const Tree before = Recorded();
-    EXPECT_EQ(testing_support::RunInChild([&] {
-                  Review review(contest);
-                  long pages = 0;
-                  FILE* statm = std::fopen("/proc/self/statm", "r");
-                  if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
-                      return 89;
-                  std::fclose(statm);
-                  // The 64 MB log does not fit in 32 MB more.
-                  const rlimit limit{rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (32u << 20), RLIM_INFINITY};
-                  if (::setrlimit(RLIMIT_AS, &limit) != 0)
-                      return 90;
-                  const std::string error = review.Start();
-                  return error == "Not enough memory to read q2bb.cbr" && review.LogList().empty() ? 0 : 91;
-              }),
-              0);
+    EXPECT_EQ(RunFreshUnderMemoryLimit(contest), 0);
     EXPECT_EQ(Differences(before, Recorded()), Lines{});
+}
+
+// The child of MemoryLimitGivesAClearErrorAndChangesNothing: runs only when
+// that test starts it. Exits 0 when Start gives the memory error and shows
+// no log.
+TEST(MemoryLimitChild, DISABLED_StartsUnderTheLimit)
+{
+    const char* folder = std::getenv(kLimitedFolderVariable);
+    if (!folder)
+        std::_Exit(88);
+    Review review(folder);
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
+        std::_Exit(89);
+    std::fclose(statm);
+    // The 64 MB log does not fit in 32 MB more.
+    const rlimit limit{rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (32u << 20), RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        std::_Exit(90);
+    const std::string error = review.Start();
+    if (error != "Not enough memory to read q2bb.cbr") {
+        // Not the log's lines as strings: they would not fit either.
+        std::fprintf(stderr, "Start under the limit gave \"%s\"\n", error.c_str());
+        std::_Exit(91);
+    }
+    std::_Exit(review.LogList().empty() ? 0 : 92);
 }
 
 // A Change whose undo copy cannot be kept (the missed list is a FIFO, which

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <tuple>
 
@@ -293,23 +294,58 @@ protected:
 };
 
 // A journal that is a link out of the folder is not read, at the first
-// look nor when it is followed: the records stay open and the window is told.
+// look nor when one takes the place of the folder's own journal after it was
+// read: the records stay as the folder's own journal left them and the
+// window is told.
 TEST_F(NilRecordsJournalTest, AJournalThatIsALinkOutOfTheFolderIsNotRead)
 {
-#if defined(_WIN32)
-    GTEST_SKIP() << "symbolic links need a privilege on Windows that a test cannot count on";
-#else
     testing_support::TempFolder outside;
     review::AppendJournalRow(outside.path(), RowFor(review::kEventPassed, 0));
-    std::filesystem::create_symlink(std::string(review::JournalPath(outside.path())),
-                                    std::string(review::JournalPath(folder.path())));
+    const std::string theirs(review::JournalPath(outside.path())), ours(review::JournalPath(folder.path()));
+    if (!testing_support::MakeFileLink(theirs, ours))
+        GTEST_SKIP() << "this system made no symbolic link: Windows needs a privilege or developer mode for one, "
+                        "and Wine makes none";
     NilRecords records = Read(view);
     EXPECT_EQ(records.State(0), RecordState::Open);
     EXPECT_TRUE(records.FollowJournal().empty());
     EXPECT_EQ(records.State(0), RecordState::Open);
     EXPECT_EQ(records.OpenCount(), 4u);
     EXPECT_FALSE(records.JournalProblem().empty());
-#endif
+
+    // The folder's own journal, read and followed; then a link in its place,
+    // to a longer journal.
+    ASSERT_TRUE(std::filesystem::remove(testing_support::FsPath(ours)));
+    Append(RowFor(review::kEventPassed, 1));
+    EXPECT_EQ(records.FollowJournal(), std::vector<size_t>{1});
+    EXPECT_TRUE(records.JournalProblem().empty());
+    review::AppendJournalRow(outside.path(), RowFor(review::kEventPassed, 2));
+    ASSERT_TRUE(std::filesystem::remove(testing_support::FsPath(ours)));
+    ASSERT_TRUE(testing_support::MakeFileLink(theirs, ours));
+    EXPECT_TRUE(records.FollowJournal().empty());
+    EXPECT_FALSE(records.JournalProblem().empty());
+    EXPECT_EQ(records.State(0), RecordState::Open);
+    EXPECT_EQ(records.State(1), RecordState::Passed);
+    EXPECT_EQ(records.State(2), RecordState::Open);
+}
+
+// The journal is followed while another program holds it open for
+// appending (on Windows a reader that shares it for reading only would be
+// refused, and would refuse the appender).
+TEST_F(NilRecordsJournalTest, FollowsAJournalAnotherProgramHoldsOpenForWriting)
+{
+    Append(RowFor(review::kEventPassed, 0));
+    NilRecords records = Read(view);
+    EXPECT_EQ(records.State(0), RecordState::Passed);
+    std::ofstream writer(testing_support::FsPath(std::string(review::JournalPath(folder.path()))),
+                         std::ios::binary | std::ios::app);
+    ASSERT_TRUE(writer.is_open());
+    EXPECT_TRUE(records.FollowJournal().empty());
+    EXPECT_TRUE(records.JournalProblem().empty());
+    // A row the holder does not write: another instance's append beside it.
+    Append(RowFor(review::kEventPassed, 1));
+    EXPECT_EQ(records.FollowJournal(), std::vector<size_t>{1});
+    EXPECT_TRUE(records.JournalProblem().empty());
+    writer.close();
 }
 
 // Each event and its state, read whole at the start.

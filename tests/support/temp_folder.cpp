@@ -122,6 +122,20 @@ std::vector<std::string> ListFolder(const std::string& path)
     return names;
 }
 
+bool MakeFileLink(const std::string& target, const std::string& link)
+{
+#if defined(_WIN32)
+    // The flag lets a user without the privilege make one in developer mode.
+    constexpr DWORD kUnprivileged = 0x2; // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    if (!::CreateSymbolicLinkW(FsPath(link).c_str(), FsPath(target).c_str(), kUnprivileged))
+        return false;
+    const DWORD attributes = ::GetFileAttributesW(FsPath(link).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+#else
+    return ::symlink(target.c_str(), link.c_str()) == 0;
+#endif
+}
+
 size_t OpenDescriptors()
 {
 #if defined(_WIN32)

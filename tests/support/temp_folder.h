@@ -37,6 +37,11 @@ std::vector<std::string> ListFolder(const std::string& path);
 std::filesystem::path FsPath(const std::string& path);
 std::string FromFsPath(const std::filesystem::path& path);
 
+// Makes `link` a symbolic link to the file `target`; false where the system
+// made none: on Windows making one needs a privilege or developer mode, and
+// Wine answers that it made one without making it.
+bool MakeFileLink(const std::string& target, const std::string& link);
+
 // The descriptors this process has open (on Windows its handles).
 size_t OpenDescriptors();
 
