@@ -4,6 +4,7 @@
 
 #include <span>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,15 +70,15 @@ public:
     int Logged(std::string_view call) const;
 
 private:
-    struct Entry;
-    void Add(size_t log, std::string_view line, std::vector<Entry>& entries);
-    void Solve(std::vector<Entry>& entries);
+    class Learner;
+    struct Calls;
 
     std::string folder_;
     bool learnt_ = false;
     std::vector<LogClock> clocks_;
-    std::vector<std::string> calls_;    // each log's own call, upper case
-    std::vector<std::uint64_t> logged_; // the folded hash of each line's worked call, sorted once learnt
+    std::vector<std::string> calls_; // each log's own call, upper case
+    // The worked call of each QSO line, counted by call; set once learnt.
+    std::shared_ptr<const Calls> logged_;
 };
 
 } // namespace review
