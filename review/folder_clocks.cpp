@@ -251,8 +251,8 @@ struct Classes {
     bool operator==(const Classes& o) const
     {
         return size == o.size && masks.blank[0] == o.masks.blank[0] && masks.blank[1] == o.masks.blank[1] &&
-               masks.low[0] == o.masks.low[0] && masks.low[1] == o.masks.low[1] &&
-               masks.hash[0] == o.masks.hash[0] && masks.hash[1] == o.masks.hash[1];
+               masks.low[0] == o.masks.low[0] && masks.low[1] == o.masks.low[1] && masks.hash[0] == o.masks.hash[0] &&
+               masks.hash[1] == o.masks.hash[1];
     }
     size_t Slot(size_t slots) const
     {
@@ -314,10 +314,8 @@ struct NarrowMasks {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * K));
         constexpr int kWord = K / 4, kShift = 16 * (K % 4);
         m.blank[kWord] |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, blank)))) << kShift;
-        m.low[kWord] |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, blank), x))))
-                        << kShift;
-        m.hash[kWord] |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('#')))))
-                         << kShift;
+        m.low[kWord] |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, blank), x)))) << kShift;
+        m.hash[kWord] |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('#'))))) << kShift;
     }
 #endif
 };
@@ -344,9 +342,8 @@ struct WideMasks {
         m.low[kWord] |=
             std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(x, blank), x))))
             << kShift;
-        m.hash[kWord] |=
-            std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('#')))))
-            << kShift;
+        m.hash[kWord] |= std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('#')))))
+                         << kShift;
     }
 };
 
@@ -359,8 +356,7 @@ bool HasAvx2()
 
 inline bool IsOk(std::string_view code)
 {
-    return code.size() == 4 && code[0] == '_' && (code[1] | 0x20) == 'o' && (code[2] | 0x20) == 'k' &&
-           code[3] == '_';
+    return code.size() == 4 && code[0] == '_' && (code[1] | 0x20) == 'o' && (code[2] | 0x20) == 'k' && code[3] == '_';
 }
 
 // --- The matched QSOs ----------------------------------------------------------
@@ -483,9 +479,11 @@ public:
         if (pending_.empty())
             return;
         const std::uint32_t own = pending_.front().log;
-        const bool oneOwn = std::all_of(pending_.begin(), pending_.end(), [own](const Entry& e) { return e.log == own; });
+        const bool oneOwn =
+            std::all_of(pending_.begin(), pending_.end(), [own](const Entry& e) { return e.log == own; });
         if (!oneOwn)
-            std::stable_sort(pending_.begin(), pending_.end(), [](const Entry& a, const Entry& b) { return a.log < b.log; });
+            std::stable_sort(pending_.begin(), pending_.end(),
+                             [](const Entry& a, const Entry& b) { return a.log < b.log; });
         for (size_t i = 0; i < pending_.size();) {
             size_t j = i + 1;
             while (j < pending_.size() && pending_[j].log == pending_[i].log)
@@ -732,7 +730,10 @@ private:
         pending_.push_back(Entry{worked, BandModeOf(l.band, l.modeId), std::int32_t(l.day + minute), l.ownId});
     }
 
-    void NarrowText(size_t log, std::string_view bytes) { Scan<NarrowMasks>(log, bytes); }
+    void NarrowText(size_t log, std::string_view bytes)
+    {
+        Scan<NarrowMasks>(log, bytes);
+    }
 #if defined(QUELLNOR_AVX2_CLOCKS)
     // All of the pass built for AVX2: the masks' steps are inlined into it.
     [[gnu::target("avx2"), gnu::flatten]] void WideText(size_t log, std::string_view bytes)
@@ -755,8 +756,9 @@ private:
             if (left >= 4 && std::memcmp(p, "QSO:", 4) == 0) {
                 const Masks m = M::Of(p);
                 const std::uint64_t c0 = m.low[0] & ~m.blank[0], c1 = m.low[1] & ~m.blank[1];
-                const size_t first = c0 != 0 ? size_t(std::countr_zero(c0))
-                                             : c1 != 0 ? 64 + size_t(std::countr_zero(c1)) : kWidth;
+                const size_t first = c0 != 0   ? size_t(std::countr_zero(c0))
+                                     : c1 != 0 ? 64 + size_t(std::countr_zero(c1))
+                                               : kWidth;
                 if (first < kWidth && p[first] == '\r') {
                     n = std::min(first, left);
                 } else {
@@ -812,9 +814,9 @@ private:
         Entry* source = pending_.data() + from;
         for (unsigned pass = 0; pass < passes; ++pass) {
             const unsigned shift = pass * digit;
-            Entry* target = pass + 1 == passes               ? run.entries.get()
-                            : source == spare_.data()        ? pending_.data() + from
-                                                             : spare_.data();
+            Entry* target = pass + 1 == passes        ? run.entries.get()
+                            : source == spare_.data() ? pending_.data() + from
+                                                      : spare_.data();
             const size_t buckets = std::min<size_t>(size_t(mask) + 1, size_t(maxWorked >> shift) + 1);
             counts_.assign(buckets, 0);
             for (size_t i = 0; i < n; ++i)
@@ -988,9 +990,9 @@ private:
     }
 
     FolderClocks& clocks_;
-    TextIds ids_;             // the calls
-    std::vector<int> lines_;  // the lines naming each as the worked call
-    bool logCall_ = false;    // the log's own call is set
+    TextIds ids_;            // the calls
+    std::vector<int> lines_; // the lines naming each as the worked call
+    bool logCall_ = false;   // the log's own call is set
     const bool endianLittle_ = std::endian::native == std::endian::little;
     std::array<Layout, 64> layouts_{};
     TextIds modes_;
