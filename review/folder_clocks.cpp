@@ -106,8 +106,13 @@ struct Short {
 
 [[gnu::always_inline]] inline Short Folded(Short s)
 {
-    s.lo = UpperWord(s.lo);
-    s.hi = UpperWord(s.hi);
+    // Only bytes 0x60 to 0x7F and 0xE0 to 0xFF (bits 5 and 6 set) can be
+    // lower-case letters; calls mostly have none.
+    constexpr std::uint64_t kBit6 = 0x4040404040404040ull;
+    if (((s.lo & s.lo << 1) | (s.hi & s.hi << 1)) & kBit6) {
+        s.lo = UpperWord(s.lo);
+        s.hi = UpperWord(s.hi);
+    }
     return s;
 }
 
@@ -122,13 +127,15 @@ std::string Upper(std::string_view text)
 // Texts, letter case ignored, each given the next number when first met.
 class TextIds {
 public:
-    TextIds() : slots_(64) {}
+    TextIds() : slots_(64), shift_(64 - 6) {}
 
     // The number of `folded` (upper case, as Folded gives it).
     [[gnu::always_inline]] std::uint32_t Intern(const Short& folded)
     {
-        for (size_t i = SlotOf(folded);; i = (i + 1) & (slots_.size() - 1)) {
-            Slot& s = slots_[i];
+        Slot* const slots = slots_.data();
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = SlotOf(folded);; i = (i + 1) & mask) {
+            Slot& s = slots[i];
             if (s.text.size == kNone) {
                 s = Slot{folded, count_++};
                 if (2 * ++used_ > slots_.size())
@@ -176,12 +183,13 @@ private:
         std::uint64_t h = s.lo * 0x9E3779B97F4A7C15ull ^ (s.hi + s.size) * 0xC2B2AE3D27D4EB4Full;
         h ^= h >> 29;
         h *= 0xD6E8FEB86659FD93ull;
-        return size_t(h >> (64 - std::bit_width(slots_.size() - 1)));
+        return size_t(h >> shift_);
     }
     void Grow()
     {
         std::vector<Slot> old(slots_.size() * 2);
         old.swap(slots_);
+        --shift_;
         for (const Slot& s : old) {
             if (s.text.size == kNone)
                 continue;
@@ -193,6 +201,7 @@ private:
     }
 
     std::vector<Slot> slots_;
+    unsigned shift_; // a hash's top bits give its slot
     size_t used_ = 0;
     std::uint32_t count_ = 0;
     std::unordered_map<std::string, std::uint32_t> long_;
@@ -713,7 +722,7 @@ private:
         const Short lead = l.lead.Of(p);
         if (!(lead == l.leadText)) {
             l.leadText = lead;
-            l.band = Band(text(l.spans.freq));
+            l.band = BandOfLead(lead, text(l.spans.freq));
         }
         if (l.band == 0 || l.day < 0)
             return;
@@ -925,6 +934,20 @@ private:
         clocks_.calls_[log] = Upper(own);
         logCall_ = true;
     }
+    // The band of a line's frequency, from the bytes before its mode (which
+    // hold the frequency where the field rules find it): a station that
+    // looks for others changes the frequency nearly every line.
+    int BandOfLead(const Short& lead, std::string_view freq)
+    {
+        std::uint64_t h = (lead.lo ^ lead.hi * 0x9E3779B97F4A7C15ull ^ lead.size) * 0xC2B2AE3D27D4EB4Full;
+        BandSlot& slot = bands_[size_t(h >> 56) & (bands_.size() - 1)];
+        if (!(slot.lead == lead)) {
+            slot.lead = lead;
+            slot.band = Band(freq);
+        }
+        return slot.band;
+    }
+
     std::uint32_t BandModeOf(int band, std::uint32_t modeId)
     {
         if (band != lastBand_ || modeId != lastMode_) {
@@ -995,6 +1018,11 @@ private:
     bool logCall_ = false;   // the log's own call is set
     const bool endianLittle_ = std::endian::native == std::endian::little;
     std::array<Layout, 64> layouts_{};
+    struct BandSlot {
+        Short lead;
+        int band = 0;
+    };
+    std::array<BandSlot, 256> bands_{};
     TextIds modes_;
     std::unordered_map<std::uint64_t, std::uint32_t> bandModes_;
     // The last text of each field read and what it gave.
