@@ -287,11 +287,13 @@ struct Classes {
     return c;
 }
 
-// The masks of the kWidth bytes at `p`, sixteen at a time.
+// The masks of the kWidth bytes at `p`, sixteen at a time: of the first
+// kHeadWidth, where most lines end, then of the others.
+constexpr size_t kHeadWidth = 96;
 struct NarrowMasks {
-    [[gnu::always_inline]] static Masks Of(const char* p)
+    // The first kHeadWidth bytes, then the others.
+    [[gnu::always_inline]] static void Head(const char* p, Masks& m)
     {
-        Masks m;
 #if defined(__SSE2__)
         Chunk<0>(p, m);
         Chunk<1>(p, m);
@@ -299,10 +301,23 @@ struct NarrowMasks {
         Chunk<3>(p, m);
         Chunk<4>(p, m);
         Chunk<5>(p, m);
+#else
+        Bytes(p, m, 0, kHeadWidth);
+#endif
+    }
+    [[gnu::always_inline]] static void Tail(const char* p, Masks& m)
+    {
+#if defined(__SSE2__)
         Chunk<6>(p, m);
         Chunk<7>(p, m);
 #else
-        for (size_t i = 0; i < kWidth; ++i) {
+        Bytes(p, m, kHeadWidth, kWidth);
+#endif
+    }
+#if !defined(__SSE2__)
+    static void Bytes(const char* p, Masks& m, size_t from, size_t to)
+    {
+        for (size_t i = from; i < to; ++i) {
             const unsigned char x = static_cast<unsigned char>(p[i]);
             const std::uint64_t bit = std::uint64_t(1) << (i & 63);
             if (x == ' ')
@@ -312,9 +327,8 @@ struct NarrowMasks {
             if (x == '#')
                 m.hash[i >> 6] |= bit;
         }
-#endif
-        return m;
     }
+#endif
 #if defined(__SSE2__)
     template <int K>
     [[gnu::always_inline]] static void Chunk(const char* p, Masks& m)
@@ -332,15 +346,13 @@ struct NarrowMasks {
 #if defined(QUELLNOR_AVX2_CLOCKS)
 // The same, thirty-two bytes at a time.
 struct WideMasks {
-    [[gnu::target("avx2")]] static Masks Of(const char* p)
+    [[gnu::target("avx2")]] static void Head(const char* p, Masks& m)
     {
-        Masks m;
         Chunk<0>(p, m);
         Chunk<1>(p, m);
         Chunk<2>(p, m);
-        Chunk<3>(p, m);
-        return m;
     }
+    [[gnu::target("avx2")]] static void Tail(const char* p, Masks& m) { Chunk<3>(p, m); }
     template <int K>
     [[gnu::always_inline, gnu::target("avx2")]] static void Chunk(const char* p, Masks& m)
     {
@@ -751,6 +763,14 @@ private:
     }
 #endif
 
+    // The place of the first character up to 0x20 that is no blank, kWidth
+    // when there is none.
+    static size_t FirstLow(const Masks& m)
+    {
+        const std::uint64_t c0 = m.low[0] & ~m.blank[0], c1 = m.low[1] & ~m.blank[1];
+        return c0 != 0 ? size_t(std::countr_zero(c0)) : c1 != 0 ? 64 + size_t(std::countr_zero(c1)) : kWidth;
+    }
+
     // One step a line. A QSO line's masks find its end (the first
     // character up to 0x20 that is no blank is mostly its CR) and its
     // layout; other lines are passed over to their CR.
@@ -763,11 +783,13 @@ private:
             const size_t left = size_t(end - p);
             size_t n = left;
             if (left >= 4 && std::memcmp(p, "QSO:", 4) == 0) {
-                const Masks m = M::Of(p);
-                const std::uint64_t c0 = m.low[0] & ~m.blank[0], c1 = m.low[1] & ~m.blank[1];
-                const size_t first = c0 != 0   ? size_t(std::countr_zero(c0))
-                                     : c1 != 0 ? 64 + size_t(std::countr_zero(c1))
-                                               : kWidth;
+                Masks m;
+                M::Head(p, m);
+                size_t first = FirstLow(m);
+                if (first >= kHeadWidth || p[first] != '\r') {
+                    M::Tail(p, m);
+                    first = FirstLow(m);
+                }
                 if (first < kWidth && p[first] == '\r') {
                     n = std::min(first, left);
                 } else {
@@ -779,9 +801,15 @@ private:
                 const std::string_view line(p, n);
                 if (n <= kWidth) {
                     const Classes classes = ClassesOf(m, n);
-                    Layout& layout = layouts_[classes.Slot(layouts_.size())];
-                    if (!(layout.classes == classes))
-                        SetLayout(layout, classes, line);
+                    // Mostly the layout of the line before.
+                    Layout* found = last_;
+                    if (!(found->classes == classes)) {
+                        found = &layouts_[classes.Slot(layouts_.size())];
+                        if (!(found->classes == classes))
+                            SetLayout(*found, classes, line);
+                        last_ = found;
+                    }
+                    Layout& layout = *found;
                     if (layout.quick)
                         ReadLaid(log, p, layout);
                     else
@@ -1018,6 +1046,7 @@ private:
     bool logCall_ = false;   // the log's own call is set
     const bool endianLittle_ = std::endian::native == std::endian::little;
     std::array<Layout, 64> layouts_{};
+    Layout* last_ = &layouts_[0];
     struct BandSlot {
         Short lead;
         int band = 0;
