@@ -387,16 +387,24 @@ struct Entry {
     std::uint32_t worked; // the worked call's number
     std::uint32_t bandMode;
     std::int32_t moment; // minutes since 1970-01-01
-    std::uint32_t log;   // while its log is read: the own call's number
+};
+// The same while its log is read, with its own call's number (or, when
+// runs of one call are put together, its log).
+struct Pending {
+    Entry entry;
+    std::uint32_t tag;
 };
 
 // A log's QSOs with one own call, in the order of the worked call.
 struct Run {
     std::uint32_t own = kNone;
-    std::unique_ptr<Entry[]> entries; // not cleared first: every one is written
+    std::uint32_t log = kNone;             // the log of all its lines, unless `logs` is set
+    std::unique_ptr<Entry[]> entries;      // not cleared first: every one is written
+    std::unique_ptr<std::uint32_t[]> logs; // each line's log, for the lines of several logs
     size_t size = 0;
     const Entry* begin() const { return entries.get(); }
     const Entry* end() const { return entries.get() + size; }
+    std::uint32_t LogOf(const Entry* e) const { return logs ? logs[e - begin()] : log; }
 };
 
 // One QSO of a log matched in another: that log and this one's time less
@@ -499,15 +507,15 @@ public:
         logCall_ = false;
         if (pending_.empty())
             return;
-        const std::uint32_t own = pending_.front().log;
+        const std::uint32_t own = pending_.front().tag;
         const bool oneOwn =
-            std::all_of(pending_.begin(), pending_.end(), [own](const Entry& e) { return e.log == own; });
+            std::all_of(pending_.begin(), pending_.end(), [own](const Pending& e) { return e.tag == own; });
         if (!oneOwn)
             std::stable_sort(pending_.begin(), pending_.end(),
-                             [](const Entry& a, const Entry& b) { return a.log < b.log; });
+                             [](const Pending& a, const Pending& b) { return a.tag < b.tag; });
         for (size_t i = 0; i < pending_.size();) {
             size_t j = i + 1;
-            while (j < pending_.size() && pending_[j].log == pending_[i].log)
+            while (j < pending_.size() && pending_[j].tag == pending_[i].tag)
                 ++j;
             runs_.push_back(SortedRun(i, j, std::uint32_t(log)));
             runLogs_.push_back(std::uint32_t(log));
@@ -536,15 +544,18 @@ public:
             std::vector<std::vector<std::uint32_t>> of(runOf.size());
             for (size_t r = 0; r < runs_.size(); ++r)
                 of[runs_[r].own].push_back(std::uint32_t(r));
-            for (const std::vector<std::uint32_t>& rs : of) {
+            for (std::uint32_t own = 0; own < of.size(); ++own) {
+                const std::vector<std::uint32_t>& rs = of[own];
                 if (rs.size() < 2)
                     continue;
                 pending_.clear();
                 for (std::uint32_t r : rs) {
-                    pending_.insert(pending_.end(), runs_[r].begin(), runs_[r].end());
+                    for (const Entry* e = runs_[r].begin(); e < runs_[r].end(); ++e)
+                        pending_.push_back(Pending{*e, runs_[r].LogOf(e)});
                     runs_[r] = Run{};
                 }
                 runs_[rs.front()] = SortedRun(0, pending_.size(), kNone);
+                runs_[rs.front()].own = own;
             }
             pending_.clear();
         }
@@ -560,13 +571,16 @@ public:
         };
         // Two lines of a QSO: `a`'s own call is `b`'s worked call and the
         // other way round.
+        const Run* mine = nullptr;
+        const Run* theirs = nullptr;
         auto match = [&](const Entry& a, const Entry& b) {
-            if (a.log == b.log)
+            const std::uint32_t aLog = mine->LogOf(&a), bLog = theirs->LogOf(&b);
+            if (aLog == bLog)
                 return;
             const std::int64_t d = std::int64_t(b.moment) - a.moment;
             if (d >= -kFarthest && d <= kFarthest) {
-                add(b.log, a.log, std::int32_t(d));
-                add(a.log, b.log, std::int32_t(-d));
+                add(bLog, aLog, std::int32_t(d));
+                add(aLog, bLog, std::int32_t(-d));
             }
         };
 
@@ -578,24 +592,24 @@ public:
         for (std::uint32_t x = 0; x < runOf.size(); ++x) {
             if (runOf[x] == kNone)
                 continue;
-            const Run& mine = runs_[runOf[x]];
-            const Entry* g = std::upper_bound(mine.begin(), mine.end(), x,
+            mine = &runs_[runOf[x]];
+            const Entry* g = std::upper_bound(mine->begin(), mine->end(), x,
                                               [](std::uint32_t v, const Entry& e) { return v < e.worked; });
-            while (g < mine.end()) {
+            while (g < mine->end()) {
                 const std::uint32_t y = g->worked;
                 const Entry* h = g + 1;
-                while (h < mine.end() && h->worked == y)
+                while (h < mine->end() && h->worked == y)
                     ++h;
                 if (runOf[y] != kNone) {
-                    const Run& theirs = runs_[runOf[y]];
+                    theirs = &runs_[runOf[y]];
                     size_t& c = cursor[y];
-                    while (c < theirs.size && theirs.entries[c].worked < x)
+                    while (c < theirs->size && theirs->entries[c].worked < x)
                         ++c;
                     size_t e = c;
-                    while (e < theirs.size && theirs.entries[e].worked == x)
+                    while (e < theirs->size && theirs->entries[e].worked == x)
                         ++e;
                     if (e > c)
-                        MatchGroups(g, h, theirs.begin() + c, theirs.begin() + e, match);
+                        MatchGroups(g, h, theirs->begin() + c, theirs->begin() + e, match);
                     c = e;
                 }
                 g = h;
@@ -748,7 +762,7 @@ private:
             l.ownText = own;
             l.ownId = ids_.Intern(Folded(own));
         }
-        pending_.push_back(Entry{worked, BandModeOf(l.band, l.modeId), std::int32_t(l.day + minute), l.ownId});
+        pending_.push_back(Pending{Entry{worked, BandModeOf(l.band, l.modeId), std::int32_t(l.day + minute)}, l.ownId});
     }
 
     void NarrowText(size_t log, std::string_view bytes)
@@ -835,12 +849,15 @@ private:
     {
         const size_t n = to - from;
         Run run;
-        run.own = pending_[from].log;
+        run.own = pending_[from].tag;
+        run.log = log;
         run.size = n;
         run.entries.reset(new Entry[n]);
+        if (log == kNone)
+            run.logs.reset(new std::uint32_t[n]); // the tags are logs; the caller sets the own call
         std::uint32_t maxWorked = 0;
         for (size_t i = from; i < to; ++i)
-            maxWorked = std::max(maxWorked, pending_[i].worked);
+            maxWorked = std::max(maxWorked, pending_[i].entry.worked);
         // Passes of at most 13 bits, the last into the run itself; mostly one.
         const unsigned bits = unsigned(std::bit_width(maxWorked));
         const unsigned passes = std::max(1u, (bits + 12) / 13);
@@ -848,26 +865,30 @@ private:
         const std::uint32_t mask = std::uint32_t((std::uint64_t(1) << digit) - 1);
         if (passes > 1)
             spare_.resize(n);
-        Entry* source = pending_.data() + from;
+        Pending* source = pending_.data() + from;
         for (unsigned pass = 0; pass < passes; ++pass) {
             const unsigned shift = pass * digit;
-            Entry* target = pass + 1 == passes        ? run.entries.get()
-                            : source == spare_.data() ? pending_.data() + from
-                                                      : spare_.data();
             const size_t buckets = std::min<size_t>(size_t(mask) + 1, size_t(maxWorked >> shift) + 1);
             counts_.assign(buckets, 0);
             for (size_t i = 0; i < n; ++i)
-                ++counts_[source[i].worked >> shift & mask];
+                ++counts_[source[i].entry.worked >> shift & mask];
             std::uint32_t at = 0;
             for (std::uint32_t& c : counts_)
                 at += std::exchange(c, at);
+            if (pass + 1 == passes) {
+                for (size_t i = 0; i < n; ++i) {
+                    const std::uint32_t place = counts_[source[i].entry.worked >> shift & mask]++;
+                    run.entries[place] = source[i].entry;
+                    if (run.logs)
+                        run.logs[place] = source[i].tag;
+                }
+                break;
+            }
+            Pending* target = source == spare_.data() ? pending_.data() + from : spare_.data();
             for (size_t i = 0; i < n; ++i)
-                target[counts_[source[i].worked >> shift & mask]++] = source[i];
+                target[counts_[source[i].entry.worked >> shift & mask]++] = source[i];
             source = target;
         }
-        if (log != kNone)
-            for (size_t i = 0; i < n; ++i)
-                run.entries[i].log = log;
         return run;
     }
 
@@ -901,21 +922,25 @@ private:
             return;
         }
         // Many lines of one pair: each side in the order of band and mode.
-        std::vector<Entry> x(a, aEnd), y(b, bEnd);
-        auto byBandMode = [](const Entry& l, const Entry& r) { return l.bandMode < r.bandMode; };
+        std::vector<const Entry*> x, y;
+        for (const Entry* e = a; e < aEnd; ++e)
+            x.push_back(e);
+        for (const Entry* e = b; e < bEnd; ++e)
+            y.push_back(e);
+        auto byBandMode = [](const Entry* l, const Entry* r) { return l->bandMode < r->bandMode; };
         std::stable_sort(x.begin(), x.end(), byBandMode);
         std::stable_sort(y.begin(), y.end(), byBandMode);
         for (size_t i = 0, j = 0; i < x.size();) {
             size_t i2 = i + 1;
-            while (i2 < x.size() && x[i2].bandMode == x[i].bandMode)
+            while (i2 < x.size() && x[i2]->bandMode == x[i]->bandMode)
                 ++i2;
-            while (j < y.size() && y[j].bandMode < x[i].bandMode)
+            while (j < y.size() && y[j]->bandMode < x[i]->bandMode)
                 ++j;
             size_t j2 = j;
-            while (j2 < y.size() && y[j2].bandMode == x[i].bandMode)
+            while (j2 < y.size() && y[j2]->bandMode == x[i]->bandMode)
                 ++j2;
             if (i2 - i == 1 && j2 - j == 1)
-                match(x[i], y[j]);
+                match(*x[i], *y[j]);
             i = i2;
             j = j2;
         }
@@ -948,7 +973,7 @@ private:
             SetLogCall(log, own);
         const std::uint32_t ownId = OwnId(own, padded(s.own));
         const std::uint32_t bandMode = BandModeOf(band, ModeId(mode, padded(s.mode)));
-        pending_.push_back(Entry{workedId, bandMode, std::int32_t(day + minute), ownId});
+        pending_.push_back(Pending{Entry{workedId, bandMode, std::int32_t(day + minute)}, ownId});
     }
 
     void Count(std::uint32_t worked)
@@ -1060,7 +1085,7 @@ private:
     int lastFreqBand_ = 0, lastBand_ = -1;
     std::int64_t lastDay_ = -1;
 
-    std::vector<Entry> pending_, spare_; // the QSOs of the log being read
+    std::vector<Pending> pending_, spare_; // the QSOs of the log being read
     std::vector<std::uint32_t> counts_;
     std::vector<Run> runs_;
     std::vector<std::uint32_t> runLogs_;

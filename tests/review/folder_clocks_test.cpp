@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -168,6 +169,64 @@ TEST(FolderClocks, FromTheFilesAsFromTheFieldRulesLineByLine)
         }
         EXPECT_GT(known, 20u) << "most logs have a clock";
     }
+}
+
+} // namespace
+
+namespace {
+
+// Two stations that met many times, once on each of forty bands and
+// modes, a few of them logged twice (no counterpart can then be told), and
+// a second log with the first's own call: the lines of one pair and of one
+// call put together give what the line-by-line walk gives.
+TEST(FolderClocks, ManyQsosOfOnePairAndTwoLogsOfOneCall)
+{
+    testing_support::TempFolder folder;
+    const char* freqs[] = {"1810", "3510", "7010", "10110", "14010", "18070", "21010", "24900", "28010", "50100"};
+    const char* modes[] = {"CW", "PH", "RY", "DG"};
+    auto line = [](const std::string& freq, const std::string& mode, int minute, const std::string& own,
+                   const std::string& worked) {
+        char time[5];
+        std::snprintf(time, sizeof time, "%02d%02d", minute / 60 % 24, minute % 60);
+        return "QSO: " + std::string(5 - freq.size(), ' ') + freq + " " + mode + " 2024-08-03 " + time + " " + own +
+               std::string(14 - own.size(), ' ') + "599 14   " + worked + std::string(14 - worked.size(), ' ') +
+               "599 14   ###  _OK_\r\n";
+    };
+    std::string a = "CALLSIGN: Q1AA\r\n", b = "CALLSIGN: Q2BB\r\n", c = "CALLSIGN: Q3CC\r\n", d = "CALLSIGN: Q1AA\r\n";
+    for (int i = 0; i < 40; ++i) {
+        const std::string freq = freqs[i % 10], mode = modes[i / 10];
+        const int minute = 600 + 3 * i;
+        a += line(freq, mode, minute, "Q1AA", "Q2BB");
+        if (i < 3)
+            a += line(freq, mode, minute + 1, "Q1AA", "Q2BB"); // logged twice
+        b += line(freq, mode, minute + 7, "Q2BB", "Q1AA");     // Q2BB's clock 7 minutes ahead
+        if (i % 4 == 0) {
+            c += line(freq, mode, minute + 200, "Q3CC", "Q2BB");
+            b += line(freq, mode, minute + 207, "Q2BB", "Q3CC");
+            c += line(freq, mode, minute + 300, "Q3CC", "Q1AA");
+            d += line(freq, mode, minute + 300, "Q1AA", "Q3CC");
+        }
+    }
+    folder.Write("q1aa.cbr", a);
+    folder.Write("q2bb.cbr", b);
+    folder.Write("q3cc.cbr", c);
+    folder.Write("q1aa.log", d);
+    std::vector<std::string> files = platform::ListFiles(folder.path());
+    std::vector<std::vector<std::string>> lines;
+    for (const std::string& name : files)
+        lines.push_back(platform::ReadAllLines(folder / name));
+    review::FolderClocks fromFiles, lineByLine;
+    fromFiles.Learn(folder.path());
+    lineByLine.LearnLines(files, lines);
+    const std::set<std::string> owns = {"Q1AA", "Q2BB", "Q3CC"}, worked = {"Q1AA", "Q2BB", "Q3CC"};
+    EXPECT_EQ(Figures(fromFiles, owns, worked), Figures(lineByLine, owns, worked));
+    // Q2BB against the others as their first clocks have them: its 37
+    // QSOs with Q1AA that are told agree (the three logged twice are not
+    // told), those with Q3CC do not.
+    ASSERT_NE(fromFiles.Of("Q2BB"), nullptr);
+    EXPECT_EQ(fromFiles.Of("Q2BB")->qsos, 37);
+    EXPECT_EQ(fromFiles.Of("Q2BB")->logs, 1);
+    EXPECT_FALSE(fromFiles.Of("Q2BB")->known);
 }
 
 } // namespace
