@@ -186,7 +186,7 @@ TEST(FolderClocks, ManyQsosOfOnePairAndTwoLogsOfOneCall)
     const char* modes[] = {"CW", "PH", "RY", "DG"};
     auto line = [](const std::string& freq, const std::string& mode, int minute, const std::string& own,
                    const std::string& worked) {
-        char time[5];
+        char time[16];
         std::snprintf(time, sizeof time, "%02d%02d", minute / 60 % 24, minute % 60);
         return "QSO: " + std::string(5 - freq.size(), ' ') + freq + " " + mode + " 2024-08-03 " + time + " " + own +
                std::string(14 - own.size(), ' ') + "599 14   " + worked + std::string(14 - worked.size(), ' ') +
