@@ -50,7 +50,7 @@ void Roughen(const std::string& path, contest::SplitMix64& random)
     }
     auto replaceFirst = [](std::string& line, const std::string& from, const std::string& to) {
         if (const size_t at = line.find(from); at != std::string::npos)
-            line.replace(at, from.size(), to);
+            line = line.substr(0, at) + to + line.substr(at + from.size());
     };
     for (std::string& line : lines) {
         if (line.rfind("QSO:", 0) != 0)
@@ -65,7 +65,7 @@ void Roughen(const std::string& path, contest::SplitMix64& random)
             replaceFirst(line, "  Q", "   Q");
             break;
         case 2: replaceFirst(line, " ", "\t"); break;
-        case 3: line += " " + std::string(20 + random.Next() % 80, 'x'); break;
+        case 3: line.append(1, ' ').append(20 + random.Next() % 80, 'x'); break;
         case 4: replaceFirst(line, "###", "#"); break;
         case 5: replaceFirst(line, "_OK_", "_ok_"); break;
         case 6: replaceFirst(line, "_OK_", "_OK"); break;
