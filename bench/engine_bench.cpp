@@ -374,6 +374,30 @@ BENCHMARK(BM_RecordStepCold)
     ->Arg(2000)->Arg(20000)->Arg(200000)
     ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
+// (h) cold, as the operator meets it at the first record of a review:
+// every log of the folder a file never read before (written anew before
+// each learning), the C library's memory fresh from the kernel.
+void BM_LearnFolderClocksCold(benchmark::State& st)
+{
+    const bench::ScanFolder& scan = TheFixtures().scan;
+    bench::ColdAllocator();
+    int logged = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        for (const std::string& log : scan.logs)
+            bench::RenewFile(log);
+        st.ResumeTiming();
+        review::FolderClocks clocks;
+        clocks.Learn(scan.folder);
+        logged = clocks.Logged("Q1AA");
+        benchmark::DoNotOptimize(logged);
+    }
+    Require(logged > 0, "the folder's clocks counted no QSO with Q1AA");
+    st.counters["lines/s"] = benchmark::Counter(double(scan.lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LearnFolderClocksCold)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
 // Records whose stations sent no log, in a folder of 7,500 logs: each
 // record's step looks the correspondent up (".cbr", then ".log", ignoring
 // letter case), finds nothing and reports "File not found". Beside it the
@@ -533,11 +557,17 @@ int PrintBudgets(const bench::RecordingReporter& results)
         table.Missing("(g) likely-match marking against read()", "not run");
     }
 
-    if (auto [learn, limit] = both("BM_LearnFolderClocks", "BM_WalkLimit"); learn && limit) {
-        table.AtMost("(h) folder's clocks, 500 logs x 2,000 QSOs", bench::FormatSeconds(learn->seconds),
+    if (auto [learn, limit] = both("BM_LearnFolderClocksCold", "BM_WalkLimit"); learn && limit) {
+        table.AtMost("(h) folder's clocks, 500 logs x 2,000 QSOs, cold", bench::FormatSeconds(learn->seconds),
                      bench::FormatSeconds(limit->seconds) + " read()", learn->seconds / limit->seconds, 1.5);
     } else {
-        table.Missing("(h) folder's clocks", "not run");
+        table.Missing("(h) folder's clocks, cold", "not run");
+    }
+    if (auto [learn, limit] = both("BM_LearnFolderClocks", "BM_WalkLimit"); learn && limit) {
+        table.AtMost("(h) the same, warm", bench::FormatSeconds(learn->seconds),
+                     bench::FormatSeconds(limit->seconds) + " read()", learn->seconds / limit->seconds, 1.5);
+    } else {
+        table.Missing("(h) folder's clocks, warm", "not run");
     }
 
     if (auto [change, limit] = both("BM_Change", "BM_ChangeLimit"); change && limit) {

@@ -6,6 +6,7 @@
 #include "platform/os_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -67,6 +68,28 @@ std::string_view ReadWholeFile(std::string_view path, std::vector<char>& buffer)
         size += got;
     }
     return {buffer.data(), size};
+}
+
+void ReadFileInPieces(std::string_view path, std::vector<char>& buffer, size_t pieceSize, size_t slack,
+                      const PieceTaker& take)
+{
+    std::string resolved;
+    std::int64_t length = -1;
+    const ReadHandle file(os::OpenForWholeRead(path, resolved, length));
+    pieceSize = std::max<size_t>(pieceSize, 1);
+    size_t kept = 0;
+    for (;;) {
+        if (buffer.size() < kept + pieceSize + slack)
+            buffer.resize(kept + pieceSize + slack);
+        const size_t got = os::ReadSome(file.get(), buffer.data() + kept, pieceSize, resolved);
+        const size_t have = kept + got;
+        size_t used = have;
+        if (!take(std::string_view(buffer.data(), have), got == 0, used) || got == 0)
+            return;
+        used = std::min(used, have);
+        std::memmove(buffer.data(), buffer.data() + used, have - used);
+        kept = have - used;
+    }
 }
 
 } // namespace platform

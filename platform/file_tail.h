@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,5 +25,17 @@ FileTail ReadFileTail(std::string_view path, std::uint64_t offset);
 // is already there. Gives the bytes read, a view into `buffer`. Raises
 // IoError as ReadFileBytes does.
 std::string_view ReadWholeFile(std::string_view path, std::vector<char>& buffer);
+
+// The file at `path` (found ignoring letter case) read from its start a
+// piece of up to `pieceSize` bytes at a time into `buffer`, so that a file
+// of any size costs about one piece of memory. `take` is told the bytes it
+// left unused of the piece before followed by the new piece (`last` once
+// the file has no more: then the view holds only what was left), with
+// `slack` bytes of `buffer` after the view that may be read; it sets `used`
+// to the bytes it is done with (all of them unless it sets less) and gives
+// false to end the reading. Raises IoError as ReadFileBytes does.
+using PieceTaker = std::function<bool(std::string_view bytes, bool last, size_t& used)>;
+void ReadFileInPieces(std::string_view path, std::vector<char>& buffer, size_t pieceSize, size_t slack,
+                      const PieceTaker& take);
 
 } // namespace platform

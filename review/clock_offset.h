@@ -4,6 +4,7 @@
 
 #include <span>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,11 @@ struct LogClock {
 class FolderClocks {
 public:
     // Reads the logs of `folder` unless its clocks are known already; files
-    // that cannot be read count as holding no QSO.
-    void Learn(const std::string& folder);
+    // that cannot be read count as holding no QSO. Each log is read a piece
+    // of `pieceSize` bytes at a time: never held whole beside the log the
+    // window shows, which may be as big.
+    static constexpr size_t kPieceSize = size_t(1) << 20;
+    void Learn(const std::string& folder, size_t pieceSize = kPieceSize);
     // Learns from lines given, one list a log (for tests and benchmarks).
     void LearnLines(const std::vector<std::string>& files, const std::vector<std::vector<std::string>>& logs);
     const std::string& Folder() const { return folder_; }
@@ -69,15 +73,15 @@ public:
     int Logged(std::string_view call) const;
 
 private:
-    struct Entry;
-    void Add(size_t log, std::string_view line, std::vector<Entry>& entries);
-    void Solve(std::vector<Entry>& entries);
+    class Learner;
+    struct Calls;
 
     std::string folder_;
     bool learnt_ = false;
     std::vector<LogClock> clocks_;
-    std::vector<std::string> calls_;    // each log's own call, upper case
-    std::vector<std::uint64_t> logged_; // the folded hash of each line's worked call, sorted once learnt
+    std::vector<std::string> calls_; // each log's own call, upper case
+    // The worked call of each QSO line, counted by call; set once learnt.
+    std::shared_ptr<const Calls> logged_;
 };
 
 } // namespace review

@@ -1,0 +1,1220 @@
+// Each log's clock against the whole folder, learnt in one pass over the
+// logs' bytes.
+//
+// The pass reads each log into one block and looks at each QSO line once.
+// The fields it needs (frequency, mode, date, time, the two calls, the
+// code) lie where the field rules find them, and those rules look only at
+// where a line has blanks, other characters up to 0x20 and '#': lines of
+// one log mostly share that layout, so the places of the fields are taken
+// from a line of the same layout seen before, and the field rules walk only
+// the lines of a layout not met yet. Calls are given numbers as they are
+// met (a flat table of their folded texts), each log's matched QSOs are
+// sorted by the worked call's number as the log ends, and the QSOs of a
+// pair of logs are joined by walking those sorted runs side by side. The
+// medians come from counts of the few minutes a difference can take.
+
+#include "review/clock_offset.h"
+
+#include "platform/file_system.h"
+#include "platform/file_tail.h"
+#include "platform/text_file.h"
+#include "review/band_plan.h"
+#include "review/cabrillo_time.h"
+#include "review/log_line.h"
+#include "review/qso_fields.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+// Where the compiler can build one function for AVX2 and the processor is
+// asked at run time, the pass takes the masks thirty-two bytes a step.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#define QUELLNOR_AVX2_CLOCKS 1
+#include <immintrin.h>
+#endif
+
+namespace review {
+
+namespace {
+
+using platform::EqualsIgnoringAsciiCase;
+
+constexpr std::uint32_t kNone = ~std::uint32_t(0);
+// A matched QSO counts when its two lines lie so close in time.
+constexpr int kFarthest = 180;
+// Differences within this of the median agree with it.
+constexpr int kAgree = 2;
+
+// --- Short texts ---------------------------------------------------------------
+
+// A text of up to 16 bytes as two words, zero beyond its end: compared and
+// hashed without a loop over its bytes.
+constexpr size_t kShort = 16;
+struct Short {
+    std::uint64_t lo = 0, hi = 0;
+    std::uint32_t size = kNone; // kNone: no text
+    bool operator==(const Short&) const = default;
+};
+
+// The text at `p` of `n` bytes (n <= kShort). With `padded`, kShort bytes
+// may be read from `p`, and two loads take them.
+[[gnu::always_inline]] inline Short ShortOf(const char* p, size_t n, bool padded)
+{
+    Short s;
+    s.size = std::uint32_t(n);
+    if (padded && std::endian::native == std::endian::little) {
+        std::memcpy(&s.lo, p, 8);
+        std::memcpy(&s.hi, p + 8, 8);
+        if (n < 8) {
+            s.lo &= n == 0 ? 0 : ~std::uint64_t(0) >> (64 - 8 * n);
+            s.hi = 0;
+        } else if (n < 16) {
+            s.hi &= n == 8 ? 0 : ~std::uint64_t(0) >> (64 - 8 * (n - 8));
+        }
+        return s;
+    }
+    char bytes[kShort] = {};
+    if (n != 0)
+        std::memcpy(bytes, p, n);
+    std::memcpy(&s.lo, bytes, 8);
+    std::memcpy(&s.hi, bytes + 8, 8);
+    return s;
+}
+
+// The eight bytes with 'a' to 'z' made upper case, the others kept.
+[[gnu::always_inline]] inline std::uint64_t UpperWord(std::uint64_t x)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const std::uint64_t low7 = x & ~kHighs;
+    const std::uint64_t fromA = low7 + kOnes * (0x80 - 'a'); // high bit where the byte is 'a' or more
+    const std::uint64_t pastZ = low7 + kOnes * (0x7F - 'z'); // high bit where it is past 'z'
+    const std::uint64_t lower = fromA & ~pastZ & ~x & kHighs;
+    return x ^ (lower >> 2);
+}
+
+[[gnu::always_inline]] inline Short Folded(Short s)
+{
+    // Only bytes 0x60 to 0x7F and 0xE0 to 0xFF (bits 5 and 6 set) can be
+    // lower-case letters; calls mostly have none.
+    constexpr std::uint64_t kBit6 = 0x4040404040404040ull;
+    if (((s.lo & s.lo << 1) | (s.hi & s.hi << 1)) & kBit6) {
+        s.lo = UpperWord(s.lo);
+        s.hi = UpperWord(s.hi);
+    }
+    return s;
+}
+
+std::string Upper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = platform::UpperAscii(c);
+    return out;
+}
+
+// Texts, letter case ignored, each given the next number when first met.
+class TextIds {
+public:
+    TextIds() : slots_(64), shift_(64 - 6) {}
+
+    // The number of `folded` (upper case, as Folded gives it).
+    [[gnu::always_inline]] std::uint32_t Intern(const Short& folded)
+    {
+        Slot* const slots = slots_.data();
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = SlotOf(folded);; i = (i + 1) & mask) {
+            Slot& s = slots[i];
+            if (s.text.size == kNone) {
+                s = Slot{folded, count_++};
+                if (2 * ++used_ > slots_.size())
+                    Grow();
+                return count_ - 1;
+            }
+            if (s.text == folded)
+                return s.id;
+        }
+    }
+    // The number of any text.
+    std::uint32_t Intern(std::string_view text)
+    {
+        if (text.size() <= kShort)
+            return Intern(Folded(ShortOf(text.data(), text.size(), false)));
+        const auto [at, added] = long_.try_emplace(Upper(text), count_);
+        if (added)
+            ++count_;
+        return at->second;
+    }
+    std::uint32_t Find(std::string_view text) const
+    {
+        if (text.size() > kShort) {
+            const auto at = long_.find(Upper(text));
+            return at == long_.end() ? kNone : at->second;
+        }
+        const Short folded = Folded(ShortOf(text.data(), text.size(), false));
+        for (size_t i = SlotOf(folded);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& s = slots_[i];
+            if (s.text.size == kNone)
+                return kNone;
+            if (s.text == folded)
+                return s.id;
+        }
+    }
+    std::uint32_t Count() const { return count_; }
+
+private:
+    struct Slot {
+        Short text;
+        std::uint32_t id = kNone;
+    };
+    size_t SlotOf(const Short& s) const
+    {
+        std::uint64_t h = s.lo * 0x9E3779B97F4A7C15ull ^ (s.hi + s.size) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        h *= 0xD6E8FEB86659FD93ull;
+        return size_t(h >> shift_);
+    }
+    void Grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        --shift_;
+        for (const Slot& s : old) {
+            if (s.text.size == kNone)
+                continue;
+            size_t i = SlotOf(s.text);
+            while (slots_[i].text.size != kNone)
+                i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = s;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    unsigned shift_; // a hash's top bits give its slot
+    size_t used_ = 0;
+    std::uint32_t count_ = 0;
+    std::unordered_map<std::string, std::uint32_t> long_;
+};
+
+// --- Line layouts --------------------------------------------------------------
+
+// Where a field lies in its line; size 0 for an empty field.
+struct Span {
+    std::uint32_t at = 0, size = 0;
+};
+
+Span SpanOf(std::string_view line, std::string_view field)
+{
+    if (field.empty())
+        return {};
+    return {std::uint32_t(field.data() - line.data()), std::uint32_t(field.size())};
+}
+
+// The fields of a QSO line the clocks read, as the field rules find them:
+// the frequency aligned as ReadQso takes it, the mode, date, time and the
+// two calls within the QSO part, and the code after the first marker.
+struct Spans {
+    Span freq, mode, date, time, own, worked, code;
+};
+
+Spans SpansOf(std::string_view line)
+{
+    const QsoPart qso(line);
+    FieldWalk walk(line);
+    const WhenFields when = ReadWhen(walk);
+    const CallFields calls = ReadCalls(walk);
+    Spans s;
+    s.freq = SpanOf(line, AlignedFrequency(qso.Text()));
+    s.mode = SpanOf(line, qso.Field(when.mode));
+    s.date = SpanOf(line, qso.Field(when.date));
+    s.time = SpanOf(line, qso.Field(when.time));
+    s.own = SpanOf(line, qso.Field(calls.ownCall));
+    s.worked = SpanOf(line, qso.Field(calls.workedCall));
+    s.code = SpanOf(line, CodeOf(line));
+    return s;
+}
+
+// Bit i of each mask for character i of a line of up to kWidth bytes: a
+// blank, a character up to 0x20, a '#'. The field rules' steps (the field
+// walk's takes, drops and trims, the first marker, the aligned frequency,
+// the code) depend on nothing else, so two lines of equal size and masks
+// have their fields at the same places.
+constexpr size_t kWidth = 128;
+struct Masks {
+    std::uint64_t blank[2] = {}, low[2] = {}, hash[2] = {};
+};
+struct Classes {
+    Masks masks;
+    std::uint32_t size = kNone;
+    bool operator==(const Classes& o) const
+    {
+        return size == o.size && masks.blank[0] == o.masks.blank[0] && masks.blank[1] == o.masks.blank[1] &&
+               masks.low[0] == o.masks.low[0] && masks.low[1] == o.masks.low[1] && masks.hash[0] == o.masks.hash[0] &&
+               masks.hash[1] == o.masks.hash[1];
+    }
+    size_t Slot(size_t slots) const
+    {
+        const std::uint64_t h =
+            (masks.blank[0] ^ masks.blank[1] * 0x9E3779B97F4A7C15ull ^ masks.hash[1] ^ size) * 0xC2B2AE3D27D4EB4Full;
+        return size_t(h >> 40) & (slots - 1);
+    }
+};
+
+// The masks of a line of `n` bytes from masks of kWidth bytes.
+[[gnu::always_inline]] inline Classes ClassesOf(const Masks& m, size_t n)
+{
+    Classes c;
+    c.size = std::uint32_t(n);
+    const std::uint64_t keep0 = n >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << n) - 1;
+    const std::uint64_t keep1 = n <= 64 ? 0 : n >= 128 ? ~std::uint64_t(0) : (std::uint64_t(1) << (n - 64)) - 1;
+    c.masks.blank[0] = m.blank[0] & keep0;
+    c.masks.blank[1] = m.blank[1] & keep1;
+    c.masks.low[0] = m.low[0] & keep0;
+    c.masks.low[1] = m.low[1] & keep1;
+    c.masks.hash[0] = m.hash[0] & keep0;
+    c.masks.hash[1] = m.hash[1] & keep1;
+    return c;
+}
+
+// The masks of the kWidth bytes at `p`, sixteen at a time: of the first
+// kHeadWidth, where most lines end, then of the others.
+constexpr size_t kHeadWidth = 96;
+struct NarrowMasks {
+    // The first kHeadWidth bytes, then the others.
+    [[gnu::always_inline]] static void Head(const char* p, Masks& m)
+    {
+#if defined(__SSE2__)
+        Chunk<0>(p, m);
+        Chunk<1>(p, m);
+        Chunk<2>(p, m);
+        Chunk<3>(p, m);
+        Chunk<4>(p, m);
+        Chunk<5>(p, m);
+#else
+        Bytes(p, m, 0, kHeadWidth);
+#endif
+    }
+    [[gnu::always_inline]] static void Tail(const char* p, Masks& m)
+    {
+#if defined(__SSE2__)
+        Chunk<6>(p, m);
+        Chunk<7>(p, m);
+#else
+        Bytes(p, m, kHeadWidth, kWidth);
+#endif
+    }
+#if !defined(__SSE2__)
+    static void Bytes(const char* p, Masks& m, size_t from, size_t to)
+    {
+        for (size_t i = from; i < to; ++i) {
+            const unsigned char x = static_cast<unsigned char>(p[i]);
+            const std::uint64_t bit = std::uint64_t(1) << (i & 63);
+            if (x == ' ')
+                m.blank[i >> 6] |= bit;
+            if (x <= 0x20)
+                m.low[i >> 6] |= bit;
+            if (x == '#')
+                m.hash[i >> 6] |= bit;
+        }
+    }
+#endif
+#if defined(__SSE2__)
+    template <int K>
+    [[gnu::always_inline]] static void Chunk(const char* p, Masks& m)
+    {
+        const __m128i blank = _mm_set1_epi8(' ');
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * K));
+        constexpr int kWord = K / 4, kShift = 16 * (K % 4);
+        m.blank[kWord] |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, blank)))) << kShift;
+        m.low[kWord] |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, blank), x)))) << kShift;
+        m.hash[kWord] |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('#'))))) << kShift;
+    }
+#endif
+};
+
+#if defined(QUELLNOR_AVX2_CLOCKS)
+// The same, thirty-two bytes at a time.
+struct WideMasks {
+    [[gnu::target("avx2")]] static void Head(const char* p, Masks& m)
+    {
+        Chunk<0>(p, m);
+        Chunk<1>(p, m);
+        Chunk<2>(p, m);
+    }
+    [[gnu::target("avx2")]] static void Tail(const char* p, Masks& m) { Chunk<3>(p, m); }
+    template <int K>
+    [[gnu::always_inline, gnu::target("avx2")]] static void Chunk(const char* p, Masks& m)
+    {
+        const __m256i blank = _mm256_set1_epi8(' ');
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * K));
+        constexpr int kWord = K / 2, kShift = 32 * (K % 2);
+        m.blank[kWord] |= std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, blank)))) << kShift;
+        m.low[kWord] |=
+            std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(x, blank), x))))
+            << kShift;
+        m.hash[kWord] |= std::uint64_t(std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('#')))))
+                         << kShift;
+    }
+};
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+inline bool IsOk(std::string_view code)
+{
+    return code.size() == 4 && code[0] == '_' && (code[1] | 0x20) == 'o' && (code[2] | 0x20) == 'k' && code[3] == '_';
+}
+
+// --- The matched QSOs ----------------------------------------------------------
+
+// One line coded "_OK_" that a matched QSO can rest on.
+struct Entry {
+    std::uint32_t worked; // the worked call's number
+    std::uint32_t bandMode;
+    std::int32_t moment; // minutes since 1970-01-01
+};
+// The same while its log is read, with its own call's number (or, when
+// runs of one call are put together, its log).
+struct Pending {
+    Entry entry;
+    std::uint32_t tag;
+};
+
+// A log's QSOs with one own call, in the order of the worked call.
+struct Run {
+    std::uint32_t own = kNone;
+    std::uint32_t log = kNone;             // the log of all its lines, unless `logs` is set
+    std::unique_ptr<Entry[]> entries;      // not cleared first: every one is written
+    std::unique_ptr<std::uint32_t[]> logs; // each line's log, for the lines of several logs
+    size_t size = 0;
+    const Entry* begin() const { return entries.get(); }
+    const Entry* end() const { return entries.get() + size; }
+    std::uint32_t LogOf(const Entry* e) const { return logs ? logs[e - begin()] : log; }
+};
+
+// One QSO of a log matched in another: that log and this one's time less
+// the other's.
+struct Pair {
+    std::uint32_t other;
+    std::int32_t difference;
+};
+
+// The value at place size / 2 of the values in order (the upper median),
+// from the counts of values of [-kSpread, kSpread] in `counts`, which are
+// left zero again.
+constexpr int kSpread = 2 * kFarthest;
+class Medians {
+public:
+    Medians() : counts_(2 * kSpread + 1, 0) {}
+    template <typename Value>
+    int Median(size_t n, Value value)
+    {
+        for (size_t i = 0; i < n; ++i)
+            ++counts_[size_t(value(i) + kSpread)];
+        median_ = Place(n / 2, 0);
+        return median_;
+    }
+    // After Median: how many values lie within kAgree of it, and the upper
+    // median of those.
+    size_t Near() const
+    {
+        size_t near = 0;
+        for (int v = Low(); v <= High(); ++v)
+            near += counts_[size_t(v + kSpread)];
+        return near;
+    }
+    int NearMedian() const { return Place(Near() / 2, Low() + kSpread); }
+    template <typename Value>
+    void Clear(size_t n, Value value)
+    {
+        for (size_t i = 0; i < n; ++i)
+            counts_[size_t(value(i) + kSpread)] = 0;
+    }
+
+private:
+    int Low() const { return std::max(median_ - kAgree, -kSpread); }
+    int High() const { return std::min(median_ + kAgree, kSpread); }
+    int Place(size_t place, int from) const
+    {
+        size_t seen = 0;
+        for (size_t b = size_t(from);; ++b) {
+            seen += counts_[b];
+            if (seen > place)
+                return int(b) - kSpread;
+        }
+    }
+
+    std::vector<std::uint32_t> counts_;
+    int median_ = 0;
+};
+
+} // namespace
+
+// The worked calls of the folder's QSO lines and how many lines name each.
+struct FolderClocks::Calls {
+    TextIds ids;
+    std::vector<int> lines; // by number
+};
+
+// The pass over the folder's lines and what it keeps.
+class FolderClocks::Learner {
+public:
+    explicit Learner(FolderClocks& clocks) : clocks_(clocks) {}
+
+    // The lines of log `log` one after another, each walked by the field
+    // rules.
+    void Line(size_t log, std::string_view line)
+    {
+        if (IsQsoLine(line))
+            Read(log, line, SpansOf(line), line.size());
+    }
+
+    // The bytes of log `log` as read from its file, with kSlack bytes more
+    // that may be read after them: the lines as a line block gives them (a
+    // CR or CR LF ends a line, a Ctrl-Z the text).
+    static constexpr size_t kSlack = kWidth + kShort;
+    void Text(size_t log, std::string_view bytes)
+    {
+        if (const size_t z = bytes.find(platform::kCtrlZ); z != std::string_view::npos)
+            bytes = bytes.substr(0, z);
+#if defined(QUELLNOR_AVX2_CLOCKS)
+        if (HasAvx2()) {
+            WideText(log, bytes);
+            return;
+        }
+#endif
+        NarrowText(log, bytes);
+    }
+
+    // After the last line of log `log`: its QSOs sorted into runs.
+    void EndLog(size_t log)
+    {
+        logCall_ = false;
+        if (pending_.empty())
+            return;
+        const std::uint32_t own = pending_.front().tag;
+        const bool oneOwn =
+            std::all_of(pending_.begin(), pending_.end(), [own](const Pending& e) { return e.tag == own; });
+        if (!oneOwn)
+            std::stable_sort(pending_.begin(), pending_.end(),
+                             [](const Pending& a, const Pending& b) { return a.tag < b.tag; });
+        for (size_t i = 0; i < pending_.size();) {
+            size_t j = i + 1;
+            while (j < pending_.size() && pending_[j].tag == pending_[i].tag)
+                ++j;
+            runs_.push_back(SortedRun(i, j, std::uint32_t(log)));
+            runLogs_.push_back(std::uint32_t(log));
+            i = j;
+        }
+        pending_.clear();
+    }
+
+    // The clocks from the runs.
+    void Solve()
+    {
+        const size_t logs = clocks_.clocks_.size();
+        // Each own call's QSOs in one run: two logs may give the same.
+        std::vector<std::uint32_t> runOf(ids_.Count(), kNone);
+        std::vector<size_t> perLog(logs, 0);
+        bool shared = false;
+        for (size_t r = 0; r < runs_.size(); ++r) {
+            perLog[runLogs_[r]] += runs_[r].size;
+            std::uint32_t& first = runOf[runs_[r].own];
+            shared = shared || first != kNone;
+            if (first == kNone)
+                first = std::uint32_t(r);
+        }
+        if (shared) {
+            // The runs of one call put together, in the order of the worked call.
+            std::vector<std::vector<std::uint32_t>> of(runOf.size());
+            for (size_t r = 0; r < runs_.size(); ++r)
+                of[runs_[r].own].push_back(std::uint32_t(r));
+            for (std::uint32_t own = 0; own < of.size(); ++own) {
+                const std::vector<std::uint32_t>& rs = of[own];
+                if (rs.size() < 2)
+                    continue;
+                pending_.clear();
+                for (std::uint32_t r : rs) {
+                    for (const Entry* e = runs_[r].begin(); e < runs_[r].end(); ++e)
+                        pending_.push_back(Pending{*e, runs_[r].LogOf(e)});
+                    runs_[r] = Run{};
+                }
+                runs_[rs.front()] = SortedRun(0, pending_.size(), kNone);
+                runs_[rs.front()].own = own;
+            }
+            pending_.clear();
+        }
+
+        // Each log's matched QSOs, at most one for each of its lines.
+        std::vector<size_t> start(logs + 1, 0);
+        for (size_t l = 0; l < logs; ++l)
+            start[l + 1] = start[l] + perLog[l];
+        const std::unique_ptr<Pair[]> pairs(new Pair[start[logs]]);
+        std::vector<size_t> count(logs, 0);
+        auto add = [&](std::uint32_t log, std::uint32_t other, std::int32_t d) {
+            pairs[start[log] + count[log]++] = Pair{other, d};
+        };
+        // Two lines of a QSO: `a`'s own call is `b`'s worked call and the
+        // other way round.
+        const Run* mine = nullptr;
+        const Run* theirs = nullptr;
+        auto match = [&](const Entry& a, const Entry& b) {
+            const std::uint32_t aLog = mine->LogOf(&a), bLog = theirs->LogOf(&b);
+            if (aLog == bLog)
+                return;
+            const std::int64_t d = std::int64_t(b.moment) - a.moment;
+            if (d >= -kFarthest && d <= kFarthest) {
+                add(bLog, aLog, std::int32_t(d));
+                add(aLog, bLog, std::int32_t(-d));
+            }
+        };
+
+        // A QSO is matched when its key (the two calls, band and mode) is
+        // held by one line of each call's runs, in two logs. Each pair of
+        // calls is joined once, from the lower number; the runs are in the
+        // order of the worked call, so each run is walked once, in step.
+        std::vector<size_t> cursor(runOf.size(), 0);
+        for (std::uint32_t x = 0; x < runOf.size(); ++x) {
+            if (runOf[x] == kNone)
+                continue;
+            mine = &runs_[runOf[x]];
+            const Entry* g = std::upper_bound(mine->begin(), mine->end(), x,
+                                              [](std::uint32_t v, const Entry& e) { return v < e.worked; });
+            while (g < mine->end()) {
+                const std::uint32_t y = g->worked;
+                const Entry* h = g + 1;
+                while (h < mine->end() && h->worked == y)
+                    ++h;
+                if (runOf[y] != kNone) {
+                    theirs = &runs_[runOf[y]];
+                    size_t& c = cursor[y];
+                    while (c < theirs->size && theirs->entries[c].worked < x)
+                        ++c;
+                    size_t e = c;
+                    while (e < theirs->size && theirs->entries[e].worked == x)
+                        ++e;
+                    if (e > c)
+                        MatchGroups(g, h, theirs->begin() + c, theirs->begin() + e, match);
+                    c = e;
+                }
+                g = h;
+            }
+        }
+        runs_.clear();
+
+        // First each log against the others as they are, then against the
+        // others with their own clocks taken off.
+        Medians medians;
+        std::vector<int> first(logs, 0);
+        for (size_t log = 0; log < logs; ++log) {
+            const Pair* p = pairs.get() + start[log];
+            const size_t n = count[log];
+            if (n == 0)
+                continue;
+            auto difference = [p](size_t i) { return int(p[i].difference); };
+            first[log] = medians.Median(n, difference);
+            medians.Clear(n, difference);
+        }
+        std::vector<std::uint32_t> seen(logs, kNone);
+        for (size_t log = 0; log < logs; ++log) {
+            const Pair* p = pairs.get() + start[log];
+            const size_t n = count[log];
+            if (n == 0)
+                continue;
+            auto value = [&](size_t i) { return int(p[i].difference) + first[p[i].other]; };
+            const int median = medians.Median(n, value);
+            LogClock& c = clocks_.clocks_[log];
+            c.qsos = int(medians.Near());
+            int others = 0;
+            for (size_t i = 0; i < n; ++i)
+                if (std::abs(value(i) - median) <= kAgree && seen[p[i].other] != log) {
+                    seen[p[i].other] = std::uint32_t(log);
+                    ++others;
+                }
+            c.logs = others;
+            c.known = c.qsos >= 3 && c.logs >= 2 && 2 * size_t(c.qsos) >= n;
+            if (c.known)
+                c.minutes = medians.NearMedian();
+            medians.Clear(n, value);
+        }
+        auto calls = std::make_shared<Calls>();
+        calls->ids = std::move(ids_);
+        calls->lines = std::move(lines_);
+        clocks_.logged_ = std::move(calls);
+    }
+
+private:
+    // Where a field of a layout lies, with the masks that keep its bytes of
+    // two words loaded from its first.
+    struct Field {
+        std::uint32_t at = 0, size = 0;
+        std::uint64_t lo = 0, hi = 0;
+        void Set(Span span)
+        {
+            at = span.at;
+            size = span.size;
+            lo = size >= 8 ? ~std::uint64_t(0) : size == 0 ? 0 : ~std::uint64_t(0) >> (64 - 8 * size);
+            hi = size >= 16 ? ~std::uint64_t(0) : size <= 8 ? 0 : ~std::uint64_t(0) >> (64 - 8 * (size - 8));
+        }
+        [[gnu::always_inline]] Short Of(const char* line) const
+        {
+            Short s;
+            std::memcpy(&s.lo, line + at, 8);
+            std::memcpy(&s.hi, line + at + 8, 8);
+            s.lo &= lo;
+            s.hi &= hi;
+            s.size = size;
+            return s;
+        }
+    };
+    // A layout met, with what its last lines gave: the lines of a log
+    // mostly repeat the mode and date (the bytes from the mode to the
+    // time), the frequency of the line before, and its own call.
+    struct Layout {
+        Classes classes;
+        Spans spans;
+        bool quick = false;    // the fields below are set: the line's first fields and its calls are short
+        bool canMatch = false; // the fields of a matched QSO are there
+        Field own, worked, time, lead, modeDate; // lead: the bytes before the mode
+        std::uint32_t code = kNone;              // where "_OK_" would be
+        Short leadText, modeDateText, ownText;
+        int band = 0;
+        std::int64_t day = -1;
+        std::uint32_t modeId = kNone, ownId = kNone;
+    };
+
+    void SetLayout(Layout& layout, const Classes& classes, std::string_view line)
+    {
+        layout = Layout{};
+        layout.classes = classes;
+        layout.spans = SpansOf(line);
+        const Spans& s = layout.spans;
+        layout.quick = endianLittle_ && s.mode.size != 0 && s.time.size != 0 && s.mode.at <= kShort &&
+                       s.time.at - s.mode.at <= kShort && s.own.size <= kShort && s.worked.size <= kShort;
+        if (!layout.quick)
+            return;
+        layout.own.Set(s.own);
+        layout.worked.Set(s.worked);
+        layout.time.Set(s.time);
+        layout.lead.Set(Span{0, s.mode.at});
+        layout.modeDate.Set(Span{s.mode.at, s.time.at - s.mode.at});
+        layout.code = s.code.size == 4 ? s.code.at : kNone;
+        layout.canMatch = s.own.size != 0 && s.worked.size != 0 && s.time.size == 4;
+    }
+
+    // A line of a quick layout: what Read does, from the layout's places.
+    [[gnu::always_inline]] void ReadLaid(size_t log, const char* p, Layout& l)
+    {
+        std::uint32_t worked = kNone;
+        if (l.worked.size != 0) {
+            worked = ids_.Intern(Folded(l.worked.Of(p)));
+            Count(worked);
+        }
+        bool ok = false;
+        if (l.code != kNone) {
+            std::uint32_t code;
+            std::memcpy(&code, p + l.code, 4);
+            ok = (code | 0x00202000u) == 0x5F6B6F5Fu; // "_ok_", its letters in any case
+        }
+        if (!ok) {
+            if (!logCall_ && l.own.size != 0)
+                SetLogCall(log, std::string_view(p + l.own.at, l.own.size));
+            return;
+        }
+        if (!l.canMatch)
+            return;
+        auto text = [p](Span span) { return std::string_view(p + span.at, span.size); };
+        const Short modeDate = l.modeDate.Of(p);
+        if (!(modeDate == l.modeDateText)) {
+            l.modeDateText = modeDate;
+            l.day = Moment(text(l.spans.date), "0000");
+            l.modeId = modes_.Intern(text(l.spans.mode));
+        }
+        const Short lead = l.lead.Of(p);
+        if (!(lead == l.leadText)) {
+            l.leadText = lead;
+            l.band = BandOfLead(lead, text(l.spans.freq));
+        }
+        if (l.band == 0 || l.day < 0)
+            return;
+        const int minute = MinuteOfDay(std::string_view(p + l.time.at, 4));
+        if (minute < 0)
+            return;
+        if (!logCall_)
+            SetLogCall(log, std::string_view(p + l.own.at, l.own.size));
+        const Short own = l.own.Of(p);
+        if (!(own == l.ownText)) {
+            l.ownText = own;
+            l.ownId = ids_.Intern(Folded(own));
+        }
+        pending_.push_back(Pending{Entry{worked, BandModeOf(l.band, l.modeId), std::int32_t(l.day + minute)}, l.ownId});
+    }
+
+    void NarrowText(size_t log, std::string_view bytes)
+    {
+        Scan<NarrowMasks>(log, bytes);
+    }
+#if defined(QUELLNOR_AVX2_CLOCKS)
+    // All of the pass built for AVX2: the masks' steps are inlined into it.
+    [[gnu::target("avx2"), gnu::flatten]] void WideText(size_t log, std::string_view bytes)
+    {
+        Scan<WideMasks>(log, bytes);
+    }
+#endif
+
+    // The place of the first character up to 0x20 that is no blank, kWidth
+    // when there is none.
+    static size_t FirstLow(const Masks& m)
+    {
+        const std::uint64_t c0 = m.low[0] & ~m.blank[0], c1 = m.low[1] & ~m.blank[1];
+        return c0 != 0 ? size_t(std::countr_zero(c0)) : c1 != 0 ? 64 + size_t(std::countr_zero(c1)) : kWidth;
+    }
+
+    // One step a line. A QSO line's masks find its end (the first
+    // character up to 0x20 that is no blank is mostly its CR) and its
+    // layout; other lines are passed over to their CR.
+    template <class M>
+    void Scan(size_t log, std::string_view bytes)
+    {
+        const char* p = bytes.data();
+        const char* const end = p + bytes.size();
+        while (p < end) {
+            const size_t left = size_t(end - p);
+            size_t n = left;
+            if (left >= 4 && std::memcmp(p, "QSO:", 4) == 0) {
+                Masks m;
+                M::Head(p, m);
+                size_t first = FirstLow(m);
+                if (first >= kHeadWidth || p[first] != '\r') {
+                    M::Tail(p, m);
+                    first = FirstLow(m);
+                }
+                if (first < kWidth && p[first] == '\r') {
+                    n = std::min(first, left);
+                } else {
+                    const size_t from = first < kWidth ? 0 : kWidth;
+                    const void* cr = from < left ? std::memchr(p + from, '\r', left - from) : nullptr;
+                    if (cr)
+                        n = size_t(static_cast<const char*>(cr) - p);
+                }
+                const std::string_view line(p, n);
+                if (n <= kWidth) {
+                    const Classes classes = ClassesOf(m, n);
+                    // Mostly the layout of the line before.
+                    Layout* found = last_;
+                    if (!(found->classes == classes)) {
+                        found = &layouts_[classes.Slot(layouts_.size())];
+                        if (!(found->classes == classes))
+                            SetLayout(*found, classes, line);
+                        last_ = found;
+                    }
+                    Layout& layout = *found;
+                    if (layout.quick)
+                        ReadLaid(log, p, layout);
+                    else
+                        Read(log, line, layout.spans, n + kSlack);
+                } else {
+                    Read(log, line, SpansOf(line), n + kSlack);
+                }
+            } else if (const void* cr = std::memchr(p, '\r', left)) {
+                n = size_t(static_cast<const char*>(cr) - p);
+            }
+            p += n;
+            if (p >= end)
+                break;
+            ++p; // the CR
+            if (p < end && *p == '\n')
+                ++p;
+        }
+    }
+
+    // The entries pending_[from, to) as a run sorted by worked call
+    // (stable), with `log` set as their log unless it is kNone.
+    Run SortedRun(size_t from, size_t to, std::uint32_t log)
+    {
+        const size_t n = to - from;
+        Run run;
+        run.own = pending_[from].tag;
+        run.log = log;
+        run.size = n;
+        run.entries.reset(new Entry[n]);
+        if (log == kNone)
+            run.logs.reset(new std::uint32_t[n]); // the tags are logs; the caller sets the own call
+        std::uint32_t maxWorked = 0;
+        for (size_t i = from; i < to; ++i)
+            maxWorked = std::max(maxWorked, pending_[i].entry.worked);
+        // Passes of at most 13 bits, the last into the run itself; mostly one.
+        const unsigned bits = unsigned(std::bit_width(maxWorked));
+        const unsigned passes = std::max(1u, (bits + 12) / 13);
+        const unsigned digit = (bits + passes - 1) / passes;
+        const std::uint32_t mask = std::uint32_t((std::uint64_t(1) << digit) - 1);
+        if (passes > 1)
+            spare_.resize(n);
+        Pending* source = pending_.data() + from;
+        for (unsigned pass = 0; pass < passes; ++pass) {
+            const unsigned shift = pass * digit;
+            const size_t buckets = std::min<size_t>(size_t(mask) + 1, size_t(maxWorked >> shift) + 1);
+            counts_.assign(buckets, 0);
+            for (size_t i = 0; i < n; ++i)
+                ++counts_[source[i].entry.worked >> shift & mask];
+            std::uint32_t at = 0;
+            for (std::uint32_t& c : counts_)
+                at += std::exchange(c, at);
+            if (pass + 1 == passes) {
+                for (size_t i = 0; i < n; ++i) {
+                    const std::uint32_t place = counts_[source[i].entry.worked >> shift & mask]++;
+                    run.entries[place] = source[i].entry;
+                    if (run.logs)
+                        run.logs[place] = source[i].tag;
+                }
+                break;
+            }
+            Pending* target = source == spare_.data() ? pending_.data() + from : spare_.data();
+            for (size_t i = 0; i < n; ++i)
+                target[counts_[source[i].entry.worked >> shift & mask]++] = source[i];
+            source = target;
+        }
+        return run;
+    }
+
+    // The lines of one call `a` with another `b` (all of [a, aEnd) name the
+    // same worked call, which is the own call of [b, bEnd), and the other
+    // way round): those whose band and mode are held by one line of each.
+    template <class Match>
+    static void MatchGroups(const Entry* a, const Entry* aEnd, const Entry* b, const Entry* bEnd, Match& match)
+    {
+        if (aEnd - a == 1 && bEnd - b == 1) {
+            if (a->bandMode == b->bandMode)
+                match(*a, *b);
+            return;
+        }
+        auto count = [](const Entry* from, const Entry* to, std::uint32_t bandMode, const Entry*& last) {
+            size_t n = 0;
+            for (const Entry* e = from; e < to; ++e)
+                if (e->bandMode == bandMode) {
+                    ++n;
+                    last = e;
+                }
+            return n;
+        };
+        if ((aEnd - a) + (bEnd - b) <= 64) {
+            for (const Entry* e = a; e < aEnd; ++e) {
+                const Entry* mine = nullptr;
+                const Entry* theirs = nullptr;
+                if (count(a, aEnd, e->bandMode, mine) == 1 && count(b, bEnd, e->bandMode, theirs) == 1)
+                    match(*e, *theirs);
+            }
+            return;
+        }
+        // Many lines of one pair: each side in the order of band and mode.
+        std::vector<const Entry*> x, y;
+        for (const Entry* e = a; e < aEnd; ++e)
+            x.push_back(e);
+        for (const Entry* e = b; e < bEnd; ++e)
+            y.push_back(e);
+        auto byBandMode = [](const Entry* l, const Entry* r) { return l->bandMode < r->bandMode; };
+        std::stable_sort(x.begin(), x.end(), byBandMode);
+        std::stable_sort(y.begin(), y.end(), byBandMode);
+        for (size_t i = 0, j = 0; i < x.size();) {
+            size_t i2 = i + 1;
+            while (i2 < x.size() && x[i2]->bandMode == x[i]->bandMode)
+                ++i2;
+            while (j < y.size() && y[j]->bandMode < x[i]->bandMode)
+                ++j;
+            size_t j2 = j;
+            while (j2 < y.size() && y[j2]->bandMode == x[i]->bandMode)
+                ++j2;
+            if (i2 - i == 1 && j2 - j == 1)
+                match(*x[i], *y[j]);
+            i = i2;
+            j = j2;
+        }
+    }
+
+    void Read(size_t log, std::string_view line, const Spans& s, size_t available)
+    {
+        auto text = [line](Span span) { return std::string_view(line.data() + span.at, span.size); };
+        auto padded = [available](Span span) { return size_t(span.at) + kShort <= available; };
+        const std::string_view worked = text(s.worked), own = text(s.own);
+        std::uint32_t workedId = kNone;
+        if (!worked.empty()) {
+            workedId = CallId(worked, padded(s.worked));
+            Count(workedId);
+        }
+        if (!IsOk(text(s.code))) {
+            if (!logCall_ && !own.empty())
+                SetLogCall(log, own);
+            return;
+        }
+        const std::string_view mode = text(s.mode);
+        if (mode.empty() || own.empty() || worked.empty())
+            return;
+        const int band = BandOf(text(s.freq), padded(s.freq));
+        const std::int64_t day = DayOf(text(s.date), padded(s.date));
+        const int minute = MinuteOfDay(text(s.time));
+        if (band == 0 || day < 0 || minute < 0)
+            return;
+        if (!logCall_)
+            SetLogCall(log, own);
+        const std::uint32_t ownId = OwnId(own, padded(s.own));
+        const std::uint32_t bandMode = BandModeOf(band, ModeId(mode, padded(s.mode)));
+        pending_.push_back(Pending{Entry{workedId, bandMode, std::int32_t(day + minute)}, ownId});
+    }
+
+    void Count(std::uint32_t worked)
+    {
+        if (worked >= lines_.size())
+            lines_.resize(std::max<size_t>(2 * lines_.size(), worked + 1), 0);
+        ++lines_[worked];
+    }
+    void SetLogCall(size_t log, std::string_view own)
+    {
+        clocks_.calls_[log] = Upper(own);
+        logCall_ = true;
+    }
+    // The band of a line's frequency, from the bytes before its mode (which
+    // hold the frequency where the field rules find it): a station that
+    // looks for others changes the frequency nearly every line.
+    int BandOfLead(const Short& lead, std::string_view freq)
+    {
+        std::uint64_t h = (lead.lo ^ lead.hi * 0x9E3779B97F4A7C15ull ^ lead.size) * 0xC2B2AE3D27D4EB4Full;
+        BandSlot& slot = bands_[size_t(h >> 56) & (bands_.size() - 1)];
+        if (!(slot.lead == lead)) {
+            slot.lead = lead;
+            slot.band = Band(freq);
+        }
+        return slot.band;
+    }
+
+    std::uint32_t BandModeOf(int band, std::uint32_t modeId)
+    {
+        if (band != lastBand_ || modeId != lastMode_) {
+            lastBand_ = band;
+            lastMode_ = modeId;
+            const auto [at, added] = bandModes_.try_emplace(std::uint64_t(std::uint32_t(band)) << 32 | modeId,
+                                                            std::uint32_t(bandModes_.size()));
+            lastBandMode_ = at->second;
+        }
+        return lastBandMode_;
+    }
+
+    std::uint32_t CallId(std::string_view call, bool padded)
+    {
+        if (call.size() > kShort)
+            return ids_.Intern(call);
+        return ids_.Intern(Folded(ShortOf(call.data(), call.size(), padded)));
+    }
+    std::uint32_t OwnId(std::string_view call, bool padded)
+    {
+        if (call.size() > kShort)
+            return ids_.Intern(call);
+        const Short s = ShortOf(call.data(), call.size(), padded);
+        if (!(s == lastOwn_)) {
+            lastOwn_ = s;
+            lastOwnId_ = ids_.Intern(Folded(s));
+        }
+        return lastOwnId_;
+    }
+    std::uint32_t ModeId(std::string_view mode, bool padded)
+    {
+        if (mode.size() > kShort)
+            return modes_.Intern(mode);
+        const Short s = ShortOf(mode.data(), mode.size(), padded);
+        if (!(s == lastModeText_)) {
+            lastModeText_ = s;
+            lastModeId_ = modes_.Intern(Folded(s));
+        }
+        return lastModeId_;
+    }
+    int BandOf(std::string_view freq, bool padded)
+    {
+        if (freq.size() > kShort)
+            return Band(freq);
+        const Short s = ShortOf(freq.data(), freq.size(), padded);
+        if (!(s == lastFreq_)) {
+            lastFreq_ = s;
+            lastFreqBand_ = Band(freq);
+        }
+        return lastFreqBand_;
+    }
+    // Minutes since 1970-01-01 of the date's first minute, -1 for no date.
+    std::int64_t DayOf(std::string_view date, bool padded)
+    {
+        if (date.size() > kShort)
+            return -1; // no 'YYYY-MM-DD'
+        const Short s = ShortOf(date.data(), date.size(), padded);
+        if (!(s == lastDate_)) {
+            lastDate_ = s;
+            lastDay_ = Moment(date, "0000");
+        }
+        return lastDay_;
+    }
+
+    FolderClocks& clocks_;
+    TextIds ids_;            // the calls
+    std::vector<int> lines_; // the lines naming each as the worked call
+    bool logCall_ = false;   // the log's own call is set
+    const bool endianLittle_ = std::endian::native == std::endian::little;
+    std::array<Layout, 64> layouts_{};
+    Layout* last_ = &layouts_[0];
+    struct BandSlot {
+        Short lead;
+        int band = 0;
+    };
+    std::array<BandSlot, 256> bands_{};
+    TextIds modes_;
+    std::unordered_map<std::uint64_t, std::uint32_t> bandModes_;
+    // The last text of each field read and what it gave.
+    Short lastOwn_, lastModeText_, lastFreq_, lastDate_;
+    std::uint32_t lastOwnId_ = kNone, lastModeId_ = kNone, lastMode_ = kNone, lastBandMode_ = kNone;
+    int lastFreqBand_ = 0, lastBand_ = -1;
+    std::int64_t lastDay_ = -1;
+
+    std::vector<Pending> pending_, spare_; // the QSOs of the log being read
+    std::vector<std::uint32_t> counts_;
+    std::vector<Run> runs_;
+    std::vector<std::uint32_t> runLogs_;
+};
+
+void FolderClocks::LearnLines(const std::vector<std::string>& files, const std::vector<std::vector<std::string>>& logs)
+{
+    clocks_.assign(logs.size(), LogClock{});
+    calls_.assign(logs.size(), {});
+    Learner learner(*this);
+    for (size_t log = 0; log < logs.size(); ++log) {
+        clocks_[log].file = log < files.size() ? files[log] : std::string();
+        for (const std::string& line : logs[log])
+            learner.Line(log, line);
+        learner.EndLog(log);
+    }
+    learner.Solve();
+    learnt_ = true;
+}
+
+void FolderClocks::Learn(const std::string& folder, size_t pieceSize)
+{
+    if (learnt_ && folder == folder_)
+        return;
+    folder_ = folder;
+    std::vector<std::string> names;
+    try {
+        names = platform::ListFiles(folder);
+    } catch (const std::exception&) {
+        names.clear(); // no clocks then: the marks need none
+    }
+    clocks_.assign(names.size(), LogClock{});
+    calls_.assign(names.size(), {});
+    Learner learner(*this);
+    std::vector<char> buffer; // each log read into the memory of the one before
+    for (size_t log = 0; log < names.size(); ++log) {
+        clocks_[log].file = names[log];
+        try {
+            platform::ReadFileInPieces(platform::JoinPath(folder, names[log]), buffer, pieceSize, Learner::kSlack,
+                                       [&](std::string_view bytes, bool last, size_t& used) {
+                                           // A Ctrl-Z ends the text, whatever follows.
+                                           if (const size_t z = bytes.find(platform::kCtrlZ);
+                                               z != std::string_view::npos) {
+                                               learner.Text(log, bytes.substr(0, z));
+                                               return false;
+                                           }
+                                           if (!last) {
+                                               // Up to the last line end whose next byte is here:
+                                               // a CR whose LF is still to come ends one line, not
+                                               // two.
+                                               const size_t cr = bytes.size() < 2 ? std::string_view::npos
+                                                                                  : bytes.rfind('\r', bytes.size() - 2);
+                                               if (cr == std::string_view::npos) {
+                                                   used = 0;
+                                                   return true;
+                                               }
+                                               used = cr + 1 + (bytes[cr + 1] == '\n');
+                                               bytes = bytes.substr(0, used);
+                                           }
+                                           learner.Text(log, bytes);
+                                           return true;
+                                       });
+        } catch (const std::exception&) {
+            // a file that cannot be read holds no QSO here
+        }
+        learner.EndLog(log);
+    }
+    learner.Solve();
+    learnt_ = true;
+}
+
+const LogClock* FolderClocks::Of(std::string_view call) const
+{
+    // The log named after the call, as the review finds a correspondent's
+    // log; else the one whose lines give the call as their own.
+    const std::string name = CallToFileName(call);
+    for (const LogClock& c : clocks_) {
+        const std::string_view file = c.file;
+        const size_t dot = file.rfind('.');
+        if (EqualsIgnoringAsciiCase(file.substr(0, dot), name))
+            return &c;
+    }
+    for (size_t i = 0; i < calls_.size(); ++i)
+        if (!calls_[i].empty() && EqualsIgnoringAsciiCase(calls_[i], call))
+            return &clocks_[i];
+    return nullptr;
+}
+
+int FolderClocks::Logged(std::string_view call) const
+{
+    if (!learnt_)
+        return -1;
+    if (!logged_)
+        return 0;
+    const std::uint32_t id = logged_->ids.Find(call);
+    return id < logged_->lines.size() ? logged_->lines[id] : 0;
+}
+
+namespace {
+
+std::string Signed(int minutes)
+{
+    std::string text = minutes > 0 ? "+" : minutes < 0 ? "-" : "";
+    text += std::to_string(std::abs(minutes));
+    return text;
+}
+
+} // namespace
+
+ClockOffset FolderClocks::Between(std::string_view checkedCall, std::string_view shownCall) const
+{
+    ClockOffset offset;
+    const LogClock* checked = Of(checkedCall);
+    const LogClock* shown = Of(shownCall);
+    if (!checked || !shown || !checked->known || !shown->known)
+        return offset;
+    offset.known = true;
+    offset.minutes = shown->minutes - checked->minutes;
+    auto said = [](const LogClock& c) {
+        return "clock of " + c.file + " " + Signed(c.minutes) + " min, from " + std::to_string(c.qsos) + " QSOs with " +
+               std::to_string(c.logs) + " logs";
+    };
+    if (shown->minutes != 0)
+        offset.folderReason = said(*shown);
+    if (checked->minutes != 0)
+        offset.folderReason += (offset.folderReason.empty() ? "" : ", ") + said(*checked);
+    if (offset.folderReason.empty())
+        offset.folderReason = "clocks of " + shown->file + " and " + checked->file + " right";
+    return offset;
+}
+
+} // namespace review
