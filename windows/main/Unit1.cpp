@@ -429,6 +429,8 @@ void TForm1::RunWalkStep(ReviewStep step)
 void TForm1::RunWalkStep(bool isStart, const WalkBody& body)
 {
     const WalkStart start = BeforeWalkStep(isStart);
+    if (isStart)
+        LearnFolderClocks();
     // The bar follows the walk at the screen's rate and shows where it
     // ended once the step is over (before an error of the step is shown).
     progress_->BeginWalk();
@@ -487,6 +489,21 @@ void TForm1::RunEdit(ReviewStep edit)
         ShowDecision();
         // An edit that ends with an error dialog, not an error.
         ShowEditStatus(undo, messages_->LastError());
+    });
+}
+
+void TForm1::LearnFolderClocks()
+{
+    // Learnt before the walk reads a correspondent's log (the marks would
+    // learn them after): the learning's own memory is let go before that
+    // log, which may be as big as all the others, is held.
+    RunGuarded(this, [this] {
+        const review::ViewSurfaces view = Surfaces();
+        if (view.pathText->IsEmpty())
+            return;
+        const std::string folder = view.directory->Path();
+        if (!folder.empty())
+            checkedLog_.Clocks().Learn(folder);
     });
 }
 

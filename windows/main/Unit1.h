@@ -125,6 +125,7 @@ private:
     // bar tells what it did, and a record shown takes the focus to it.
     using ReviewStep = void (review::JournaledReview::*)(review::ReviewState&, const review::ViewSurfaces&);
     using WalkBody = std::function<void(review::ReviewState&, const review::ViewSurfaces&)>;
+    void LearnFolderClocks();
     void RunWalkStep(ReviewStep step);
     // `start` when the step is Start, which shows its first record anew.
     void RunWalkStep(bool start, const WalkBody& body);
