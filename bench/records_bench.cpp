@@ -294,9 +294,10 @@ const contest::NilCase& LastRecord()
     return F().contest.nils.back();
 }
 
-// The jump to a record (arg 0) beside the walk's record step to it: Next
-// NIL_ from the record before it (arg 2), and from the line before it
-// (arg 1), where the step has no line of the log to pass over.
+// The jump to a record (arg 0) as the records window asks for it (with
+// where the pass found the record's line) beside the walk's record step to
+// it: Next NIL_ from the record before it (arg 2), and from the line before
+// it (arg 1), where the step has no line of the log to pass over.
 void BM_Jump(benchmark::State& st)
 {
     const Fixtures& f = F();
@@ -315,6 +316,13 @@ void BM_Jump(benchmark::State& st)
     };
     const int entry = entryOf(nil.recordLog);
     const int entryBefore = entryOf(before.recordLog);
+    static const review::RecordOffset at = [&] {
+        review::NilRecords records;
+        records.Read(f.folder, f.entries);
+        const size_t record = records.Find(nil.recordLog, nil.recordLine);
+        Require(record != review::NilRecords::kNone, "the pass did not find the record");
+        return records.OffsetOf(record);
+    }();
     // The folder's listing of names is kept only once the folder has not
     // changed for two seconds (platform::FolderNames); a jump comes long
     // after the folder was written.
@@ -326,7 +334,7 @@ void BM_Jump(benchmark::State& st)
     review::ReviewState state;
     for (auto _ : st) {
         if (st.range(0) == 0) {
-            review::ShowRecordAt(state, view.view, entry, nil.recordLine);
+            review::ShowRecordAt(state, view.view, entry, nil.recordLine, &at);
         } else if (st.range(0) == 2) {
             st.PauseTiming();
             review::ShowRecordAt(state, view.view, entryBefore, before.recordLine);

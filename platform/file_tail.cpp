@@ -48,11 +48,14 @@ FileTail ReadFileTail(std::string_view path, std::uint64_t offset)
     return tail;
 }
 
-std::string_view ReadWholeFile(std::string_view path, std::vector<char>& buffer)
+std::string_view ReadWholeFile(std::string_view path, std::vector<char>& buffer, FileStamp* stamp)
 {
     std::string resolved;
     std::int64_t length = -1;
-    const ReadHandle file(os::OpenForWholeRead(path, resolved, length));
+    os::FileFacts facts;
+    const ReadHandle file(os::OpenForWholeRead(path, resolved, length, stamp ? &facts : nullptr));
+    if (stamp)
+        *stamp = FileStamp{true, facts.id.volume, facts.id.index, facts.size, facts.modified};
     // One byte more than the size: the read that finds the end needs room.
     if (length >= 0 && size_t(length) + 1 > buffer.size())
         buffer.resize(std::max(size_t(length) + 1, buffer.size() * 2));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_snapshot.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,8 +25,9 @@ FileTail ReadFileTail(std::string_view path, std::uint64_t offset);
 // which grows when the file does not fit and is kept for the next file, so
 // that a pass over thousands of files reads each straight into memory that
 // is already there. Gives the bytes read, a view into `buffer`. Raises
-// IoError as ReadFileBytes does.
-std::string_view ReadWholeFile(std::string_view path, std::vector<char>& buffer);
+// IoError as ReadFileBytes does. With `stamp`, sets it to the stamp of the
+// file read, as the system tells it when the file is opened.
+std::string_view ReadWholeFile(std::string_view path, std::vector<char>& buffer, FileStamp* stamp = nullptr);
 
 // The file at `path` (found ignoring letter case) read from its start a
 // piece of up to `pieceSize` bytes at a time into `buffer`, so that a file

@@ -46,6 +46,9 @@ Handle OpenOrdinaryFileWithin(std::string_view path, std::string_view within, st
 
 // Reads up to `size` bytes; 0 at the end of the file. Raises IoError.
 std::size_t ReadSome(Handle handle, char* data, std::size_t size, const std::string& path);
+// Sets the position the next ReadSome reads from to byte `offset`. Raises
+// IoError.
+void SeekTo(Handle handle, std::uint64_t offset, const std::string& path);
 
 // Closes the file. Raises IoError when the system reports a failure.
 void CloseFile(Handle handle, const std::string& path);
@@ -61,8 +64,9 @@ Handle OpenForTail(std::string_view path, std::string& resolved, std::uint64_t& 
 // Opens the file ReadWholeFile reads (found ignoring letter case) and sets
 // `size` to its size at the opening, -1 when the system does not tell it;
 // the caller closes it. Anything but an ordinary file gives "File access
-// denied". Raises IoError.
-Handle OpenForWholeRead(std::string_view path, std::string& resolved, std::int64_t& size);
+// denied". With `facts`, sets them as the system tells them of the file
+// opened. Raises IoError.
+Handle OpenForWholeRead(std::string_view path, std::string& resolved, std::int64_t& size, FileFacts* facts = nullptr);
 // Reads up to `size` bytes from byte `offset` on, leaving the file's
 // position as it was; 0 at the end of the file. Raises IoError.
 std::size_t ReadSomeAt(Handle handle, char* data, std::size_t size, std::uint64_t offset, const std::string& path);

@@ -359,12 +359,14 @@ void TextFileReader::Open(std::string_view path)
     handle_ = os::OpenRegularFile(path, resolved, facts);
     dev_ = facts.id.volume;
     ino_ = facts.id.index;
+    opened_ = FileStamp{true, facts.id.volume, facts.id.index, facts.size, facts.modified};
     ++HeldFiles()[{dev_, ino_}];
     path_ = std::move(resolved);
     buffer_.resize(bufferSize_);
     pos_ = end_ = 0;
     drained_ = false;
     linesRead_ = 0;
+    bufferAt_ = readAt_ = 0;
 }
 
 void TextFileReader::Close()
@@ -397,6 +399,8 @@ bool TextFileReader::Fill()
     const size_t got = os::ReadSome(handle_, buffer_.data(), buffer_.size(), path_);
     pos_ = 0;
     end_ = got;
+    bufferAt_ = readAt_;
+    readAt_ += got;
     if (got == 0)
         drained_ = true;
     // Nothing after a Ctrl-Z is ever read: the buffer ends with the
@@ -451,8 +455,10 @@ bool TextFileReader::ReadBehind()
         return false;
     std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
     end_ -= pos_;
+    bufferAt_ += pos_;
     pos_ = 0;
     const size_t got = os::ReadSome(handle_, buffer_.data() + end_, buffer_.size() - end_, path_);
+    readAt_ += got;
     if (got == 0)
         drained_ = true;
     char* const fresh = buffer_.data() + end_;
@@ -545,6 +551,23 @@ bool TextFileReader::SkipToLineContaining(std::string_view needle, std::string& 
                 return false;
         }
     }
+}
+
+void TextFileReader::SeekToLine(std::uint64_t offset, size_t linesBefore)
+{
+    RequireOpen();
+    linesRead_ = linesBefore;
+    // The bytes the buffer holds are those of the file from bufferAt_ on,
+    // up to its first Ctrl-Z: a line that begins among them is read from
+    // there, with what was known of the end of the file.
+    if (offset >= bufferAt_ && offset - bufferAt_ < end_) {
+        pos_ = size_t(offset - bufferAt_);
+        return;
+    }
+    os::SeekTo(handle_, offset, path_);
+    bufferAt_ = readAt_ = offset;
+    pos_ = end_ = 0;
+    drained_ = false;
 }
 
 std::string TextFileReader::ReadLine()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include "platform/file_snapshot.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,6 +58,19 @@ public:
     // line number, from 1, of the last line read (0 before the first).
     size_t LinesRead() const { return linesRead_; }
 
+    // Sets the reader at byte `offset` of the file as if it had read the
+    // `linesBefore` lines before it: LinesRead() gives `linesBefore`, and
+    // the next line read begins there. A line of the file must begin at
+    // `offset` (after a CR, and after an LF right after that CR) with
+    // `linesBefore` line ends before it, as a count of the same bytes
+    // found, and no Ctrl-Z may come before it; the reader takes it on
+    // trust. Bytes already in the buffer are not read again. Raises "I/O
+    // error 104" when no file is open.
+    void SeekToLine(std::uint64_t offset, size_t linesBefore);
+
+    // The file as it was when Open opened it.
+    const FileStamp& Opened() const { return opened_; }
+
     void Close();
 
 private:
@@ -74,6 +89,9 @@ private:
     size_t end_ = 0;
     bool drained_ = false; // the descriptor has no more bytes
     size_t linesRead_ = 0;
+    std::uint64_t bufferAt_ = 0; // the file's offset of buffer_[0]
+    std::uint64_t readAt_ = 0;   // the file's offset the next read reads from
+    FileStamp opened_;
 };
 
 

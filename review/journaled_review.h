@@ -38,6 +38,8 @@
 // information box says so once per Start. The journal is never rewritten.
 namespace review {
 
+struct RecordOffset;
+
 // What the last Change or undo did, for the window to tell; none once a
 // walk step has run since.
 struct EditOutcome {
@@ -68,8 +70,10 @@ public:
     void LeftNil(const ViewSurfaces& view, std::string_view note);
     void Undo(ReviewState& state, const ViewSurfaces& view);
     // Shows the record at `line` of the file list's entry `fileIndex` as the
-    // walk would stop at it (review/record_jump.h); nothing is journaled.
-    void ShowRecordAt(ReviewState& state, const ViewSurfaces& view, int fileIndex, size_t line);
+    // walk would stop at it (review/record_jump.h), set at its line by `at`
+    // where the log is unchanged; nothing is journaled.
+    void ShowRecordAt(ReviewState& state, const ViewSurfaces& view, int fileIndex, size_t line,
+                      const RecordOffset* at = nullptr);
     bool CanUndo() const { return undo_.CanUndo(); }
     // Whether the records shown are journaled as shown rows; off unless
     // asked for.

@@ -307,6 +307,7 @@ void NilRecords::Read(const std::string& folder, const std::vector<std::string>&
     folder_ = folder;
     entries_ = entries;
     logEntries_.clear();
+    logStamps_.clear();
     texts_.clear();
     records_.clear();
     codes_.clear();
@@ -332,12 +333,14 @@ void NilRecords::Read(const std::string& folder, const std::vector<std::string>&
         if (!NamesLog(entries_[e]))
             continue;
         logEntries_.push_back(std::uint32_t(e));
+        logStamps_.emplace_back();
         try {
             ReadLog(platform::JoinPath(folder_, entries_[e]), std::uint32_t(e), bytes);
         } catch (const std::exception& error) {
             unreadable_.emplace_back(entries_[e], error.what());
         }
     }
+    logStamps_.shrink_to_fit();
     records_.shrink_to_fit();
     texts_.shrink_to_fit();
     open_ = records_.size();
@@ -346,7 +349,9 @@ void NilRecords::Read(const std::string& folder, const std::vector<std::string>&
 
 void NilRecords::ReadLog(const std::string& path, std::uint32_t entry, std::vector<char>& buffer)
 {
-    const std::string_view text = platform::ReadWholeFile(path, buffer);
+    platform::FileStamp stamp;
+    const std::string_view text = platform::ReadWholeFile(path, buffer, &stamp);
+    logStamps_.back() = LogStamp{stamp.device, stamp.inode, stamp.size, stamp.modified};
     size_t lastLineEnd = 0; // the end of the last record taken, so a line with two tags counts once
     // `end`: where the text ends, at its first Ctrl-Z, as the walk's reader
     // reads it.
@@ -361,17 +366,19 @@ void NilRecords::ReadLog(const std::string& path, std::uint32_t entry, std::vect
             ++start;
         const size_t lineEnd = std::min(text.find('\r', at), end);
         lastLineEnd = lineEnd;
-        AddRecord(text.substr(start, lineEnd - start), entry, std::uint32_t(crs + 1));
+        AddRecord(text.substr(start, lineEnd - start), entry, std::uint32_t(crs + 1), start);
     });
 }
 
-void NilRecords::AddRecord(std::string_view line, std::uint32_t entry, std::uint32_t number)
+void NilRecords::AddRecord(std::string_view line, std::uint32_t entry, std::uint32_t number, std::uint64_t offset)
 {
     Record record;
     record.text = std::uint32_t(texts_.size());
     record.size = std::uint32_t(line.size());
     record.entry = entry;
     record.line = number;
+    record.offsetLow = std::uint32_t(offset);
+    record.offsetHigh = std::uint32_t(offset >> 32);
     texts_.append(line);
     char* const text = texts_.data() + record.text;
     for (size_t k = 0; k < line.size(); ++k)
@@ -395,6 +402,20 @@ void NilRecords::AddRecord(std::string_view line, std::uint32_t entry, std::uint
     walk.Skip(2);
     record.fields[kWorked] = span(walk.Next());
     records_.push_back(record);
+}
+
+RecordOffset NilRecords::OffsetOf(size_t i) const
+{
+    const Record& r = records_[i];
+    RecordOffset at;
+    at.offset = (std::uint64_t(r.offsetHigh) << 32) | r.offsetLow;
+    // The logs read lie in the file list's order, as the records do.
+    const auto log = std::lower_bound(logEntries_.begin(), logEntries_.end(), r.entry);
+    if (log != logEntries_.end() && *log == r.entry) {
+        const LogStamp& s = logStamps_[size_t(log - logEntries_.begin())];
+        at.log = platform::FileStamp{true, s.device, s.inode, s.size, s.modified};
+    }
+    return at;
 }
 
 std::string_view NilRecords::Text(size_t i) const
@@ -747,7 +768,8 @@ size_t NilRecords::BytesBeyondTexts() const
     for (const auto* list : {&codes_, &operators_})
         for (const std::string& name : *list)
             names += sizeof(std::string) + name.capacity();
-    return records_.capacity() * sizeof(Record) + logEntries_.capacity() * sizeof(std::uint32_t) + names;
+    return records_.capacity() * sizeof(Record) + logEntries_.capacity() * sizeof(std::uint32_t) +
+           logStamps_.capacity() * sizeof(LogStamp) + names;
 }
 
 } // namespace review

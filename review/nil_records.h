@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/file_snapshot.h"
 #include "review/journal.h"
 
 #include <cstddef>
@@ -22,6 +23,15 @@
 namespace review {
 
 enum class RecordState : std::uint8_t { Open, Changed, Passed, LeftNil };
+
+// Where a record's line begins in its log, and the log as the pass read it:
+// while the log is still that file, unchanged, a reader can be set at the
+// line (platform::TextFileReader::SeekToLine) without reading the lines
+// before it.
+struct RecordOffset {
+    std::uint64_t offset = 0; // of the line's first byte
+    platform::FileStamp log;
+};
 
 // The columns of the records, in the table's order.
 enum class RecordColumn : int { Log, Line, Time, OwnCall, WorkedCall, Band, Mode, State };
@@ -47,6 +57,8 @@ public:
     // Its entry's index in the file list it was read from.
     int Entry(size_t i) const { return int(records_[i].entry); }
     size_t Line(size_t i) const { return records_[i].line; }
+    // Where its line begins in its log as read.
+    RecordOffset OffsetOf(size_t i) const;
     // The record as the top line shows it (upper-cased).
     std::string_view Text(size_t i) const;
     // The text of a column; State gives StateText.
@@ -108,6 +120,10 @@ private:
         std::uint32_t size = 0;
         std::uint32_t entry = 0; // in entries_
         std::uint32_t line = 0;
+        // The line's offset in its log, in halves: a 64-bit member would
+        // pad the record to a multiple of eight bytes.
+        std::uint32_t offsetLow = 0;
+        std::uint32_t offsetHigh = 0;
         std::uint8_t state = 0;
         std::uint8_t code = 0; // in codes_, for a Change
         std::uint16_t by = 0;  // in operators_
@@ -115,7 +131,7 @@ private:
     };
 
     void ReadLog(const std::string& path, std::uint32_t entry, std::vector<char>& buffer);
-    void AddRecord(std::string_view line, std::uint32_t entry, std::uint32_t number);
+    void AddRecord(std::string_view line, std::uint32_t entry, std::uint32_t number, std::uint64_t offset);
     std::string_view Field(size_t i, FieldIndex field) const;
     // Sets the record's state from the book; true when it changed.
     bool Judge(size_t i);
@@ -137,6 +153,13 @@ private:
     std::string folder_;
     std::vector<std::string> entries_;
     std::vector<std::uint32_t> logEntries_; // indices of entries_ that were read, for Find
+    // The stamps of the logs read, beside logEntries_ (of an unreadable one
+    // none: it has no records). The stamp's `exists` is kept once for all.
+    struct LogStamp {
+        std::uint64_t device, inode;
+        std::int64_t size, modified;
+    };
+    std::vector<LogStamp> logStamps_;
     std::string texts_;
     std::vector<Record> records_;
     // The codes and operators' names the decisions name, each once.

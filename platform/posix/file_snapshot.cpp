@@ -15,8 +15,12 @@ namespace platform {
 FileStamp StampOf(std::string_view path)
 {
     CheckPathText(path);
-    const std::string resolved = ResolvePath(path);
+    // A path found as written that is an ordinary file itself (no link)
+    // needs no second look.
     struct stat st {};
+    const std::string resolved = ResolvePath(path, &st);
+    if (S_ISREG(st.st_mode))
+        return posix::StampOfStat(st);
     FileStamp stamp;
     if (::stat(resolved.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)

@@ -7,6 +7,7 @@
 #include "platform/posix/descriptor.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/file_system.h"
+#include "platform/posix/stat_stamp.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -31,7 +32,7 @@ Handle OpenForTail(std::string_view path, std::string& resolved, std::uint64_t& 
     return fd.release();
 }
 
-Handle OpenForWholeRead(std::string_view path, std::string& resolved, std::int64_t& size)
+Handle OpenForWholeRead(std::string_view path, std::string& resolved, std::int64_t& size, FileFacts* facts)
 {
     CheckPathText(path);
     resolved = std::string(path);
@@ -48,6 +49,10 @@ Handle OpenForWholeRead(std::string_view path, std::string& resolved, std::int64
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw IoError(kAccessDenied);
     size = std::int64_t(st.st_size);
+    if (facts) {
+        const FileStamp stamp = posix::StampOfStat(st);
+        *facts = FileFacts{FileId{stamp.device, stamp.inode}, stamp.size, stamp.modified};
+    }
     return fd.release();
 }
 

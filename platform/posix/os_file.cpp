@@ -93,6 +93,12 @@ std::size_t ReadSome(Handle handle, char* data, std::size_t size, const std::str
     return std::size_t(got);
 }
 
+void SeekTo(Handle handle, std::uint64_t offset, const std::string& path)
+{
+    if (::lseek(int(handle), off_t(offset), SEEK_SET) < 0)
+        ThrowErrno(errno, path);
+}
+
 void CloseFile(Handle handle, const std::string& path)
 {
     if (::close(int(handle)) != 0)

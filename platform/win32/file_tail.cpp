@@ -29,7 +29,7 @@ Handle OpenForTail(std::string_view path, std::string& resolved, std::uint64_t& 
     return opened;
 }
 
-Handle OpenForWholeRead(std::string_view path, std::string& resolved, std::int64_t& size)
+Handle OpenForWholeRead(std::string_view path, std::string& resolved, std::int64_t& size, FileFacts* facts)
 {
     CheckPathText(path);
     resolved = std::string(path);
@@ -39,6 +39,18 @@ Handle OpenForWholeRead(std::string_view path, std::string& resolved, std::int64
         win32::ThrowLastError();
     LARGE_INTEGER length{};
     size = ::GetFileSizeEx(handle, &length) ? std::int64_t(length.QuadPart) : -1;
+    if (facts) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!::GetFileInformationByHandle(handle, &info)) {
+            const DWORD err = ::GetLastError();
+            ::CloseHandle(handle);
+            throw ErrorForSystemError(err);
+        }
+        facts->id = FileId{info.dwVolumeSerialNumber, (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+        facts->size = std::int64_t((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+        facts->modified = std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                       info.ftLastWriteTime.dwLowDateTime);
+    }
     return reinterpret_cast<Handle>(handle);
 }
 

@@ -66,6 +66,14 @@ std::size_t ReadSome(Handle handle, char* data, std::size_t size, const std::str
     return got;
 }
 
+void SeekTo(Handle handle, std::uint64_t offset, const std::string&)
+{
+    LARGE_INTEGER to{};
+    to.QuadPart = LONGLONG(offset);
+    if (!::SetFilePointerEx(reinterpret_cast<HANDLE>(handle), to, nullptr, FILE_BEGIN))
+        win32::ThrowLastError();
+}
+
 void CloseFile(Handle handle, const std::string&)
 {
     win32::OwnedHandle(reinterpret_cast<HANDLE>(handle)).Close();

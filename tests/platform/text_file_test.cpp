@@ -192,6 +192,83 @@ TEST(TextFileReader, AgreesWithByteByByteReadingOnLargeFiles)
     }
 }
 
+// The offsets at which the lines of `bytes` begin, as the reader splits
+// them: after each CR, and after an LF right after it; none after a Ctrl-Z.
+std::vector<size_t> LineStarts(const std::string& bytes)
+{
+    std::vector<size_t> starts{0};
+    for (size_t i = 0; i < bytes.size() && bytes[i] != '\x1A'; ++i) {
+        if (bytes[i] != '\r')
+            continue;
+        if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        if (i + 1 < bytes.size() && bytes[i + 1] != '\x1A')
+            starts.push_back(i + 1);
+    }
+    return starts;
+}
+
+// The lines read from where the reader stands to the end.
+Lines ReadRest(TextFileReader& reader)
+{
+    Lines rest;
+    while (!reader.Eof())
+        rest.push_back(reader.ReadLine());
+    return rest;
+}
+
+// A reader set at a line's offset reads on as one that read every line
+// before it: the same lines, the same line numbers, whatever it read
+// before (nothing, every line: a seek backwards, a few lines: backwards or
+// forwards), with the line in its buffer or not.
+TEST(TextFileReader, SetAtALineReadsOnAsFromTheFirstLine)
+{
+    const std::string longLine(700, 'L');
+    const std::vector<std::string> files{
+        "A\r\nBB\r\nCCC\r\nD NIL_\r\nE\r\n",
+        "A\rB\n\rC\r\n\r\n\rD NIL_\r",
+        "1\r\n" + longLine + "\r\n3 nil_\r\n4\r\n" + longLine + "\r\n6",
+        "x\r\ny NIL_\r\nz\r\n\x1A" "after\r\n",
+    };
+    TempFolder folder;
+    for (size_t f = 0; f < files.size(); ++f) {
+        const std::string path = folder.Write("log" + std::to_string(f), files[f]);
+        const Lines all = ReadAllLines(path);
+        const std::vector<size_t> starts = LineStarts(files[f]);
+        ASSERT_EQ(starts.size(), all.size()) << f;
+        for (const size_t buffer : {size_t(1), size_t(3), size_t(8), size_t(64), kReaderBuffer}) {
+            for (size_t read = 0; read <= all.size(); ++read) {
+                for (size_t k = 0; k < starts.size(); ++k) {
+                    const std::string where = "file " + std::to_string(f) + ", buffer " + std::to_string(buffer) +
+                                              ", " + std::to_string(read) + " lines read, set at line " +
+                                              std::to_string(k + 1);
+                    TextFileReader reader(buffer);
+                    reader.Open(path);
+                    for (size_t r = 0; r < read; ++r)
+                        reader.ReadLine();
+                    reader.SeekToLine(starts[k], k);
+                    EXPECT_EQ(reader.LinesRead(), k) << where;
+                    EXPECT_EQ(ReadRest(reader), Lines(all.begin() + std::ptrdiff_t(k), all.end())) << where;
+                    EXPECT_EQ(reader.LinesRead(), all.size()) << where;
+                    // And the search that passes over lines counts them on.
+                    reader.SeekToLine(starts[k], k);
+                    std::string line;
+                    size_t nil = k;
+                    while (nil < all.size() && all[nil].find(" NIL_") == std::string::npos &&
+                           all[nil].find(" nil_") == std::string::npos)
+                        ++nil;
+                    EXPECT_EQ(reader.SkipToLineContaining(" nil_", line), nil < all.size()) << where;
+                    if (nil < all.size()) {
+                        EXPECT_EQ(line, all[nil]) << where;
+                        EXPECT_EQ(reader.LinesRead(), nil + 1) << where;
+                    }
+                    reader.Close();
+                }
+            }
+        }
+    }
+}
+
 TEST(TextFileReader, TwoReadersOfOneFileKeepTheirOwnPlace)
 {
     TempFolder folder;

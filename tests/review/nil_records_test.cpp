@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -637,6 +638,181 @@ TEST_F(NilRecordsJournalTest, JumpShowsTheRecordAsTheWalkDoes)
     EXPECT_EQ(view.topLine.Text(), records.Text(0));
     after.FollowJournal();
     EXPECT_EQ(after.State(2), RecordState::Open);
+}
+
+// What a jump leaves: the top line, the log list, the progress, and the
+// checked log's place (its line number is the record's line the window
+// shows); compared with what the jump that reads from the first line leaves.
+struct JumpSeen {
+    std::string topLine;
+    std::vector<std::string> logList;
+    int selected = -1;
+    int progress = -1;
+    std::string checkedLog;
+    size_t linesRead = 0;
+    int fileIndex = -1;
+    bool operator==(const JumpSeen&) const = default;
+};
+
+JumpSeen Seen(const review::ReviewState& state, testing_support::HeadlessView& view)
+{
+    return {view.topLine.Text(),
+            view.logList.lines(),
+            view.logList.SelectedIndex(),
+            view.progress.Position(),
+            state.CheckedLog.IsOpen() ? state.CheckedLog.Path() : std::string(),
+            state.CheckedLog.LinesRead(),
+            state.FileIndex};
+}
+
+void PrintTo(const JumpSeen& seen, std::ostream* os)
+{
+    *os << "top line \"" << seen.topLine << "\", " << seen.checkedLog << " line " << seen.linesRead;
+}
+
+// The folder of NilRecordsJournalTest with a log for each worked call, each
+// holding a record of its own.
+class RecordJumpTest : public NilRecordsJournalTest {
+protected:
+    void SetUp() override
+    {
+        NilRecordsJournalTest::SetUp();
+        for (const std::string call : {"Q2BB", "Q3BB", "Q4BB", "Q5BB"})
+            folder.Write("q" + call.substr(1, 1) + "bb.cbr",
+                         Header(call) +
+                             CrLf({Qso("05", "0703", call, "Q1AA", "????"), Qso("05", "0704", call, "Q1AA", "NIL_")}));
+        ShowFolder();
+    }
+
+    // Jumps to record i of `records` with where the pass found it, and the
+    // same jump from the log's first line in a state and view of its own;
+    // expects both to leave the same, then Next NIL_ from both too.
+    void ExpectJumpAsFromTheFirstLine(const NilRecords& records, size_t i, const std::string& what)
+    {
+        const review::RecordOffset at = records.OffsetOf(i);
+        review::ShowRecordAt(state(), view.view, records.Entry(i), records.Line(i), &at);
+        review::ShowRecordAt(reference(), referenceView.view, records.Entry(i), records.Line(i));
+        EXPECT_EQ(Seen(state(), view), Seen(reference(), referenceView)) << what;
+        EXPECT_EQ(view.messages.shown.size(), referenceView.messages.shown.size()) << what;
+        review::NextNil(state(), view.view);
+        review::NextNil(reference(), referenceView.view);
+        EXPECT_EQ(Seen(state(), view), Seen(reference(), referenceView)) << what << ", then Next NIL_";
+    }
+
+    // Both states made anew, the reference's view showing the folder again.
+    void Anew()
+    {
+        stateHolder = std::make_unique<review::ReviewState>();
+        referenceHolder = std::make_unique<review::ReviewState>();
+        referenceView.ShowFolder(folder.path());
+    }
+
+    std::unique_ptr<review::ReviewState> stateHolder = std::make_unique<review::ReviewState>();
+    std::unique_ptr<review::ReviewState> referenceHolder = std::make_unique<review::ReviewState>();
+    review::ReviewState& state() { return *stateHolder; }
+    review::ReviewState& reference() { return *referenceHolder; }
+    testing_support::HeadlessView referenceView;
+};
+
+// Jumps one after another in one state: forwards and backwards in the log
+// held open, to the same record again, to another log and back, to the last
+// record and past it with Next NIL_. Each shows what the jump that reads
+// the log from its first line shows.
+TEST_F(RecordJumpTest, SetAtTheRecordShowsWhatReadingFromTheFirstLineShows)
+{
+    referenceView.ShowFolder(folder.path());
+    const NilRecords records = Read(view);
+    ASSERT_EQ(records.size(), 8u);
+    for (const size_t i : {2u, 0u, 3u, 3u, 1u, 5u, 1u, 7u, 4u})
+        ExpectJumpAsFromTheFirstLine(records, i, "record " + std::to_string(i));
+    // Backwards in the log held open: its record's line and number.
+    const review::RecordOffset second = records.OffsetOf(1);
+    review::ShowRecordAt(state(), view.view, records.Entry(3), records.Line(3), nullptr);
+    review::ShowRecordAt(state(), view.view, records.Entry(1), records.Line(1), &second);
+    EXPECT_EQ(view.topLine.Text(), records.Text(1));
+    EXPECT_EQ(state().CheckedLog.LinesRead(), records.Line(1));
+}
+
+// A log changed on disk between the pass and the jump: the pass's offset
+// may fall on another line, or inside one, or on a line whose number is
+// another now. The jump reads such a log from its first line, as without an
+// offset: lines put in before the records in the same file (longer), and
+// the log replaced by a file of the same size whose header's first line was
+// split in two (one line end more before the records).
+TEST_F(RecordJumpTest, ALogChangedSinceThePassIsReadFromItsFirstLine)
+{
+    const std::string log = folder / "q1aa.cbr";
+    const std::string before = testing_support::ReadBytes(log);
+    std::string split = before;
+    split.replace(split.find(": "), 2, "\r\n");
+    struct Case {
+        const char* label;
+        bool sameSize;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases{
+        {"lines put in before the records", false,
+         [&] {
+             folder.Write("q1aa.cbr",
+                          Header("Q1AA") + CrLf({"SOAPBOX: 80m was poor", "X"}) + before.substr(Header("Q1AA").size()));
+         }},
+        {"replaced by a file of the same size, a line end more", true,
+         [&] {
+             folder.Write("new.tmp", split);
+             std::filesystem::rename(testing_support::FsPath(folder / "new.tmp"), testing_support::FsPath(log));
+         }},
+    };
+    for (const Case& c : cases) {
+        folder.Write("q1aa.cbr", before);
+        const NilRecords records = Read(view);
+        ASSERT_EQ(records.size(), 8u);
+        c.change();
+        ASSERT_EQ(platform::StampOf(log).size == std::int64_t(before.size()), c.sameSize) << c.label;
+        for (const size_t i : {3u, 1u, 2u}) {
+            Anew();
+            ExpectJumpAsFromTheFirstLine(records, i, std::string(c.label) + ", record " + std::to_string(i));
+        }
+        // The new line numbers are not the pass's: a seek would show record
+        // 3 at its old number.
+        const review::RecordOffset at = records.OffsetOf(3);
+        review::ShowRecordAt(state(), view.view, records.Entry(3), records.Line(3), &at);
+        EXPECT_FALSE(state().CheckedLog.LinesRead() == records.Line(3) && view.topLine.Text() == records.Text(3))
+            << c.label;
+    }
+}
+
+// The log changed while the jump's reader holds it open from an earlier
+// jump, its buffer full of the old bytes: the pass before the change
+// (whose offsets are wrong now) and the pass after it (whose offsets are
+// right, but not for the bytes the reader holds) both give what reading
+// from the first line gives.
+TEST_F(RecordJumpTest, ALogChangedWhileTheJumpHoldsItOpen)
+{
+    const std::string before = testing_support::ReadBytes(folder / "q1aa.cbr");
+    const std::string after =
+        Header("Q1AA") + CrLf({"SOAPBOX: 80m was poor", "X"}) + before.substr(Header("Q1AA").size());
+    for (const bool passAfter : {false, true}) {
+        folder.Write("q1aa.cbr", before);
+        NilRecords records = Read(view);
+        Anew();
+        const review::RecordOffset first = records.OffsetOf(0);
+        review::ShowRecordAt(state(), view.view, records.Entry(0), records.Line(0), &first);
+        ASSERT_TRUE(state().CheckedLog.IsOpen());
+        try {
+            folder.Write("q1aa.cbr", after);
+        } catch (const std::runtime_error&) {
+            GTEST_SKIP() << "this system lets nobody write a file a reader holds open";
+        }
+        if (passAfter)
+            records = Read(view);
+        for (const size_t i : {2u, 1u, 3u}) {
+            referenceHolder = std::make_unique<review::ReviewState>();
+            referenceView.ShowFolder(folder.path());
+            ExpectJumpAsFromTheFirstLine(records, i,
+                                         std::string(passAfter ? "pass after" : "pass before") +
+                                             " the change, record " + std::to_string(i));
+        }
+    }
 }
 
 TEST_F(NilRecordsJournalTest, JumpWithoutAFolderSaysSo)

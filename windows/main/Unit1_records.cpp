@@ -4,6 +4,7 @@
 
 #include "windows/main/Unit1.h"
 
+#include "review/record_jump.h"
 #include "review/review.h"
 #include "windows/default_error_handler.h"
 #include "windows/line_edit_text.h"
@@ -15,6 +16,8 @@
 
 #include <QLineEdit>
 #include <QShortcut>
+
+#include <optional>
 
 namespace windows {
 
@@ -96,6 +99,7 @@ void TForm1::ShowChosenRecord(int entry, qulonglong line)
 {
     // The file list may have changed since the table was read (another
     // folder chosen, files added): the record's log is looked up by name.
+    std::optional<review::RecordOffset> at;
     if (records_) {
         const review::ViewSurfaces view = Surfaces();
         const review::NilRecords& known = records_->Model()->Records();
@@ -107,6 +111,7 @@ void TForm1::ShowChosenRecord(int entry, qulonglong line)
         }();
         if (record == review::NilRecords::kNone)
             return;
+        at = known.OffsetOf(record);
         const std::string log(known.Log(record));
         const int count = view.fileList->Count();
         const bool listed = entry < count && view.fileList->At(entry) == log;
@@ -123,8 +128,8 @@ void TForm1::ShowChosenRecord(int entry, qulonglong line)
         }
     }
     // A jump is a walk step that stops at the chosen record.
-    RunWalkStep(false, [this, entry, line](review::ReviewState& state, const review::ViewSurfaces& view) {
-        review_.ShowRecordAt(state, view, entry, size_t(line));
+    RunWalkStep(false, [this, entry, line, at](review::ReviewState& state, const review::ViewSurfaces& view) {
+        review_.ShowRecordAt(state, view, entry, size_t(line), at ? &*at : nullptr);
     });
     if (!topLine_->IsEmpty())
         raise();
