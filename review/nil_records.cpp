@@ -293,6 +293,23 @@ int BandRank(std::string_view frequency)
 
 } // namespace
 
+std::uint64_t StampKey(const platform::FileStamp& stamp)
+{
+    if (!stamp.exists)
+        return 0;
+    // Each part mixed in with a multiply and the high bits folded down
+    // (splitmix64's finalizer).
+    std::uint64_t key = 0x9E3779B97F4A7C15u;
+    for (const std::uint64_t part :
+         {stamp.device, stamp.inode, std::uint64_t(stamp.size), std::uint64_t(stamp.modified)}) {
+        key ^= part + 0x9E3779B97F4A7C15u + (key << 6) + (key >> 2);
+        key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9u;
+        key = (key ^ (key >> 27)) * 0x94D049BB133111EBu;
+        key ^= key >> 31;
+    }
+    return key == 0 ? 1 : key;
+}
+
 std::string BandOf(std::string_view frequency)
 {
     for (const Designator& d : kDesignators)
@@ -351,7 +368,7 @@ void NilRecords::ReadLog(const std::string& path, std::uint32_t entry, std::vect
 {
     platform::FileStamp stamp;
     const std::string_view text = platform::ReadWholeFile(path, buffer, &stamp);
-    logStamps_.back() = LogStamp{stamp.device, stamp.inode, stamp.size, stamp.modified};
+    logStamps_.back() = StampKey(stamp);
     size_t lastLineEnd = 0; // the end of the last record taken, so a line with two tags counts once
     // `end`: where the text ends, at its first Ctrl-Z, as the walk's reader
     // reads it.
@@ -411,10 +428,8 @@ RecordOffset NilRecords::OffsetOf(size_t i) const
     at.offset = (std::uint64_t(r.offsetHigh) << 32) | r.offsetLow;
     // The logs read lie in the file list's order, as the records do.
     const auto log = std::lower_bound(logEntries_.begin(), logEntries_.end(), r.entry);
-    if (log != logEntries_.end() && *log == r.entry) {
-        const LogStamp& s = logStamps_[size_t(log - logEntries_.begin())];
-        at.log = platform::FileStamp{true, s.device, s.inode, s.size, s.modified};
-    }
+    if (log != logEntries_.end() && *log == r.entry)
+        at.log = logStamps_[size_t(log - logEntries_.begin())];
     return at;
 }
 
@@ -769,7 +784,7 @@ size_t NilRecords::BytesBeyondTexts() const
         for (const std::string& name : *list)
             names += sizeof(std::string) + name.capacity();
     return records_.capacity() * sizeof(Record) + logEntries_.capacity() * sizeof(std::uint32_t) +
-           logStamps_.capacity() * sizeof(LogStamp) + names;
+           logStamps_.capacity() * sizeof(std::uint64_t) + names;
 }
 
 } // namespace review

@@ -30,8 +30,14 @@ enum class RecordState : std::uint8_t { Open, Changed, Passed, LeftNil };
 // before it.
 struct RecordOffset {
     std::uint64_t offset = 0; // of the line's first byte
-    platform::FileStamp log;
+    std::uint64_t log = 0;    // StampKey of the log read; 0: none
 };
+
+// A file's stamp in eight bytes: its device, inode, size and time of the
+// last write mixed, so that a stamp differing in any of them gives another
+// key but with a chance of 2^-64; 0 for a file that does not exist, and
+// never for one that does.
+std::uint64_t StampKey(const platform::FileStamp& stamp);
 
 // The columns of the records, in the table's order.
 enum class RecordColumn : int { Log, Line, Time, OwnCall, WorkedCall, Band, Mode, State };
@@ -153,13 +159,9 @@ private:
     std::string folder_;
     std::vector<std::string> entries_;
     std::vector<std::uint32_t> logEntries_; // indices of entries_ that were read, for Find
-    // The stamps of the logs read, beside logEntries_ (of an unreadable one
-    // none: it has no records). The stamp's `exists` is kept once for all.
-    struct LogStamp {
-        std::uint64_t device, inode;
-        std::int64_t size, modified;
-    };
-    std::vector<LogStamp> logStamps_;
+    // The StampKey of each log read, beside logEntries_ (0 for an
+    // unreadable one: it has no records).
+    std::vector<std::uint64_t> logStamps_;
     std::string texts_;
     std::vector<Record> records_;
     // The codes and operators' names the decisions name, each once.

@@ -28,12 +28,13 @@ platform::FileStamp StampByName(const std::string& path)
 // first line, when the log changed since the pass.
 bool OpenAtRecord(platform::TextFileReader& log, const std::string& path, size_t line, const RecordOffset& at)
 {
-    const bool held = log.IsOpen() && log.Path() == path && log.Opened() == at.log && StampByName(path) == at.log;
+    const bool held =
+        log.IsOpen() && log.Path() == path && StampKey(log.Opened()) == at.log && StampKey(StampByName(path)) == at.log;
     if (!held) {
         if (log.IsOpen())
             log.Close();
         log.Open(path);
-        if (!(log.Opened() == at.log))
+        if (StampKey(log.Opened()) != at.log)
             return false;
     }
     log.SeekToLine(at.offset, line - 1);
@@ -56,7 +57,7 @@ void ShowRecordAt(ReviewState& state, const ViewSurfaces& view, int fileIndex, s
     view.progress->SetPosition(fileIndex);
     const std::string path = platform::JoinPath(state.SourceDir, entry);
     bool placed = false;
-    if (at && line >= 1) {
+    if (at && at->log != 0 && line >= 1) {
         placed = OpenAtRecord(state.CheckedLog, path, line, *at);
     } else {
         if (state.CheckedLog.IsOpen())
