@@ -763,6 +763,8 @@ TEST_F(RecordJumpTest, ALogChangedSinceThePassIsReadFromItsFirstLine)
          }},
     };
     for (const Case& c : cases) {
+        // No reader holds the log while it is written (Windows refuses it).
+        Anew();
         folder.Write("q1aa.cbr", before);
         const NilRecords records = Read(view);
         ASSERT_EQ(records.size(), 8u);
