@@ -332,17 +332,12 @@ void BM_Jump(benchmark::State& st)
     }();
     (void)settled;
     review::ReviewState state;
-    for (auto _ : st) {
-        if (st.range(0) == 0) {
-            review::ShowRecordAt(state, view.view, entry, nil.recordLine, &at);
-        } else if (st.range(0) == 2) {
-            st.PauseTiming();
+    // What each case does before its press (untimed), then the press.
+    const auto prepare = [&] {
+        if (st.range(0) == 2) {
             review::ShowRecordAt(state, view.view, entryBefore, before.recordLine);
             Require(view.topLine.Text() == review::UpperCase(before.record), "the record before was not shown");
-            st.ResumeTiming();
-            review::FindNextNil(state, view.view);
-        } else {
-            st.PauseTiming();
+        } else if (st.range(0) == 1) {
             if (state.CheckedLog.IsOpen())
                 state.CheckedLog.Close();
             state.SourceDir = f.folder;
@@ -351,9 +346,28 @@ void BM_Jump(benchmark::State& st)
             while (state.CheckedLog.LinesRead() + 1 < nil.recordLine)
                 state.CheckedLog.ReadLine(line);
             state.FileIndex = entry + 1;
-            st.ResumeTiming();
-            review::FindNextNil(state, view.view);
         }
+    };
+    const auto press = [&] {
+        if (st.range(0) == 0)
+            review::ShowRecordAt(state, view.view, entry, nil.recordLine, &at);
+        else
+            review::FindNextNil(state, view.view);
+    };
+    // Each case first presses untimed for a while, so that none of the three
+    // is timed while the processor and its caches come back from the sleep
+    // above or from another case's work.
+    for (int i = 0; i < 50; ++i) {
+        prepare();
+        press();
+    }
+    for (auto _ : st) {
+        if (st.range(0) > 0) {
+            st.PauseTiming();
+            prepare();
+            st.ResumeTiming();
+        }
+        press();
     }
     Require(view.topLine.Text() == review::UpperCase(nil.record), "the record was not shown");
 }
