@@ -180,17 +180,32 @@ public:
     // `into` in the order they were met here.
     std::vector<std::uint32_t> InternInto(TextIds& into) const
     {
-        std::vector<const Short*> shorts(count_, nullptr);
-        std::vector<const std::string*> longs(long_.empty() ? 0 : count_, nullptr);
-        for (const Slot& s : slots_)
-            if (s.text.size != kNone)
-                shorts[s.id] = &s.text;
-        for (const auto& [text, id] : long_)
-            longs[id] = &text;
+        const Texts texts = TextsById();
         std::vector<std::uint32_t> of(count_);
         for (std::uint32_t id = 0; id < count_; ++id)
-            of[id] = shorts[id] ? into.Intern(*shorts[id]) : into.Intern(std::string_view(*longs[id]));
+            of[id] =
+                texts.shorts[id] ? into.Intern(*texts.shorts[id]) : into.Intern(std::string_view(*texts.longs[id]));
         return of;
+    }
+    // The numbers in the order of their texts: of the short texts by their
+    // words, then of the long ones. Two tables holding the same texts give
+    // them in the same order, whatever numbers they gave.
+    std::vector<std::uint32_t> ByText() const
+    {
+        const Texts texts = TextsById();
+        std::vector<std::uint32_t> order(count_);
+        for (std::uint32_t id = 0; id < count_; ++id)
+            order[id] = id;
+        std::sort(order.begin(), order.end(), [&texts](std::uint32_t a, std::uint32_t b) {
+            const Short* x = texts.shorts[a];
+            const Short* y = texts.shorts[b];
+            if (x && y)
+                return x->lo != y->lo ? x->lo < y->lo : x->hi != y->hi ? x->hi < y->hi : x->size < y->size;
+            if (x || y)
+                return x != nullptr;
+            return *texts.longs[a] < *texts.longs[b];
+        });
+        return order;
     }
 
 private:
@@ -198,6 +213,21 @@ private:
         Short text;
         std::uint32_t id = kNone;
     };
+    // Each number's text: short, else long.
+    struct Texts {
+        std::vector<const Short*> shorts;
+        std::vector<const std::string*> longs;
+    };
+    Texts TextsById() const
+    {
+        Texts texts{std::vector<const Short*>(count_, nullptr), std::vector<const std::string*>(count_, nullptr)};
+        for (const Slot& s : slots_)
+            if (s.text.size != kNone)
+                texts.shorts[s.id] = &s.text;
+        for (const auto& [text, id] : long_)
+            texts.longs[id] = &text;
+        return texts;
+    }
     size_t SlotOf(const Short& s) const
     {
         std::uint64_t h = s.lo * 0x9E3779B97F4A7C15ull ^ (s.hi + s.size) * 0xC2B2AE3D27D4EB4Full;
@@ -483,6 +513,87 @@ private:
     int median_ = 0;
 };
 
+// QSOs sorted into runs by the worked call's number.
+class RunSorter {
+public:
+    std::vector<Pending> pending; // the QSOs to sort
+
+    // The QSOs pending as runs, one an own call, added to `runs`: the
+    // tags are the own calls' numbers.
+    void EndLog(std::uint32_t log, std::vector<Run>& runs)
+    {
+        if (pending.empty())
+            return;
+        const std::uint32_t own = pending.front().tag;
+        const bool oneOwn =
+            std::all_of(pending.begin(), pending.end(), [own](const Pending& e) { return e.tag == own; });
+        if (!oneOwn)
+            std::stable_sort(pending.begin(), pending.end(),
+                             [](const Pending& a, const Pending& b) { return a.tag < b.tag; });
+        for (size_t i = 0; i < pending.size();) {
+            size_t j = i + 1;
+            while (j < pending.size() && pending[j].tag == pending[i].tag)
+                ++j;
+            runs.push_back(SortedRun(i, j, log));
+            i = j;
+        }
+        pending.clear();
+    }
+
+    // The entries pending[from, to) as a run sorted by worked call
+    // (stable), with `log` set as their log unless it is kNone.
+    Run SortedRun(size_t from, size_t to, std::uint32_t log)
+    {
+        const size_t n = to - from;
+        Run run;
+        run.own = pending[from].tag;
+        run.log = log;
+        run.size = n;
+        run.entries.reset(new Entry[n]);
+        if (log == kNone)
+            run.logs.reset(new std::uint32_t[n]); // the tags are logs; the caller sets the own call
+        std::uint32_t maxWorked = 0;
+        for (size_t i = from; i < to; ++i)
+            maxWorked = std::max(maxWorked, pending[i].entry.worked);
+        // Passes of at most 13 bits, the last into the run itself; mostly one.
+        const unsigned bits = unsigned(std::bit_width(maxWorked));
+        const unsigned passes = std::max(1u, (bits + 12) / 13);
+        const unsigned digit = (bits + passes - 1) / passes;
+        const std::uint32_t mask = std::uint32_t((std::uint64_t(1) << digit) - 1);
+        if (passes > 1)
+            spare_.resize(n);
+        Pending* source = pending.data() + from;
+        for (unsigned pass = 0; pass < passes; ++pass) {
+            const unsigned shift = pass * digit;
+            const size_t buckets = std::min<size_t>(size_t(mask) + 1, size_t(maxWorked >> shift) + 1);
+            counts_.assign(buckets, 0);
+            for (size_t i = 0; i < n; ++i)
+                ++counts_[source[i].entry.worked >> shift & mask];
+            std::uint32_t at = 0;
+            for (std::uint32_t& c : counts_)
+                at += std::exchange(c, at);
+            if (pass + 1 == passes) {
+                for (size_t i = 0; i < n; ++i) {
+                    const std::uint32_t place = counts_[source[i].entry.worked >> shift & mask]++;
+                    run.entries[place] = source[i].entry;
+                    if (run.logs)
+                        run.logs[place] = source[i].tag;
+                }
+                break;
+            }
+            Pending* target = source == spare_.data() ? pending.data() + from : spare_.data();
+            for (size_t i = 0; i < n; ++i)
+                target[counts_[source[i].entry.worked >> shift & mask]++] = source[i];
+            source = target;
+        }
+        return run;
+    }
+
+private:
+    std::vector<Pending> spare_;
+    std::vector<std::uint32_t> counts_;
+};
+
 } // namespace
 
 // The worked calls of the folder's QSO lines and how many lines name each.
@@ -493,13 +604,17 @@ struct FolderClocks::Calls {
 
 // What one log gives, read apart from the others: its calls, modes and
 // pairs of band and mode numbered as they are met in it, the lines naming
-// each call as the worked one, and its matched QSOs by those numbers.
+// each call as the worked one, and its matched QSOs sorted into runs (their
+// own calls by those numbers, their worked calls by their places in the
+// order of the calls' texts, so the runs stay sorted when the folder's
+// numbers, given in that order too, take their place).
 struct FolderClocks::LogPart {
     TextIds calls, modes;
     std::vector<std::uint64_t> bandModes; // by number: the band, then the mode's number
     std::vector<int> lines;               // by the call's number
-    std::vector<Pending> pending;         // tagged with the own call's number
-    std::string call;                     // the log's own call, upper case
+    std::vector<std::uint32_t> byText;    // the calls' numbers in the order of their texts
+    std::vector<Run> runs;
+    std::string call; // the log's own call, upper case
 };
 
 // The pass over one log's lines at a time, into its part; what it keeps
@@ -540,7 +655,15 @@ public:
         part.calls = std::exchange(ids_, TextIds{});
         part.modes = std::exchange(modes_, TextIds{});
         part.lines = std::exchange(lines_, {});
-        part.pending = std::exchange(pending_, {});
+        if (!sorter_.pending.empty()) {
+            part.byText = part.calls.ByText();
+            std::vector<std::uint32_t> place(part.byText.size());
+            for (std::uint32_t i = 0; i < part.byText.size(); ++i)
+                place[part.byText[i]] = i;
+            for (Pending& p : sorter_.pending)
+                p.entry.worked = place[p.entry.worked];
+            sorter_.EndLog(0, part.runs); // the log set as the part is joined
+        }
         part.bandModes.resize(bandModes_.size());
         for (const auto& [key, id] : bandModes_)
             part.bandModes[id] = key;
@@ -662,7 +785,8 @@ private:
             l.ownText = own;
             l.ownId = ids_.Intern(Folded(own));
         }
-        pending_.push_back(Pending{Entry{worked, BandModeOf(l.band, l.modeId), std::int32_t(l.day + minute)}, l.ownId});
+        sorter_.pending.push_back(
+            Pending{Entry{worked, BandModeOf(l.band, l.modeId), std::int32_t(l.day + minute)}, l.ownId});
     }
 
     void NarrowText(std::string_view bytes)
@@ -770,7 +894,7 @@ private:
             SetLogCall(own);
         const std::uint32_t ownId = OwnId(own, padded(s.own));
         const std::uint32_t bandMode = BandModeOf(band, ModeId(mode, padded(s.mode)));
-        pending_.push_back(Pending{Entry{workedId, bandMode, std::int32_t(day + minute)}, ownId});
+        sorter_.pending.push_back(Pending{Entry{workedId, bandMode, std::int32_t(day + minute)}, ownId});
     }
 
     void Count(std::uint32_t worked)
@@ -881,7 +1005,7 @@ private:
     int lastFreqBand_ = 0, lastBand_ = -1;
     std::int64_t lastDay_ = -1;
 
-    std::vector<Pending> pending_; // the QSOs of the log being read
+    RunSorter sorter_; // the QSOs of the log being read
     LogPart part_;
 };
 
@@ -906,24 +1030,40 @@ public:
         bandModeOf_.resize(part.bandModes.size());
         for (size_t i = 0; i < part.bandModes.size(); ++i) {
             const std::uint64_t key = part.bandModes[i];
-            const auto [at, added] = bandModes_.try_emplace(key >> 32 << 32 | modeOf[std::uint32_t(key)],
-                                                            std::uint32_t(bandModes_.size()));
+            const auto [at, added] =
+                bandModes_.try_emplace(key >> 32 << 32 | modeOf[std::uint32_t(key)], std::uint32_t(bandModes_.size()));
             bandModeOf_[i] = at->second;
         }
-        for (Pending& p : part.pending) {
-            p.entry.worked = callOf[p.entry.worked];
-            p.entry.bandMode = bandModeOf_[p.entry.bandMode];
-            p.tag = callOf[p.tag];
+        for (Run& run : part.runs) {
+            run.log = std::uint32_t(log);
+            run.own = callOf[run.own];
+            for (Entry* e = run.entries.get(); e < run.entries.get() + run.size; ++e) {
+                e->worked = callOf[part.byText[e->worked]];
+                e->bandMode = bandModeOf_[e->bandMode];
+            }
+            runs_.push_back(std::move(run));
+            runLogs_.push_back(std::uint32_t(log));
         }
-        pending_ = std::move(part.pending);
         part = LogPart{};
-        EndLog(log);
     }
 
     // The clocks from the runs.
     void Solve()
     {
         const size_t logs = clocks_.clocks_.size();
+        // The calls of the runs renumbered in the order of their texts: each
+        // run was sorted in that order.
+        {
+            const std::vector<std::uint32_t> byText = ids_.ByText();
+            std::vector<std::uint32_t> place(byText.size());
+            for (std::uint32_t i = 0; i < byText.size(); ++i)
+                place[byText[i]] = i;
+            for (Run& run : runs_) {
+                run.own = place[run.own];
+                for (Entry* e = run.entries.get(); e < run.entries.get() + run.size; ++e)
+                    e->worked = place[e->worked];
+            }
+        }
         // Each own call's QSOs in one run: two logs may give the same.
         std::vector<std::uint32_t> runOf(ids_.Count(), kNone);
         std::vector<size_t> perLog(logs, 0);
@@ -944,16 +1084,16 @@ public:
                 const std::vector<std::uint32_t>& rs = of[own];
                 if (rs.size() < 2)
                     continue;
-                pending_.clear();
+                sorter_.pending.clear();
                 for (std::uint32_t r : rs) {
                     for (const Entry* e = runs_[r].begin(); e < runs_[r].end(); ++e)
-                        pending_.push_back(Pending{*e, runs_[r].LogOf(e)});
+                        sorter_.pending.push_back(Pending{*e, runs_[r].LogOf(e)});
                     runs_[r] = Run{};
                 }
-                runs_[rs.front()] = SortedRun(0, pending_.size(), kNone);
+                runs_[rs.front()] = sorter_.SortedRun(0, sorter_.pending.size(), kNone);
                 runs_[rs.front()].own = own;
             }
-            pending_.clear();
+            sorter_.pending.clear();
         }
 
         // Each log's matched QSOs, at most one for each of its lines.
@@ -1055,76 +1195,6 @@ public:
     }
 
 private:
-    void EndLog(size_t log)
-    {
-        if (pending_.empty())
-            return;
-        const std::uint32_t own = pending_.front().tag;
-        const bool oneOwn =
-            std::all_of(pending_.begin(), pending_.end(), [own](const Pending& e) { return e.tag == own; });
-        if (!oneOwn)
-            std::stable_sort(pending_.begin(), pending_.end(),
-                             [](const Pending& a, const Pending& b) { return a.tag < b.tag; });
-        for (size_t i = 0; i < pending_.size();) {
-            size_t j = i + 1;
-            while (j < pending_.size() && pending_[j].tag == pending_[i].tag)
-                ++j;
-            runs_.push_back(SortedRun(i, j, std::uint32_t(log)));
-            runLogs_.push_back(std::uint32_t(log));
-            i = j;
-        }
-        pending_.clear();
-    }
-
-    // The entries pending_[from, to) as a run sorted by worked call
-    // (stable), with `log` set as their log unless it is kNone.
-    Run SortedRun(size_t from, size_t to, std::uint32_t log)
-    {
-        const size_t n = to - from;
-        Run run;
-        run.own = pending_[from].tag;
-        run.log = log;
-        run.size = n;
-        run.entries.reset(new Entry[n]);
-        if (log == kNone)
-            run.logs.reset(new std::uint32_t[n]); // the tags are logs; the caller sets the own call
-        std::uint32_t maxWorked = 0;
-        for (size_t i = from; i < to; ++i)
-            maxWorked = std::max(maxWorked, pending_[i].entry.worked);
-        // Passes of at most 13 bits, the last into the run itself; mostly one.
-        const unsigned bits = unsigned(std::bit_width(maxWorked));
-        const unsigned passes = std::max(1u, (bits + 12) / 13);
-        const unsigned digit = (bits + passes - 1) / passes;
-        const std::uint32_t mask = std::uint32_t((std::uint64_t(1) << digit) - 1);
-        if (passes > 1)
-            spare_.resize(n);
-        Pending* source = pending_.data() + from;
-        for (unsigned pass = 0; pass < passes; ++pass) {
-            const unsigned shift = pass * digit;
-            const size_t buckets = std::min<size_t>(size_t(mask) + 1, size_t(maxWorked >> shift) + 1);
-            counts_.assign(buckets, 0);
-            for (size_t i = 0; i < n; ++i)
-                ++counts_[source[i].entry.worked >> shift & mask];
-            std::uint32_t at = 0;
-            for (std::uint32_t& c : counts_)
-                at += std::exchange(c, at);
-            if (pass + 1 == passes) {
-                for (size_t i = 0; i < n; ++i) {
-                    const std::uint32_t place = counts_[source[i].entry.worked >> shift & mask]++;
-                    run.entries[place] = source[i].entry;
-                    if (run.logs)
-                        run.logs[place] = source[i].tag;
-                }
-                break;
-            }
-            Pending* target = source == spare_.data() ? pending_.data() + from : spare_.data();
-            for (size_t i = 0; i < n; ++i)
-                target[counts_[source[i].entry.worked >> shift & mask]++] = source[i];
-            source = target;
-        }
-        return run;
-    }
-
     // The lines of one call `a` with another `b` (all of [a, aEnd) name the
     // same worked call, which is the own call of [b, bEnd), and the other
     // way round): those whose band and mode are held by one line of each.
@@ -1185,8 +1255,7 @@ private:
     TextIds modes_;
     std::unordered_map<std::uint64_t, std::uint32_t> bandModes_;
     std::vector<std::uint32_t> bandModeOf_;
-    std::vector<Pending> pending_, spare_; // the QSOs of the log being added
-    std::vector<std::uint32_t> counts_;
+    RunSorter sorter_; // the runs of one call in several logs put together
     std::vector<Run> runs_;
     std::vector<std::uint32_t> runLogs_;
 };
