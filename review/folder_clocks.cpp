@@ -128,6 +128,33 @@ std::string Upper(std::string_view text)
     return out;
 }
 
+// Texts by number: the short ones as they are, the long ones (size kLong)
+// by their place (lo) in `longs`.
+struct TextList {
+    static constexpr std::uint32_t kLong = kNone - 1;
+    std::vector<Short> byId;
+    std::vector<std::string> longs;
+
+    // The numbers in the order of their texts: of the short texts by their
+    // words, then of the long ones. Two lists of the same texts give them
+    // in the same order, whatever numbers they gave.
+    std::vector<std::uint32_t> ByText() const
+    {
+        std::vector<std::uint32_t> order(byId.size());
+        for (std::uint32_t id = 0; id < order.size(); ++id)
+            order[id] = id;
+        std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+            const Short& x = byId[a];
+            const Short& y = byId[b];
+            const bool xLong = x.size == kLong, yLong = y.size == kLong;
+            if (xLong || yLong)
+                return xLong && yLong ? longs[size_t(x.lo)] < longs[size_t(y.lo)] : yLong;
+            return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.size < y.size;
+        });
+        return order;
+    }
+};
+
 // Texts, letter case ignored, each given the next number when first met.
 class TextIds {
 public:
@@ -176,36 +203,42 @@ public:
         }
     }
     std::uint32_t Count() const { return count_; }
-    // Each text's number in `into`, by its number here: the texts given to
-    // `into` in the order they were met here.
-    std::vector<std::uint32_t> InternInto(TextIds& into) const
+    // The texts by number.
+    TextList List() const
     {
-        const Texts texts = TextsById();
-        std::vector<std::uint32_t> of(count_);
-        for (std::uint32_t id = 0; id < count_; ++id)
-            of[id] =
-                texts.shorts[id] ? into.Intern(*texts.shorts[id]) : into.Intern(std::string_view(*texts.longs[id]));
+        TextList list;
+        list.byId.resize(count_);
+        for (const Slot& s : slots_)
+            if (s.text.size != kNone)
+                list.byId[s.id] = s.text;
+        for (const auto& [text, id] : long_) {
+            list.byId[id] = Short{std::uint64_t(list.longs.size()), 0, TextList::kLong};
+            list.longs.push_back(text);
+        }
+        return list;
+    }
+    // Each text of `list` given a number, in the order of the list: their
+    // numbers here by their numbers there.
+    std::vector<std::uint32_t> InternAll(const TextList& list)
+    {
+        std::vector<std::uint32_t> of(list.byId.size());
+        for (size_t id = 0; id < of.size(); ++id) {
+            const Short& s = list.byId[id];
+            of[id] = s.size == TextList::kLong ? Intern(std::string_view(list.longs[size_t(s.lo)])) : Intern(s);
+        }
         return of;
     }
-    // The numbers in the order of their texts: of the short texts by their
-    // words, then of the long ones. Two tables holding the same texts give
-    // them in the same order, whatever numbers they gave.
-    std::vector<std::uint32_t> ByText() const
+    // No text, the memory kept for the next (unless it grew much).
+    void Clear()
     {
-        const Texts texts = TextsById();
-        std::vector<std::uint32_t> order(count_);
-        for (std::uint32_t id = 0; id < count_; ++id)
-            order[id] = id;
-        std::sort(order.begin(), order.end(), [&texts](std::uint32_t a, std::uint32_t b) {
-            const Short* x = texts.shorts[a];
-            const Short* y = texts.shorts[b];
-            if (x && y)
-                return x->lo != y->lo ? x->lo < y->lo : x->hi != y->hi ? x->hi < y->hi : x->size < y->size;
-            if (x || y)
-                return x != nullptr;
-            return *texts.longs[a] < *texts.longs[b];
-        });
-        return order;
+        if (slots_.size() > kKeptSlots) {
+            *this = TextIds();
+            return;
+        }
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        used_ = 0;
+        count_ = 0;
+        long_.clear();
     }
 
 private:
@@ -213,21 +246,7 @@ private:
         Short text;
         std::uint32_t id = kNone;
     };
-    // Each number's text: short, else long.
-    struct Texts {
-        std::vector<const Short*> shorts;
-        std::vector<const std::string*> longs;
-    };
-    Texts TextsById() const
-    {
-        Texts texts{std::vector<const Short*>(count_, nullptr), std::vector<const std::string*>(count_, nullptr)};
-        for (const Slot& s : slots_)
-            if (s.text.size != kNone)
-                texts.shorts[s.id] = &s.text;
-        for (const auto& [text, id] : long_)
-            texts.longs[id] = &text;
-        return texts;
-    }
+    static constexpr size_t kKeptSlots = size_t(1) << 16;
     size_t SlotOf(const Short& s) const
     {
         std::uint64_t h = s.lo * 0x9E3779B97F4A7C15ull ^ (s.hi + s.size) * 0xC2B2AE3D27D4EB4Full;
@@ -609,7 +628,7 @@ struct FolderClocks::Calls {
 // order of the calls' texts, so the runs stay sorted when the folder's
 // numbers, given in that order too, take their place).
 struct FolderClocks::LogPart {
-    TextIds calls, modes;
+    TextList calls, modes;
     std::vector<std::uint64_t> bandModes; // by number: the band, then the mode's number
     std::vector<int> lines;               // by the call's number
     std::vector<std::uint32_t> byText;    // the calls' numbers in the order of their texts
@@ -652,8 +671,10 @@ public:
     LogPart Take()
     {
         LogPart part = std::move(part_);
-        part.calls = std::exchange(ids_, TextIds{});
-        part.modes = std::exchange(modes_, TextIds{});
+        part.calls = ids_.List();
+        part.modes = modes_.List();
+        ids_.Clear();
+        modes_.Clear();
         part.lines = std::exchange(lines_, {});
         if (!sorter_.pending.empty()) {
             part.byText = part.calls.ByText();
@@ -1021,12 +1042,12 @@ public:
     void Add(size_t log, LogPart& part)
     {
         clocks_.calls_[log] = std::move(part.call);
-        const std::vector<std::uint32_t> callOf = part.calls.InternInto(ids_);
+        const std::vector<std::uint32_t> callOf = ids_.InternAll(part.calls);
         if (lines_.size() < ids_.Count())
             lines_.resize(ids_.Count(), 0);
         for (size_t i = 0; i < std::min(part.lines.size(), callOf.size()); ++i)
             lines_[callOf[i]] += part.lines[i];
-        const std::vector<std::uint32_t> modeOf = part.modes.InternInto(modes_);
+        const std::vector<std::uint32_t> modeOf = modes_.InternAll(part.modes);
         bandModeOf_.resize(part.bandModes.size());
         for (size_t i = 0; i < part.bandModes.size(); ++i) {
             const std::uint64_t key = part.bandModes[i];
@@ -1054,7 +1075,7 @@ public:
         // The calls of the runs renumbered in the order of their texts: each
         // run was sorted in that order.
         {
-            const std::vector<std::uint32_t> byText = ids_.ByText();
+            const std::vector<std::uint32_t> byText = ids_.List().ByText();
             std::vector<std::uint32_t> place(byText.size());
             for (std::uint32_t i = 0; i < byText.size(); ++i)
                 place[byText[i]] = i;
