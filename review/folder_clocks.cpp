@@ -1,17 +1,22 @@
 // Each log's clock against the whole folder, learnt in one pass over the
 // logs' bytes.
 //
-// The pass reads each log into one block and looks at each QSO line once.
-// The fields it needs (frequency, mode, date, time, the two calls, the
-// code) lie where the field rules find them, and those rules look only at
-// where a line has blanks, other characters up to 0x20 and '#': lines of
-// one log mostly share that layout, so the places of the fields are taken
-// from a line of the same layout seen before, and the field rules walk only
-// the lines of a layout not met yet. Calls are given numbers as they are
-// met (a flat table of their folded texts), each log's matched QSOs are
-// sorted by the worked call's number as the log ends, and the QSOs of a
-// pair of logs are joined by walking those sorted runs side by side. The
-// medians come from counts of the few minutes a difference can take.
+// The pass reads each log a piece at a time and looks at each QSO line
+// once. The fields it needs (frequency, mode, date, time, the two calls,
+// the code) lie where the field rules find them, and those rules look only
+// at where a line has blanks, other characters up to 0x20 and '#': lines
+// of one log mostly share that layout, so the places of the fields are
+// taken from a line of the same layout seen before, and the field rules
+// walk only the lines of a layout not met yet. Each log is learnt apart
+// from the others (on one of a few threads) into a part of its own: its
+// calls given numbers as they are met in it (a flat table of their folded
+// texts), its matched QSOs sorted into runs by the worked call's place in
+// the order of the calls' texts. The parts are joined in the order of the
+// logs on one thread: the calls given the folder's numbers, then
+// renumbered in the order of their texts, which keeps each run sorted, and
+// the QSOs of a pair of logs are joined by walking those sorted runs side
+// by side. The medians come from counts of the few minutes a difference
+// can take. Nothing of it depends on which thread learnt which log.
 
 #include "review/clock_offset.h"
 
