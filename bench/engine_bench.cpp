@@ -244,18 +244,25 @@ BENCHMARK(BM_PlainReadAndCount)
 
 // (h) The folder's clocks learnt over the walk's folder, 500 logs: one
 // pass over every log; its limit is (a)'s plain read of the same files.
+// The argument is the count of threads: 0 as the program chooses it, 2 as
+// on a machine of two cores.
 void BM_LearnFolderClocks(benchmark::State& st)
 {
     const bench::ScanFolder& scan = TheFixtures().scan;
+    unsigned threads = 0;
     for (auto _ : st) {
         review::FolderClocks clocks;
-        clocks.Learn(scan.folder);
+        clocks.Learn(scan.folder, review::FolderClocks::kPieceSize, unsigned(st.range(0)));
         int logged = clocks.Logged("Q1AA");
         benchmark::DoNotOptimize(logged);
+        threads = clocks.Threads();
     }
     st.counters["lines/s"] = benchmark::Counter(double(scan.lines), benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["threads"] = double(threads);
 }
-BENCHMARK(BM_LearnFolderClocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LearnFolderClocks)
+    ->Arg(0)->Arg(2)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The limit of (b): the correspondent log alone read into one buffer and
 // split into one string per line.
@@ -382,20 +389,24 @@ void BM_LearnFolderClocksCold(benchmark::State& st)
     const bench::ScanFolder& scan = TheFixtures().scan;
     bench::ColdAllocator();
     int logged = 0;
+    unsigned threads = 0;
     for (auto _ : st) {
         st.PauseTiming();
         for (const std::string& log : scan.logs)
             bench::RenewFile(log);
         st.ResumeTiming();
         review::FolderClocks clocks;
-        clocks.Learn(scan.folder);
+        clocks.Learn(scan.folder, review::FolderClocks::kPieceSize, unsigned(st.range(0)));
         logged = clocks.Logged("Q1AA");
         benchmark::DoNotOptimize(logged);
+        threads = clocks.Threads();
     }
     Require(logged > 0, "the folder's clocks counted no QSO with Q1AA");
     st.counters["lines/s"] = benchmark::Counter(double(scan.lines), benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["threads"] = double(threads);
 }
 BENCHMARK(BM_LearnFolderClocksCold)
+    ->Arg(0)->Arg(2)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // Records whose stations sent no log, in a folder of 7,500 logs: each
@@ -557,17 +568,28 @@ int PrintBudgets(const bench::RecordingReporter& results)
         table.Missing("(g) likely-match marking against read()", "not run");
     }
 
-    if (auto [learn, limit] = both("BM_LearnFolderClocksCold", "BM_WalkLimit"); learn && limit) {
-        table.AtMost("(h) folder's clocks, 500 logs x 2,000 QSOs, cold", bench::FormatSeconds(learn->seconds),
-                     bench::FormatSeconds(limit->seconds) + " read()", learn->seconds / limit->seconds, 1.5);
-    } else {
-        table.Missing("(h) folder's clocks, cold", "not run");
-    }
-    if (auto [learn, limit] = both("BM_LearnFolderClocks", "BM_WalkLimit"); learn && limit) {
-        table.AtMost("(h) the same, warm", bench::FormatSeconds(learn->seconds),
-                     bench::FormatSeconds(limit->seconds) + " read()", learn->seconds / limit->seconds, 1.5);
-    } else {
-        table.Missing("(h) folder's clocks, warm", "not run");
+    // (h) as the program chooses its threads, then on two.
+    const struct {
+        const char *cold, *warm, *coldRow, *warmRow;
+    } learnings[] = {
+        {"BM_LearnFolderClocksCold/0", "BM_LearnFolderClocks/0", "(h) folder's clocks, 500 logs x 2,000 QSOs, cold",
+         "(h) the same, warm"},
+        {"BM_LearnFolderClocksCold/2", "BM_LearnFolderClocks/2", "(h) the same on 2 threads, cold",
+         "(h) the same on 2 threads, warm"},
+    };
+    for (const auto& l : learnings) {
+        for (const bool cold : {true, false}) {
+            const char* row = cold ? l.coldRow : l.warmRow;
+            if (auto [learn, limit] = both(cold ? l.cold : l.warm, "BM_WalkLimit"); learn && limit) {
+                const auto threads = learn->counters.find("threads");
+                const std::string threadsText =
+                    threads == learn->counters.end() ? "" : ", " + std::to_string(int(threads->second)) + " threads";
+                table.AtMost(row, bench::FormatSeconds(learn->seconds) + threadsText,
+                             bench::FormatSeconds(limit->seconds) + " read()", learn->seconds / limit->seconds, 1.5);
+            } else {
+                table.Missing(row, "not run");
+            }
+        }
     }
 
     if (auto [change, limit] = both("BM_Change", "BM_ChangeLimit"); change && limit) {

@@ -56,7 +56,19 @@ public:
     // of `pieceSize` bytes at a time: never held whole beside the log the
     // window shows, which may be as big.
     static constexpr size_t kPieceSize = size_t(1) << 20;
-    void Learn(const std::string& folder, size_t pieceSize = kPieceSize);
+    // The logs are read on `threads` threads at once (0: ThreadsFor the
+    // folder), each into tables of its own, and joined in the order of the
+    // logs: the clocks are the same whatever the count. A thread holds one
+    // piece at a time.
+    void Learn(const std::string& folder, size_t pieceSize = kPieceSize, unsigned threads = 0);
+    // The threads Learn takes for a folder of `logs` logs: one for a few
+    // logs or a single core, else as many as the cores, at most
+    // kMostThreads and one a log.
+    static constexpr size_t kFewLogs = 8;
+    static constexpr unsigned kMostThreads = 8;
+    static unsigned ThreadsFor(size_t logs);
+    // The threads the last learning took.
+    unsigned Threads() const { return threads_; }
     // Learns from lines given, one list a log (for tests and benchmarks).
     void LearnLines(const std::vector<std::string>& files, const std::vector<std::vector<std::string>>& logs);
     const std::string& Folder() const { return folder_; }
@@ -74,10 +86,13 @@ public:
 
 private:
     class Learner;
+    class Joiner;
+    struct LogPart;
     struct Calls;
 
     std::string folder_;
     bool learnt_ = false;
+    unsigned threads_ = 0;
     std::vector<LogClock> clocks_;
     std::vector<std::string> calls_; // each log's own call, upper case
     // The worked call of each QSO line, counted by call; set once learnt.

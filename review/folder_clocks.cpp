@@ -1,17 +1,22 @@
 // Each log's clock against the whole folder, learnt in one pass over the
 // logs' bytes.
 //
-// The pass reads each log into one block and looks at each QSO line once.
-// The fields it needs (frequency, mode, date, time, the two calls, the
-// code) lie where the field rules find them, and those rules look only at
-// where a line has blanks, other characters up to 0x20 and '#': lines of
-// one log mostly share that layout, so the places of the fields are taken
-// from a line of the same layout seen before, and the field rules walk only
-// the lines of a layout not met yet. Calls are given numbers as they are
-// met (a flat table of their folded texts), each log's matched QSOs are
-// sorted by the worked call's number as the log ends, and the QSOs of a
-// pair of logs are joined by walking those sorted runs side by side. The
-// medians come from counts of the few minutes a difference can take.
+// The pass reads each log a piece at a time and looks at each QSO line
+// once. The fields it needs (frequency, mode, date, time, the two calls,
+// the code) lie where the field rules find them, and those rules look only
+// at where a line has blanks, other characters up to 0x20 and '#': lines
+// of one log mostly share that layout, so the places of the fields are
+// taken from a line of the same layout seen before, and the field rules
+// walk only the lines of a layout not met yet. Each log is learnt apart
+// from the others (on one of a few threads) into a part of its own: its
+// calls given numbers as they are met in it (a flat table of their folded
+// texts), its matched QSOs sorted into runs by the worked call's place in
+// the order of the calls' texts. The parts are joined in the order of the
+// logs on one thread: the calls given the folder's numbers, then
+// renumbered in the order of their texts, which keeps each run sorted, and
+// the QSOs of a pair of logs are joined by walking those sorted runs side
+// by side. The medians come from counts of the few minutes a difference
+// can take. Nothing of it depends on which thread learnt which log.
 
 #include "review/clock_offset.h"
 
@@ -26,12 +31,16 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -124,6 +133,33 @@ std::string Upper(std::string_view text)
     return out;
 }
 
+// Texts by number: the short ones as they are, the long ones (size kLong)
+// by their place (lo) in `longs`.
+struct TextList {
+    static constexpr std::uint32_t kLong = kNone - 1;
+    std::vector<Short> byId;
+    std::vector<std::string> longs;
+
+    // The numbers in the order of their texts: of the short texts by their
+    // words, then of the long ones. Two lists of the same texts give them
+    // in the same order, whatever numbers they gave.
+    std::vector<std::uint32_t> ByText() const
+    {
+        std::vector<std::uint32_t> order(byId.size());
+        for (std::uint32_t id = 0; id < order.size(); ++id)
+            order[id] = id;
+        std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+            const Short& x = byId[a];
+            const Short& y = byId[b];
+            const bool xLong = x.size == kLong, yLong = y.size == kLong;
+            if (xLong || yLong)
+                return xLong && yLong ? longs[size_t(x.lo)] < longs[size_t(y.lo)] : yLong;
+            return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.size < y.size;
+        });
+        return order;
+    }
+};
+
 // Texts, letter case ignored, each given the next number when first met.
 class TextIds {
 public:
@@ -172,12 +208,50 @@ public:
         }
     }
     std::uint32_t Count() const { return count_; }
+    // The texts by number.
+    TextList List() const
+    {
+        TextList list;
+        list.byId.resize(count_);
+        for (const Slot& s : slots_)
+            if (s.text.size != kNone)
+                list.byId[s.id] = s.text;
+        for (const auto& [text, id] : long_) {
+            list.byId[id] = Short{std::uint64_t(list.longs.size()), 0, TextList::kLong};
+            list.longs.push_back(text);
+        }
+        return list;
+    }
+    // Each text of `list` given a number, in the order of the list: their
+    // numbers here by their numbers there.
+    std::vector<std::uint32_t> InternAll(const TextList& list)
+    {
+        std::vector<std::uint32_t> of(list.byId.size());
+        for (size_t id = 0; id < of.size(); ++id) {
+            const Short& s = list.byId[id];
+            of[id] = s.size == TextList::kLong ? Intern(std::string_view(list.longs[size_t(s.lo)])) : Intern(s);
+        }
+        return of;
+    }
+    // No text, the memory kept for the next (unless it grew much).
+    void Clear()
+    {
+        if (slots_.size() > kKeptSlots) {
+            *this = TextIds();
+            return;
+        }
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        used_ = 0;
+        count_ = 0;
+        long_.clear();
+    }
 
 private:
     struct Slot {
         Short text;
         std::uint32_t id = kNone;
     };
+    static constexpr size_t kKeptSlots = size_t(1) << 16;
     size_t SlotOf(const Short& s) const
     {
         std::uint64_t h = s.lo * 0x9E3779B97F4A7C15ull ^ (s.hi + s.size) * 0xC2B2AE3D27D4EB4Full;
@@ -463,6 +537,87 @@ private:
     int median_ = 0;
 };
 
+// QSOs sorted into runs by the worked call's number.
+class RunSorter {
+public:
+    std::vector<Pending> pending; // the QSOs to sort
+
+    // The QSOs pending as runs, one an own call, added to `runs`: the
+    // tags are the own calls' numbers.
+    void EndLog(std::uint32_t log, std::vector<Run>& runs)
+    {
+        if (pending.empty())
+            return;
+        const std::uint32_t own = pending.front().tag;
+        const bool oneOwn =
+            std::all_of(pending.begin(), pending.end(), [own](const Pending& e) { return e.tag == own; });
+        if (!oneOwn)
+            std::stable_sort(pending.begin(), pending.end(),
+                             [](const Pending& a, const Pending& b) { return a.tag < b.tag; });
+        for (size_t i = 0; i < pending.size();) {
+            size_t j = i + 1;
+            while (j < pending.size() && pending[j].tag == pending[i].tag)
+                ++j;
+            runs.push_back(SortedRun(i, j, log));
+            i = j;
+        }
+        pending.clear();
+    }
+
+    // The entries pending[from, to) as a run sorted by worked call
+    // (stable), with `log` set as their log unless it is kNone.
+    Run SortedRun(size_t from, size_t to, std::uint32_t log)
+    {
+        const size_t n = to - from;
+        Run run;
+        run.own = pending[from].tag;
+        run.log = log;
+        run.size = n;
+        run.entries.reset(new Entry[n]);
+        if (log == kNone)
+            run.logs.reset(new std::uint32_t[n]); // the tags are logs; the caller sets the own call
+        std::uint32_t maxWorked = 0;
+        for (size_t i = from; i < to; ++i)
+            maxWorked = std::max(maxWorked, pending[i].entry.worked);
+        // Passes of at most 13 bits, the last into the run itself; mostly one.
+        const unsigned bits = unsigned(std::bit_width(maxWorked));
+        const unsigned passes = std::max(1u, (bits + 12) / 13);
+        const unsigned digit = (bits + passes - 1) / passes;
+        const std::uint32_t mask = std::uint32_t((std::uint64_t(1) << digit) - 1);
+        if (passes > 1)
+            spare_.resize(n);
+        Pending* source = pending.data() + from;
+        for (unsigned pass = 0; pass < passes; ++pass) {
+            const unsigned shift = pass * digit;
+            const size_t buckets = std::min<size_t>(size_t(mask) + 1, size_t(maxWorked >> shift) + 1);
+            counts_.assign(buckets, 0);
+            for (size_t i = 0; i < n; ++i)
+                ++counts_[source[i].entry.worked >> shift & mask];
+            std::uint32_t at = 0;
+            for (std::uint32_t& c : counts_)
+                at += std::exchange(c, at);
+            if (pass + 1 == passes) {
+                for (size_t i = 0; i < n; ++i) {
+                    const std::uint32_t place = counts_[source[i].entry.worked >> shift & mask]++;
+                    run.entries[place] = source[i].entry;
+                    if (run.logs)
+                        run.logs[place] = source[i].tag;
+                }
+                break;
+            }
+            Pending* target = source == spare_.data() ? pending.data() + from : spare_.data();
+            for (size_t i = 0; i < n; ++i)
+                target[counts_[source[i].entry.worked >> shift & mask]++] = source[i];
+            source = target;
+        }
+        return run;
+    }
+
+private:
+    std::vector<Pending> spare_;
+    std::vector<std::uint32_t> counts_;
+};
+
 } // namespace
 
 // The worked calls of the folder's QSO lines and how many lines name each.
@@ -471,63 +626,470 @@ struct FolderClocks::Calls {
     std::vector<int> lines; // by number
 };
 
-// The pass over the folder's lines and what it keeps.
+// What one log gives, read apart from the others: its calls, modes and
+// pairs of band and mode numbered as they are met in it, the lines naming
+// each call as the worked one, and its matched QSOs sorted into runs (their
+// own calls by those numbers, their worked calls by their places in the
+// order of the calls' texts, so the runs stay sorted when the folder's
+// numbers, given in that order too, take their place).
+struct FolderClocks::LogPart {
+    TextList calls, modes;
+    std::vector<std::uint64_t> bandModes; // by number: the band, then the mode's number
+    std::vector<int> lines;               // by the call's number
+    std::vector<std::uint32_t> byText;    // the calls' numbers in the order of their texts
+    std::vector<Run> runs;
+    std::string call; // the log's own call, upper case
+};
+
+// The pass over one log's lines at a time, into its part; what it keeps
+// from one log to the next (the layouts met, the bands of the frequencies)
+// holds no number of a log's tables.
 class FolderClocks::Learner {
 public:
-    explicit Learner(FolderClocks& clocks) : clocks_(clocks) {}
-
-    // The lines of log `log` one after another, each walked by the field
+    // The lines of the log one after another, each walked by the field
     // rules.
-    void Line(size_t log, std::string_view line)
+    void Line(std::string_view line)
     {
         if (IsQsoLine(line))
-            Read(log, line, SpansOf(line), line.size());
+            Read(line, SpansOf(line), line.size());
     }
 
-    // The bytes of log `log` as read from its file, with kSlack bytes more
+    // The bytes of the log as read from its file, with kSlack bytes more
     // that may be read after them: the lines as a line block gives them (a
     // CR or CR LF ends a line, a Ctrl-Z the text).
     static constexpr size_t kSlack = kWidth + kShort;
-    void Text(size_t log, std::string_view bytes)
+    void Text(std::string_view bytes)
     {
         if (const size_t z = bytes.find(platform::kCtrlZ); z != std::string_view::npos)
             bytes = bytes.substr(0, z);
 #if defined(QUELLNOR_AVX2_CLOCKS)
         if (HasAvx2()) {
-            WideText(log, bytes);
+            WideText(bytes);
             return;
         }
 #endif
-        NarrowText(log, bytes);
+        NarrowText(bytes);
     }
 
-    // After the last line of log `log`: its QSOs sorted into runs.
-    void EndLog(size_t log)
+    // After the last line of the log: what it gave, and the tables made
+    // ready for the next.
+    LogPart Take()
     {
-        logCall_ = false;
-        if (pending_.empty())
-            return;
-        const std::uint32_t own = pending_.front().tag;
-        const bool oneOwn =
-            std::all_of(pending_.begin(), pending_.end(), [own](const Pending& e) { return e.tag == own; });
-        if (!oneOwn)
-            std::stable_sort(pending_.begin(), pending_.end(),
-                             [](const Pending& a, const Pending& b) { return a.tag < b.tag; });
-        for (size_t i = 0; i < pending_.size();) {
-            size_t j = i + 1;
-            while (j < pending_.size() && pending_[j].tag == pending_[i].tag)
-                ++j;
-            runs_.push_back(SortedRun(i, j, std::uint32_t(log)));
-            runLogs_.push_back(std::uint32_t(log));
-            i = j;
+        LogPart part = std::move(part_);
+        part.calls = ids_.List();
+        part.modes = modes_.List();
+        ids_.Clear();
+        modes_.Clear();
+        part.lines = std::exchange(lines_, {});
+        if (!sorter_.pending.empty()) {
+            part.byText = part.calls.ByText();
+            std::vector<std::uint32_t> place(part.byText.size());
+            for (std::uint32_t i = 0; i < part.byText.size(); ++i)
+                place[part.byText[i]] = i;
+            for (Pending& p : sorter_.pending)
+                p.entry.worked = place[p.entry.worked];
+            sorter_.EndLog(0, part.runs); // the log set as the part is joined
         }
-        pending_.clear();
+        part.bandModes.resize(bandModes_.size());
+        for (const auto& [key, id] : bandModes_)
+            part.bandModes[id] = key;
+        bandModes_.clear();
+        part_ = LogPart{};
+        logCall_ = false;
+        // The numbers the layouts and the last fields gave are the log's.
+        for (Layout& layout : layouts_) {
+            layout.modeDateText = Short{};
+            layout.ownText = Short{};
+        }
+        lastOwn_ = lastModeText_ = Short{};
+        lastOwnId_ = lastModeId_ = lastMode_ = lastBandMode_ = kNone;
+        lastBand_ = -1;
+        return part;
+    }
+
+private:
+    // Where a field of a layout lies, with the masks that keep its bytes of
+    // two words loaded from its first.
+    struct Field {
+        std::uint32_t at = 0, size = 0;
+        std::uint64_t lo = 0, hi = 0;
+        void Set(Span span)
+        {
+            at = span.at;
+            size = span.size;
+            lo = size >= 8 ? ~std::uint64_t(0) : size == 0 ? 0 : ~std::uint64_t(0) >> (64 - 8 * size);
+            hi = size >= 16 ? ~std::uint64_t(0) : size <= 8 ? 0 : ~std::uint64_t(0) >> (64 - 8 * (size - 8));
+        }
+        [[gnu::always_inline]] Short Of(const char* line) const
+        {
+            Short s;
+            std::memcpy(&s.lo, line + at, 8);
+            std::memcpy(&s.hi, line + at + 8, 8);
+            s.lo &= lo;
+            s.hi &= hi;
+            s.size = size;
+            return s;
+        }
+    };
+    // A layout met, with what its last lines gave: the lines of a log
+    // mostly repeat the mode and date (the bytes from the mode to the
+    // time), the frequency of the line before, and its own call.
+    struct Layout {
+        Classes classes;
+        Spans spans;
+        bool quick = false;    // the fields below are set: the line's first fields and its calls are short
+        bool canMatch = false; // the fields of a matched QSO are there
+        Field own, worked, time, lead, modeDate; // lead: the bytes before the mode
+        std::uint32_t code = kNone;              // where "_OK_" would be
+        Short leadText, modeDateText, ownText;
+        int band = 0;
+        std::int64_t day = -1;
+        std::uint32_t modeId = kNone, ownId = kNone;
+    };
+
+    void SetLayout(Layout& layout, const Classes& classes, std::string_view line)
+    {
+        layout = Layout{};
+        layout.classes = classes;
+        layout.spans = SpansOf(line);
+        const Spans& s = layout.spans;
+        layout.quick = endianLittle_ && s.mode.size != 0 && s.time.size != 0 && s.mode.at <= kShort &&
+                       s.time.at - s.mode.at <= kShort && s.own.size <= kShort && s.worked.size <= kShort;
+        if (!layout.quick)
+            return;
+        layout.own.Set(s.own);
+        layout.worked.Set(s.worked);
+        layout.time.Set(s.time);
+        layout.lead.Set(Span{0, s.mode.at});
+        layout.modeDate.Set(Span{s.mode.at, s.time.at - s.mode.at});
+        layout.code = s.code.size == 4 ? s.code.at : kNone;
+        layout.canMatch = s.own.size != 0 && s.worked.size != 0 && s.time.size == 4;
+    }
+
+    // A line of a quick layout: what Read does, from the layout's places.
+    [[gnu::always_inline]] void ReadLaid(const char* p, Layout& l)
+    {
+        std::uint32_t worked = kNone;
+        if (l.worked.size != 0) {
+            worked = ids_.Intern(Folded(l.worked.Of(p)));
+            Count(worked);
+        }
+        bool ok = false;
+        if (l.code != kNone) {
+            std::uint32_t code;
+            std::memcpy(&code, p + l.code, 4);
+            ok = (code | 0x00202000u) == 0x5F6B6F5Fu; // "_ok_", its letters in any case
+        }
+        if (!ok) {
+            if (!logCall_ && l.own.size != 0)
+                SetLogCall(std::string_view(p + l.own.at, l.own.size));
+            return;
+        }
+        if (!l.canMatch)
+            return;
+        auto text = [p](Span span) { return std::string_view(p + span.at, span.size); };
+        const Short modeDate = l.modeDate.Of(p);
+        if (!(modeDate == l.modeDateText)) {
+            l.modeDateText = modeDate;
+            l.day = Moment(text(l.spans.date), "0000");
+            l.modeId = modes_.Intern(text(l.spans.mode));
+        }
+        const Short lead = l.lead.Of(p);
+        if (!(lead == l.leadText)) {
+            l.leadText = lead;
+            l.band = BandOfLead(lead, text(l.spans.freq));
+        }
+        if (l.band == 0 || l.day < 0)
+            return;
+        const int minute = MinuteOfDay(std::string_view(p + l.time.at, 4));
+        if (minute < 0)
+            return;
+        if (!logCall_)
+            SetLogCall(std::string_view(p + l.own.at, l.own.size));
+        const Short own = l.own.Of(p);
+        if (!(own == l.ownText)) {
+            l.ownText = own;
+            l.ownId = ids_.Intern(Folded(own));
+        }
+        sorter_.pending.push_back(
+            Pending{Entry{worked, BandModeOf(l.band, l.modeId), std::int32_t(l.day + minute)}, l.ownId});
+    }
+
+    void NarrowText(std::string_view bytes)
+    {
+        Scan<NarrowMasks>(bytes);
+    }
+#if defined(QUELLNOR_AVX2_CLOCKS)
+    // All of the pass built for AVX2: the masks' steps are inlined into it.
+    [[gnu::target("avx2"), gnu::flatten]] void WideText(std::string_view bytes)
+    {
+        Scan<WideMasks>(bytes);
+    }
+#endif
+
+    // The place of the first character up to 0x20 that is no blank, kWidth
+    // when there is none.
+    static size_t FirstLow(const Masks& m)
+    {
+        const std::uint64_t c0 = m.low[0] & ~m.blank[0], c1 = m.low[1] & ~m.blank[1];
+        return c0 != 0 ? size_t(std::countr_zero(c0)) : c1 != 0 ? 64 + size_t(std::countr_zero(c1)) : kWidth;
+    }
+
+    // One step a line. A QSO line's masks find its end (the first
+    // character up to 0x20 that is no blank is mostly its CR) and its
+    // layout; other lines are passed over to their CR.
+    template <class M>
+    void Scan(std::string_view bytes)
+    {
+        const char* p = bytes.data();
+        const char* const end = p + bytes.size();
+        while (p < end) {
+            const size_t left = size_t(end - p);
+            size_t n = left;
+            if (left >= 4 && std::memcmp(p, "QSO:", 4) == 0) {
+                Masks m;
+                M::Head(p, m);
+                size_t first = FirstLow(m);
+                if (first >= kHeadWidth || p[first] != '\r') {
+                    M::Tail(p, m);
+                    first = FirstLow(m);
+                }
+                if (first < kWidth && p[first] == '\r') {
+                    n = std::min(first, left);
+                } else {
+                    const size_t from = first < kWidth ? 0 : kWidth;
+                    const void* cr = from < left ? std::memchr(p + from, '\r', left - from) : nullptr;
+                    if (cr)
+                        n = size_t(static_cast<const char*>(cr) - p);
+                }
+                const std::string_view line(p, n);
+                if (n <= kWidth) {
+                    const Classes classes = ClassesOf(m, n);
+                    // Mostly the layout of the line before.
+                    Layout* found = last_;
+                    if (!(found->classes == classes)) {
+                        found = &layouts_[classes.Slot(layouts_.size())];
+                        if (!(found->classes == classes))
+                            SetLayout(*found, classes, line);
+                        last_ = found;
+                    }
+                    Layout& layout = *found;
+                    if (layout.quick)
+                        ReadLaid(p, layout);
+                    else
+                        Read(line, layout.spans, n + kSlack);
+                } else {
+                    Read(line, SpansOf(line), n + kSlack);
+                }
+            } else if (const void* cr = std::memchr(p, '\r', left)) {
+                n = size_t(static_cast<const char*>(cr) - p);
+            }
+            p += n;
+            if (p >= end)
+                break;
+            ++p; // the CR
+            if (p < end && *p == '\n')
+                ++p;
+        }
+    }
+
+    void Read(std::string_view line, const Spans& s, size_t available)
+    {
+        auto text = [line](Span span) { return std::string_view(line.data() + span.at, span.size); };
+        auto padded = [available](Span span) { return size_t(span.at) + kShort <= available; };
+        const std::string_view worked = text(s.worked), own = text(s.own);
+        std::uint32_t workedId = kNone;
+        if (!worked.empty()) {
+            workedId = CallId(worked, padded(s.worked));
+            Count(workedId);
+        }
+        if (!IsOk(text(s.code))) {
+            if (!logCall_ && !own.empty())
+                SetLogCall(own);
+            return;
+        }
+        const std::string_view mode = text(s.mode);
+        if (mode.empty() || own.empty() || worked.empty())
+            return;
+        const int band = BandOf(text(s.freq), padded(s.freq));
+        const std::int64_t day = DayOf(text(s.date), padded(s.date));
+        const int minute = MinuteOfDay(text(s.time));
+        if (band == 0 || day < 0 || minute < 0)
+            return;
+        if (!logCall_)
+            SetLogCall(own);
+        const std::uint32_t ownId = OwnId(own, padded(s.own));
+        const std::uint32_t bandMode = BandModeOf(band, ModeId(mode, padded(s.mode)));
+        sorter_.pending.push_back(Pending{Entry{workedId, bandMode, std::int32_t(day + minute)}, ownId});
+    }
+
+    void Count(std::uint32_t worked)
+    {
+        if (worked >= lines_.size())
+            lines_.resize(std::max<size_t>(2 * lines_.size(), worked + 1), 0);
+        ++lines_[worked];
+    }
+    void SetLogCall(std::string_view own)
+    {
+        part_.call = Upper(own);
+        logCall_ = true;
+    }
+    // The band of a line's frequency, from the bytes before its mode (which
+    // hold the frequency where the field rules find it): a station that
+    // looks for others changes the frequency nearly every line.
+    int BandOfLead(const Short& lead, std::string_view freq)
+    {
+        std::uint64_t h = (lead.lo ^ lead.hi * 0x9E3779B97F4A7C15ull ^ lead.size) * 0xC2B2AE3D27D4EB4Full;
+        BandSlot& slot = bands_[size_t(h >> 56) & (bands_.size() - 1)];
+        if (!(slot.lead == lead)) {
+            slot.lead = lead;
+            slot.band = Band(freq);
+        }
+        return slot.band;
+    }
+
+    std::uint32_t BandModeOf(int band, std::uint32_t modeId)
+    {
+        if (band != lastBand_ || modeId != lastMode_) {
+            lastBand_ = band;
+            lastMode_ = modeId;
+            const auto [at, added] = bandModes_.try_emplace(std::uint64_t(std::uint32_t(band)) << 32 | modeId,
+                                                            std::uint32_t(bandModes_.size()));
+            lastBandMode_ = at->second;
+        }
+        return lastBandMode_;
+    }
+
+    std::uint32_t CallId(std::string_view call, bool padded)
+    {
+        if (call.size() > kShort)
+            return ids_.Intern(call);
+        return ids_.Intern(Folded(ShortOf(call.data(), call.size(), padded)));
+    }
+    std::uint32_t OwnId(std::string_view call, bool padded)
+    {
+        if (call.size() > kShort)
+            return ids_.Intern(call);
+        const Short s = ShortOf(call.data(), call.size(), padded);
+        if (!(s == lastOwn_)) {
+            lastOwn_ = s;
+            lastOwnId_ = ids_.Intern(Folded(s));
+        }
+        return lastOwnId_;
+    }
+    std::uint32_t ModeId(std::string_view mode, bool padded)
+    {
+        if (mode.size() > kShort)
+            return modes_.Intern(mode);
+        const Short s = ShortOf(mode.data(), mode.size(), padded);
+        if (!(s == lastModeText_)) {
+            lastModeText_ = s;
+            lastModeId_ = modes_.Intern(Folded(s));
+        }
+        return lastModeId_;
+    }
+    int BandOf(std::string_view freq, bool padded)
+    {
+        if (freq.size() > kShort)
+            return Band(freq);
+        const Short s = ShortOf(freq.data(), freq.size(), padded);
+        if (!(s == lastFreq_)) {
+            lastFreq_ = s;
+            lastFreqBand_ = Band(freq);
+        }
+        return lastFreqBand_;
+    }
+    // Minutes since 1970-01-01 of the date's first minute, -1 for no date.
+    std::int64_t DayOf(std::string_view date, bool padded)
+    {
+        if (date.size() > kShort)
+            return -1; // no 'YYYY-MM-DD'
+        const Short s = ShortOf(date.data(), date.size(), padded);
+        if (!(s == lastDate_)) {
+            lastDate_ = s;
+            lastDay_ = Moment(date, "0000");
+        }
+        return lastDay_;
+    }
+
+    TextIds ids_;            // the log's calls
+    std::vector<int> lines_; // the lines naming each as the worked call
+    bool logCall_ = false;   // the log's own call is set
+    const bool endianLittle_ = std::endian::native == std::endian::little;
+    std::array<Layout, 64> layouts_{};
+    Layout* last_ = &layouts_[0];
+    struct BandSlot {
+        Short lead;
+        int band = 0;
+    };
+    std::array<BandSlot, 256> bands_{};
+    TextIds modes_;
+    std::unordered_map<std::uint64_t, std::uint32_t> bandModes_;
+    // The last text of each field read and what it gave.
+    Short lastOwn_, lastModeText_, lastFreq_, lastDate_;
+    std::uint32_t lastOwnId_ = kNone, lastModeId_ = kNone, lastMode_ = kNone, lastBandMode_ = kNone;
+    int lastFreqBand_ = 0, lastBand_ = -1;
+    std::int64_t lastDay_ = -1;
+
+    RunSorter sorter_; // the QSOs of the log being read
+    LogPart part_;
+};
+
+// The logs' parts joined in the order of the logs: their numbers made the
+// folder's, as one pass over the logs one after another gives them, then
+// the clocks from all.
+class FolderClocks::Joiner {
+public:
+    explicit Joiner(FolderClocks& clocks) : clocks_(clocks) {}
+
+    // Log `log`'s part, after those of the logs before it: its QSOs sorted
+    // into runs.
+    void Add(size_t log, LogPart& part)
+    {
+        clocks_.calls_[log] = std::move(part.call);
+        const std::vector<std::uint32_t> callOf = ids_.InternAll(part.calls);
+        if (lines_.size() < ids_.Count())
+            lines_.resize(ids_.Count(), 0);
+        for (size_t i = 0; i < std::min(part.lines.size(), callOf.size()); ++i)
+            lines_[callOf[i]] += part.lines[i];
+        const std::vector<std::uint32_t> modeOf = modes_.InternAll(part.modes);
+        bandModeOf_.resize(part.bandModes.size());
+        for (size_t i = 0; i < part.bandModes.size(); ++i) {
+            const std::uint64_t key = part.bandModes[i];
+            const auto [at, added] =
+                bandModes_.try_emplace(key >> 32 << 32 | modeOf[std::uint32_t(key)], std::uint32_t(bandModes_.size()));
+            bandModeOf_[i] = at->second;
+        }
+        for (Run& run : part.runs) {
+            run.log = std::uint32_t(log);
+            run.own = callOf[run.own];
+            for (Entry* e = run.entries.get(); e < run.entries.get() + run.size; ++e) {
+                e->worked = callOf[part.byText[e->worked]];
+                e->bandMode = bandModeOf_[e->bandMode];
+            }
+            runs_.push_back(std::move(run));
+            runLogs_.push_back(std::uint32_t(log));
+        }
+        part = LogPart{};
     }
 
     // The clocks from the runs.
     void Solve()
     {
         const size_t logs = clocks_.clocks_.size();
+        // The calls of the runs renumbered in the order of their texts: each
+        // run was sorted in that order.
+        {
+            const std::vector<std::uint32_t> byText = ids_.List().ByText();
+            std::vector<std::uint32_t> place(byText.size());
+            for (std::uint32_t i = 0; i < byText.size(); ++i)
+                place[byText[i]] = i;
+            for (Run& run : runs_) {
+                run.own = place[run.own];
+                for (Entry* e = run.entries.get(); e < run.entries.get() + run.size; ++e)
+                    e->worked = place[e->worked];
+            }
+        }
         // Each own call's QSOs in one run: two logs may give the same.
         std::vector<std::uint32_t> runOf(ids_.Count(), kNone);
         std::vector<size_t> perLog(logs, 0);
@@ -548,16 +1110,16 @@ public:
                 const std::vector<std::uint32_t>& rs = of[own];
                 if (rs.size() < 2)
                     continue;
-                pending_.clear();
+                sorter_.pending.clear();
                 for (std::uint32_t r : rs) {
                     for (const Entry* e = runs_[r].begin(); e < runs_[r].end(); ++e)
-                        pending_.push_back(Pending{*e, runs_[r].LogOf(e)});
+                        sorter_.pending.push_back(Pending{*e, runs_[r].LogOf(e)});
                     runs_[r] = Run{};
                 }
-                runs_[rs.front()] = SortedRun(0, pending_.size(), kNone);
+                runs_[rs.front()] = sorter_.SortedRun(0, sorter_.pending.size(), kNone);
                 runs_[rs.front()].own = own;
             }
-            pending_.clear();
+            sorter_.pending.clear();
         }
 
         // Each log's matched QSOs, at most one for each of its lines.
@@ -659,239 +1221,6 @@ public:
     }
 
 private:
-    // Where a field of a layout lies, with the masks that keep its bytes of
-    // two words loaded from its first.
-    struct Field {
-        std::uint32_t at = 0, size = 0;
-        std::uint64_t lo = 0, hi = 0;
-        void Set(Span span)
-        {
-            at = span.at;
-            size = span.size;
-            lo = size >= 8 ? ~std::uint64_t(0) : size == 0 ? 0 : ~std::uint64_t(0) >> (64 - 8 * size);
-            hi = size >= 16 ? ~std::uint64_t(0) : size <= 8 ? 0 : ~std::uint64_t(0) >> (64 - 8 * (size - 8));
-        }
-        [[gnu::always_inline]] Short Of(const char* line) const
-        {
-            Short s;
-            std::memcpy(&s.lo, line + at, 8);
-            std::memcpy(&s.hi, line + at + 8, 8);
-            s.lo &= lo;
-            s.hi &= hi;
-            s.size = size;
-            return s;
-        }
-    };
-    // A layout met, with what its last lines gave: the lines of a log
-    // mostly repeat the mode and date (the bytes from the mode to the
-    // time), the frequency of the line before, and its own call.
-    struct Layout {
-        Classes classes;
-        Spans spans;
-        bool quick = false;    // the fields below are set: the line's first fields and its calls are short
-        bool canMatch = false; // the fields of a matched QSO are there
-        Field own, worked, time, lead, modeDate; // lead: the bytes before the mode
-        std::uint32_t code = kNone;              // where "_OK_" would be
-        Short leadText, modeDateText, ownText;
-        int band = 0;
-        std::int64_t day = -1;
-        std::uint32_t modeId = kNone, ownId = kNone;
-    };
-
-    void SetLayout(Layout& layout, const Classes& classes, std::string_view line)
-    {
-        layout = Layout{};
-        layout.classes = classes;
-        layout.spans = SpansOf(line);
-        const Spans& s = layout.spans;
-        layout.quick = endianLittle_ && s.mode.size != 0 && s.time.size != 0 && s.mode.at <= kShort &&
-                       s.time.at - s.mode.at <= kShort && s.own.size <= kShort && s.worked.size <= kShort;
-        if (!layout.quick)
-            return;
-        layout.own.Set(s.own);
-        layout.worked.Set(s.worked);
-        layout.time.Set(s.time);
-        layout.lead.Set(Span{0, s.mode.at});
-        layout.modeDate.Set(Span{s.mode.at, s.time.at - s.mode.at});
-        layout.code = s.code.size == 4 ? s.code.at : kNone;
-        layout.canMatch = s.own.size != 0 && s.worked.size != 0 && s.time.size == 4;
-    }
-
-    // A line of a quick layout: what Read does, from the layout's places.
-    [[gnu::always_inline]] void ReadLaid(size_t log, const char* p, Layout& l)
-    {
-        std::uint32_t worked = kNone;
-        if (l.worked.size != 0) {
-            worked = ids_.Intern(Folded(l.worked.Of(p)));
-            Count(worked);
-        }
-        bool ok = false;
-        if (l.code != kNone) {
-            std::uint32_t code;
-            std::memcpy(&code, p + l.code, 4);
-            ok = (code | 0x00202000u) == 0x5F6B6F5Fu; // "_ok_", its letters in any case
-        }
-        if (!ok) {
-            if (!logCall_ && l.own.size != 0)
-                SetLogCall(log, std::string_view(p + l.own.at, l.own.size));
-            return;
-        }
-        if (!l.canMatch)
-            return;
-        auto text = [p](Span span) { return std::string_view(p + span.at, span.size); };
-        const Short modeDate = l.modeDate.Of(p);
-        if (!(modeDate == l.modeDateText)) {
-            l.modeDateText = modeDate;
-            l.day = Moment(text(l.spans.date), "0000");
-            l.modeId = modes_.Intern(text(l.spans.mode));
-        }
-        const Short lead = l.lead.Of(p);
-        if (!(lead == l.leadText)) {
-            l.leadText = lead;
-            l.band = BandOfLead(lead, text(l.spans.freq));
-        }
-        if (l.band == 0 || l.day < 0)
-            return;
-        const int minute = MinuteOfDay(std::string_view(p + l.time.at, 4));
-        if (minute < 0)
-            return;
-        if (!logCall_)
-            SetLogCall(log, std::string_view(p + l.own.at, l.own.size));
-        const Short own = l.own.Of(p);
-        if (!(own == l.ownText)) {
-            l.ownText = own;
-            l.ownId = ids_.Intern(Folded(own));
-        }
-        pending_.push_back(Pending{Entry{worked, BandModeOf(l.band, l.modeId), std::int32_t(l.day + minute)}, l.ownId});
-    }
-
-    void NarrowText(size_t log, std::string_view bytes)
-    {
-        Scan<NarrowMasks>(log, bytes);
-    }
-#if defined(QUELLNOR_AVX2_CLOCKS)
-    // All of the pass built for AVX2: the masks' steps are inlined into it.
-    [[gnu::target("avx2"), gnu::flatten]] void WideText(size_t log, std::string_view bytes)
-    {
-        Scan<WideMasks>(log, bytes);
-    }
-#endif
-
-    // The place of the first character up to 0x20 that is no blank, kWidth
-    // when there is none.
-    static size_t FirstLow(const Masks& m)
-    {
-        const std::uint64_t c0 = m.low[0] & ~m.blank[0], c1 = m.low[1] & ~m.blank[1];
-        return c0 != 0 ? size_t(std::countr_zero(c0)) : c1 != 0 ? 64 + size_t(std::countr_zero(c1)) : kWidth;
-    }
-
-    // One step a line. A QSO line's masks find its end (the first
-    // character up to 0x20 that is no blank is mostly its CR) and its
-    // layout; other lines are passed over to their CR.
-    template <class M>
-    void Scan(size_t log, std::string_view bytes)
-    {
-        const char* p = bytes.data();
-        const char* const end = p + bytes.size();
-        while (p < end) {
-            const size_t left = size_t(end - p);
-            size_t n = left;
-            if (left >= 4 && std::memcmp(p, "QSO:", 4) == 0) {
-                Masks m;
-                M::Head(p, m);
-                size_t first = FirstLow(m);
-                if (first >= kHeadWidth || p[first] != '\r') {
-                    M::Tail(p, m);
-                    first = FirstLow(m);
-                }
-                if (first < kWidth && p[first] == '\r') {
-                    n = std::min(first, left);
-                } else {
-                    const size_t from = first < kWidth ? 0 : kWidth;
-                    const void* cr = from < left ? std::memchr(p + from, '\r', left - from) : nullptr;
-                    if (cr)
-                        n = size_t(static_cast<const char*>(cr) - p);
-                }
-                const std::string_view line(p, n);
-                if (n <= kWidth) {
-                    const Classes classes = ClassesOf(m, n);
-                    // Mostly the layout of the line before.
-                    Layout* found = last_;
-                    if (!(found->classes == classes)) {
-                        found = &layouts_[classes.Slot(layouts_.size())];
-                        if (!(found->classes == classes))
-                            SetLayout(*found, classes, line);
-                        last_ = found;
-                    }
-                    Layout& layout = *found;
-                    if (layout.quick)
-                        ReadLaid(log, p, layout);
-                    else
-                        Read(log, line, layout.spans, n + kSlack);
-                } else {
-                    Read(log, line, SpansOf(line), n + kSlack);
-                }
-            } else if (const void* cr = std::memchr(p, '\r', left)) {
-                n = size_t(static_cast<const char*>(cr) - p);
-            }
-            p += n;
-            if (p >= end)
-                break;
-            ++p; // the CR
-            if (p < end && *p == '\n')
-                ++p;
-        }
-    }
-
-    // The entries pending_[from, to) as a run sorted by worked call
-    // (stable), with `log` set as their log unless it is kNone.
-    Run SortedRun(size_t from, size_t to, std::uint32_t log)
-    {
-        const size_t n = to - from;
-        Run run;
-        run.own = pending_[from].tag;
-        run.log = log;
-        run.size = n;
-        run.entries.reset(new Entry[n]);
-        if (log == kNone)
-            run.logs.reset(new std::uint32_t[n]); // the tags are logs; the caller sets the own call
-        std::uint32_t maxWorked = 0;
-        for (size_t i = from; i < to; ++i)
-            maxWorked = std::max(maxWorked, pending_[i].entry.worked);
-        // Passes of at most 13 bits, the last into the run itself; mostly one.
-        const unsigned bits = unsigned(std::bit_width(maxWorked));
-        const unsigned passes = std::max(1u, (bits + 12) / 13);
-        const unsigned digit = (bits + passes - 1) / passes;
-        const std::uint32_t mask = std::uint32_t((std::uint64_t(1) << digit) - 1);
-        if (passes > 1)
-            spare_.resize(n);
-        Pending* source = pending_.data() + from;
-        for (unsigned pass = 0; pass < passes; ++pass) {
-            const unsigned shift = pass * digit;
-            const size_t buckets = std::min<size_t>(size_t(mask) + 1, size_t(maxWorked >> shift) + 1);
-            counts_.assign(buckets, 0);
-            for (size_t i = 0; i < n; ++i)
-                ++counts_[source[i].entry.worked >> shift & mask];
-            std::uint32_t at = 0;
-            for (std::uint32_t& c : counts_)
-                at += std::exchange(c, at);
-            if (pass + 1 == passes) {
-                for (size_t i = 0; i < n; ++i) {
-                    const std::uint32_t place = counts_[source[i].entry.worked >> shift & mask]++;
-                    run.entries[place] = source[i].entry;
-                    if (run.logs)
-                        run.logs[place] = source[i].tag;
-                }
-                break;
-            }
-            Pending* target = source == spare_.data() ? pending_.data() + from : spare_.data();
-            for (size_t i = 0; i < n; ++i)
-                target[counts_[source[i].entry.worked >> shift & mask]++] = source[i];
-            source = target;
-        }
-        return run;
-    }
-
     // The lines of one call `a` with another `b` (all of [a, aEnd) name the
     // same worked call, which is the own call of [b, bEnd), and the other
     // way round): those whose band and mode are held by one line of each.
@@ -946,147 +1275,13 @@ private:
         }
     }
 
-    void Read(size_t log, std::string_view line, const Spans& s, size_t available)
-    {
-        auto text = [line](Span span) { return std::string_view(line.data() + span.at, span.size); };
-        auto padded = [available](Span span) { return size_t(span.at) + kShort <= available; };
-        const std::string_view worked = text(s.worked), own = text(s.own);
-        std::uint32_t workedId = kNone;
-        if (!worked.empty()) {
-            workedId = CallId(worked, padded(s.worked));
-            Count(workedId);
-        }
-        if (!IsOk(text(s.code))) {
-            if (!logCall_ && !own.empty())
-                SetLogCall(log, own);
-            return;
-        }
-        const std::string_view mode = text(s.mode);
-        if (mode.empty() || own.empty() || worked.empty())
-            return;
-        const int band = BandOf(text(s.freq), padded(s.freq));
-        const std::int64_t day = DayOf(text(s.date), padded(s.date));
-        const int minute = MinuteOfDay(text(s.time));
-        if (band == 0 || day < 0 || minute < 0)
-            return;
-        if (!logCall_)
-            SetLogCall(log, own);
-        const std::uint32_t ownId = OwnId(own, padded(s.own));
-        const std::uint32_t bandMode = BandModeOf(band, ModeId(mode, padded(s.mode)));
-        pending_.push_back(Pending{Entry{workedId, bandMode, std::int32_t(day + minute)}, ownId});
-    }
-
-    void Count(std::uint32_t worked)
-    {
-        if (worked >= lines_.size())
-            lines_.resize(std::max<size_t>(2 * lines_.size(), worked + 1), 0);
-        ++lines_[worked];
-    }
-    void SetLogCall(size_t log, std::string_view own)
-    {
-        clocks_.calls_[log] = Upper(own);
-        logCall_ = true;
-    }
-    // The band of a line's frequency, from the bytes before its mode (which
-    // hold the frequency where the field rules find it): a station that
-    // looks for others changes the frequency nearly every line.
-    int BandOfLead(const Short& lead, std::string_view freq)
-    {
-        std::uint64_t h = (lead.lo ^ lead.hi * 0x9E3779B97F4A7C15ull ^ lead.size) * 0xC2B2AE3D27D4EB4Full;
-        BandSlot& slot = bands_[size_t(h >> 56) & (bands_.size() - 1)];
-        if (!(slot.lead == lead)) {
-            slot.lead = lead;
-            slot.band = Band(freq);
-        }
-        return slot.band;
-    }
-
-    std::uint32_t BandModeOf(int band, std::uint32_t modeId)
-    {
-        if (band != lastBand_ || modeId != lastMode_) {
-            lastBand_ = band;
-            lastMode_ = modeId;
-            const auto [at, added] = bandModes_.try_emplace(std::uint64_t(std::uint32_t(band)) << 32 | modeId,
-                                                            std::uint32_t(bandModes_.size()));
-            lastBandMode_ = at->second;
-        }
-        return lastBandMode_;
-    }
-
-    std::uint32_t CallId(std::string_view call, bool padded)
-    {
-        if (call.size() > kShort)
-            return ids_.Intern(call);
-        return ids_.Intern(Folded(ShortOf(call.data(), call.size(), padded)));
-    }
-    std::uint32_t OwnId(std::string_view call, bool padded)
-    {
-        if (call.size() > kShort)
-            return ids_.Intern(call);
-        const Short s = ShortOf(call.data(), call.size(), padded);
-        if (!(s == lastOwn_)) {
-            lastOwn_ = s;
-            lastOwnId_ = ids_.Intern(Folded(s));
-        }
-        return lastOwnId_;
-    }
-    std::uint32_t ModeId(std::string_view mode, bool padded)
-    {
-        if (mode.size() > kShort)
-            return modes_.Intern(mode);
-        const Short s = ShortOf(mode.data(), mode.size(), padded);
-        if (!(s == lastModeText_)) {
-            lastModeText_ = s;
-            lastModeId_ = modes_.Intern(Folded(s));
-        }
-        return lastModeId_;
-    }
-    int BandOf(std::string_view freq, bool padded)
-    {
-        if (freq.size() > kShort)
-            return Band(freq);
-        const Short s = ShortOf(freq.data(), freq.size(), padded);
-        if (!(s == lastFreq_)) {
-            lastFreq_ = s;
-            lastFreqBand_ = Band(freq);
-        }
-        return lastFreqBand_;
-    }
-    // Minutes since 1970-01-01 of the date's first minute, -1 for no date.
-    std::int64_t DayOf(std::string_view date, bool padded)
-    {
-        if (date.size() > kShort)
-            return -1; // no 'YYYY-MM-DD'
-        const Short s = ShortOf(date.data(), date.size(), padded);
-        if (!(s == lastDate_)) {
-            lastDate_ = s;
-            lastDay_ = Moment(date, "0000");
-        }
-        return lastDay_;
-    }
-
     FolderClocks& clocks_;
     TextIds ids_;            // the calls
     std::vector<int> lines_; // the lines naming each as the worked call
-    bool logCall_ = false;   // the log's own call is set
-    const bool endianLittle_ = std::endian::native == std::endian::little;
-    std::array<Layout, 64> layouts_{};
-    Layout* last_ = &layouts_[0];
-    struct BandSlot {
-        Short lead;
-        int band = 0;
-    };
-    std::array<BandSlot, 256> bands_{};
     TextIds modes_;
     std::unordered_map<std::uint64_t, std::uint32_t> bandModes_;
-    // The last text of each field read and what it gave.
-    Short lastOwn_, lastModeText_, lastFreq_, lastDate_;
-    std::uint32_t lastOwnId_ = kNone, lastModeId_ = kNone, lastMode_ = kNone, lastBandMode_ = kNone;
-    int lastFreqBand_ = 0, lastBand_ = -1;
-    std::int64_t lastDay_ = -1;
-
-    std::vector<Pending> pending_, spare_; // the QSOs of the log being read
-    std::vector<std::uint32_t> counts_;
+    std::vector<std::uint32_t> bandModeOf_;
+    RunSorter sorter_; // the runs of one call in several logs put together
     std::vector<Run> runs_;
     std::vector<std::uint32_t> runLogs_;
 };
@@ -1095,18 +1290,29 @@ void FolderClocks::LearnLines(const std::vector<std::string>& files, const std::
 {
     clocks_.assign(logs.size(), LogClock{});
     calls_.assign(logs.size(), {});
-    Learner learner(*this);
+    const auto learner = std::make_unique<Learner>();
+    Joiner joiner(*this);
     for (size_t log = 0; log < logs.size(); ++log) {
         clocks_[log].file = log < files.size() ? files[log] : std::string();
         for (const std::string& line : logs[log])
-            learner.Line(log, line);
-        learner.EndLog(log);
+            learner->Line(line);
+        LogPart part = learner->Take();
+        joiner.Add(log, part);
     }
-    learner.Solve();
+    joiner.Solve();
+    threads_ = 1;
     learnt_ = true;
 }
 
-void FolderClocks::Learn(const std::string& folder, size_t pieceSize)
+unsigned FolderClocks::ThreadsFor(size_t logs)
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores <= 1 || logs < kFewLogs)
+        return 1;
+    return unsigned(std::min<size_t>({cores, kMostThreads, logs}));
+}
+
+void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned threads)
 {
     if (learnt_ && folder == folder_)
         return;
@@ -1117,19 +1323,23 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize)
     } catch (const std::exception&) {
         names.clear(); // no clocks then: the marks need none
     }
-    clocks_.assign(names.size(), LogClock{});
-    calls_.assign(names.size(), {});
-    Learner learner(*this);
-    std::vector<char> buffer; // each log read into the memory of the one before
-    for (size_t log = 0; log < names.size(); ++log) {
+    const size_t logs = names.size();
+    clocks_.assign(logs, LogClock{});
+    calls_.assign(logs, {});
+    for (size_t log = 0; log < logs; ++log)
         clocks_[log].file = names[log];
+
+    // One log's file into a learner, a piece at a time, into `buffer` (the
+    // memory of the log before); a file that cannot be read holds no QSO
+    // here, past the lines read before the fault.
+    auto read = [&](Learner& learner, size_t log, std::vector<char>& buffer) {
         try {
             platform::ReadFileInPieces(platform::JoinPath(folder, names[log]), buffer, pieceSize, Learner::kSlack,
                                        [&](std::string_view bytes, bool last, size_t& used) {
                                            // A Ctrl-Z ends the text, whatever follows.
                                            if (const size_t z = bytes.find(platform::kCtrlZ);
                                                z != std::string_view::npos) {
-                                               learner.Text(log, bytes.substr(0, z));
+                                               learner.Text(bytes.substr(0, z));
                                                return false;
                                            }
                                            if (!last) {
@@ -1145,15 +1355,120 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize)
                                                used = cr + 1 + (bytes[cr + 1] == '\n');
                                                bytes = bytes.substr(0, used);
                                            }
-                                           learner.Text(log, bytes);
+                                           learner.Text(bytes);
                                            return true;
                                        });
         } catch (const std::exception&) {
-            // a file that cannot be read holds no QSO here
         }
-        learner.EndLog(log);
+        return learner.Take();
+    };
+
+    Joiner joiner(*this);
+    auto alone = [&] {
+        const auto learner = std::make_unique<Learner>();
+        std::vector<char> buffer;
+        for (size_t log = 0; log < logs; ++log) {
+            LogPart part = read(*learner, log, buffer);
+            joiner.Add(log, part);
+        }
+    };
+    threads_ = std::max(1u, unsigned(std::min<size_t>(threads != 0 ? threads : ThreadsFor(logs), logs)));
+    if (threads_ == 1) {
+        alone();
+    } else {
+        // The workers take the logs in order, each into its part; this
+        // thread joins the parts in the same order as they are done. A
+        // worker keeps at most a few logs ahead of the joining, so the
+        // parts waiting stay few.
+        const size_t ahead = size_t(4) * threads_;
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t next = 0, joined = 0;
+        bool stop = false;
+        std::vector<LogPart> parts(logs);
+        std::vector<char> done(logs, 0);
+        std::exception_ptr failure;
+        auto work = [&] {
+            std::unique_ptr<Learner> learner;
+            std::vector<char> buffer;
+            for (;;) {
+                size_t log;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return stop || next >= logs || next < joined + ahead; });
+                    if (stop || next >= logs)
+                        return;
+                    log = next++;
+                }
+                LogPart part;
+                std::exception_ptr fault;
+                try {
+                    if (!learner)
+                        learner = std::make_unique<Learner>();
+                    part = read(*learner, log, buffer);
+                } catch (...) {
+                    fault = std::current_exception();
+                    learner.reset();
+                    part = LogPart{};
+                }
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    parts[log] = std::move(part);
+                    done[log] = 1;
+                    if (fault && !failure)
+                        failure = fault;
+                }
+                changed.notify_all();
+            }
+        };
+        std::vector<std::thread> workers;
+        // Whatever ends the joining, the workers are stopped and waited for.
+        struct Stop {
+            std::vector<std::thread>& workers;
+            std::mutex& mutex;
+            std::condition_variable& changed;
+            bool& stop;
+            ~Stop()
+            {
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    stop = true;
+                }
+                changed.notify_all();
+                for (std::thread& t : workers)
+                    t.join();
+            }
+        } stopping{workers, mutex, changed, stop};
+        try {
+            for (unsigned t = 0; t < threads_; ++t)
+                workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // as many as the system gave
+        }
+        threads_ = std::max(1u, unsigned(workers.size()));
+        if (workers.empty())
+            alone();
+        for (size_t log = 0; log < logs && !workers.empty(); ++log) {
+            LogPart part;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return done[log] != 0; });
+                part = std::move(parts[log]);
+            }
+            joiner.Add(log, part);
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                joined = log + 1;
+            }
+            changed.notify_all();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (failure)
+                std::rethrow_exception(failure);
+        }
     }
-    learner.Solve();
+    joiner.Solve();
     learnt_ = true;
 }
 

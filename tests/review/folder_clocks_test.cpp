@@ -12,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -174,6 +180,107 @@ TEST(FolderClocks, FromTheFilesAsFromTheFieldRulesLineByLine)
             review::FolderClocks inPieces;
             inPieces.Learn(folder, piece);
             EXPECT_EQ(Figures(inPieces, owns, worked), a) << "pieces of " << piece << " bytes";
+        }
+    }
+}
+
+// The logs read on several threads, each into tables of its own, and
+// joined in the order of the logs give what one thread gives, figure for
+// figure, whatever the count of threads, the piece size and the order in
+// which the logs are done; a log that cannot be read among them holds no
+// QSO, on every thread count alike.
+TEST(FolderClocks, OnSeveralThreadsAsOnOne)
+{
+    testing_support::TempFolder root;
+    const std::string folder = root / "contest";
+    contest::RealisticContestOptions options;
+    options.exchange = contest::ExchangeKind::Serial;
+    options.modes = contest::ContestModes::Mixed;
+    options.logs = 120;
+    options.others = 400;
+    options.records = 60;
+    options.seed = 23;
+    contest::WriteRealisticContest(folder, options);
+    contest::SplitMix64 random(11);
+    for (const std::string& name : platform::ListFiles(folder))
+        Roughen(platform::JoinPath(folder, name), random);
+    // A log much longer than the others, done last whatever thread takes it.
+    {
+        const std::string first = platform::JoinPath(folder, platform::ListFiles(folder).front());
+        const std::string bytes = ReadBytes(first);
+        std::string longer;
+        for (int i = 0; i < 20; ++i)
+            longer += bytes;
+        WriteBytes(first, longer);
+    }
+    // Listed as a file, but every read of it fails (even for root); among
+    // the others, after the log in the middle.
+    std::string broken;
+    {
+        const std::vector<std::string> before = platform::ListFiles(folder);
+        const std::string& middle = before[before.size() / 2];
+        broken = middle.substr(0, middle.rfind('.')) + "-unreadable";
+    }
+#if defined(__linux__)
+    const bool unreadable = ::symlink("/proc/self/mem", platform::JoinPath(folder, broken + ".cbr").c_str()) == 0;
+#else
+    const bool unreadable = false;
+#endif
+    const std::vector<std::string> files = platform::ListFiles(folder);
+    std::vector<std::vector<std::string>> lines;
+    std::set<std::string> owns, worked;
+    for (const std::string& name : files) {
+        lines.emplace_back();
+        try {
+            lines.back() = platform::ReadAllLines(platform::JoinPath(folder, name));
+        } catch (const std::exception&) {
+            EXPECT_EQ(name, broken + ".cbr");
+            continue;
+        }
+        for (const std::string& line : lines.back()) {
+            const review::QsoFields f = review::ReadQso(line);
+            if (!f.ownCall.empty())
+                owns.insert(std::string(f.ownCall));
+            if (!f.workedCall.empty())
+                worked.insert(std::string(f.workedCall));
+        }
+    }
+    ASSERT_GT(files.size(), review::FolderClocks::kFewLogs);
+
+    review::FolderClocks one;
+    one.Learn(folder, review::FolderClocks::kPieceSize, 1);
+    EXPECT_EQ(one.Threads(), 1u);
+    const std::vector<std::string> figures = Figures(one, owns, worked);
+    size_t known = 0;
+    for (const std::string& f : figures)
+        known += f.find(" 1 ") != std::string::npos;
+    EXPECT_GT(known, 80u) << "most logs have a clock";
+    review::FolderClocks lineByLine;
+    lineByLine.LearnLines(files, lines);
+    EXPECT_EQ(Figures(lineByLine, owns, worked), figures);
+    if (unreadable) {
+        ASSERT_NE(std::find(files.begin(), files.end(), broken + ".cbr"), files.end());
+        const review::LogClock* c = one.Of(broken);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->file, broken + ".cbr");
+        EXPECT_FALSE(c->known);
+        EXPECT_EQ(c->qsos, 0);
+    }
+
+    const struct {
+        unsigned threads;
+        size_t piece;
+    } runs[] = {
+        {2, review::FolderClocks::kPieceSize}, {3, 61}, {8, review::FolderClocks::kPieceSize}, {8, 4096}, {0, 509},
+        {unsigned(files.size()) + 5, 7}};
+    for (const auto& run : runs) {
+        for (int again = 0; again < 2; ++again) {
+            review::FolderClocks many;
+            many.Learn(folder, run.piece, run.threads);
+            EXPECT_EQ(many.Threads(), run.threads == 0 ? review::FolderClocks::ThreadsFor(files.size())
+                                                       : std::min<unsigned>(run.threads, unsigned(files.size())));
+            EXPECT_EQ(Figures(many, owns, worked), figures)
+                << run.threads << " threads, pieces of " << run.piece << " bytes";
         }
     }
 }
