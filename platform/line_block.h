@@ -72,17 +72,7 @@ public:
     static std::shared_ptr<const LineBlock> FromBytes(std::string_view bytes);
 
     size_t Count() const { return count_; }
-    std::string_view Line(size_t i) const
-    {
-        const std::uint64_t start = StartOf(i);
-        std::uint64_t end = StartOf(i + 1);
-        // The end of the line: less its CR, or its CR LF.
-        if (end > start && bytes_[end - 1] == '\r')
-            end -= 1;
-        else if (end - start >= 2 && bytes_[end - 1] == '\n' && bytes_[end - 2] == '\r')
-            end -= 2;
-        return {bytes_.get() + start, size_t(end - start)};
-    }
+    std::string_view Line(size_t i) const { return LineIn(StartOf(i), StartOf(i + 1)); }
     // The address of line i's first byte.
     const char* LineData(size_t i) const { return bytes_.get() + StartOf(i); }
 
@@ -137,15 +127,41 @@ private:
     void FindLinesIn(LineScan& scan, size_t limit);
     void FinishLines(LineScan& scan);
     void FindLines();
-    void AddStart(std::uint64_t start)
+    // The line that runs from `start` to the next line's `end`, less its
+    // CR or its CR LF.
+    std::string_view LineIn(std::uint64_t start, std::uint64_t end) const
+    {
+        if (end > start && bytes_[end - 1] == '\r')
+            end -= 1;
+        else if (end - start >= 2 && bytes_[end - 1] == '\n' && bytes_[end - 2] == '\r')
+            end -= 2;
+        return {bytes_.get() + start, size_t(end - start)};
+    }
+    void StoreStart(std::uint64_t start)
     {
         if ((starts_count_ & (kChunk - 1)) == 0)
             AddChunk();
         starts_.back()[starts_count_ & (kChunk - 1)] = start;
         ++starts_count_;
-        // The start of a line after the first ends the line before it.
-        if (visitor_ && starts_count_ >= 2)
-            visitor_->Visit(starts_count_ - 2, Line(starts_count_ - 2));
+    }
+    // The lines whose ends are found and that the visitor has not been
+    // told yet, told in order: the start of a line after the first ends
+    // the line before it.
+    void VisitFound()
+    {
+        if (!visitor_ || visited_ + 1 >= starts_count_)
+            return;
+        std::uint64_t start = StartOf(visited_);
+        for (; visited_ + 1 < starts_count_; ++visited_) {
+            const std::uint64_t end = StartOf(visited_ + 1);
+            visitor_->Visit(visited_, LineIn(start, end));
+            start = end;
+        }
+    }
+    void AddStart(std::uint64_t start)
+    {
+        StoreStart(start);
+        VisitFound();
     }
     template <typename T>
     static const void* KeyOf()
@@ -183,6 +199,7 @@ private:
     };
     mutable std::vector<DerivedSlot> derived_;
     LineVisitor* visitor_ = nullptr; // while the lines are found
+    size_t visited_ = 0;             // the lines told to it
 };
 
 // HashOf the file's content, read piece by piece (found ignoring letter
