@@ -223,15 +223,17 @@ namespace {
 
 // The line ends of the steps of 64 bytes from p, found before the lines
 // are: for each of up to `steps` steps, bit i of crs[k] set where
-// p[64 * k + i] is a CR, up to the first step that holds a Ctrl-Z. Gives
-// the number of steps done (that step's index, when one holds a Ctrl-Z).
-// Each step's bytes are loaded once for both bytes looked for.
-using CrMasksFn = size_t (*)(const char* p, size_t steps, std::uint64_t* crs);
+// p[64 * k + i] is a CR and of lfs[k] where it is an LF, up to the first
+// step that holds a Ctrl-Z. Gives the number of steps done (that step's
+// index, when one holds a Ctrl-Z). Each step's bytes are loaded once for
+// the three bytes looked for.
+using CrMasksFn = size_t (*)(const char* p, size_t steps, std::uint64_t* crs, std::uint64_t* lfs);
 
 #if defined(__SSE2__)
-size_t CrMasks16(const char* p, size_t steps, std::uint64_t* crs)
+size_t CrMasks16(const char* p, size_t steps, std::uint64_t* crs, std::uint64_t* lfs)
 {
     const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
     const __m128i ctrlZ = _mm_set1_epi8(char(kCtrlZ));
     for (size_t k = 0; k < steps; ++k, p += 64) {
         const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -246,6 +248,10 @@ size_t CrMasks16(const char* p, size_t steps, std::uint64_t* crs)
                  std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b1, cr)))) << 16 |
                  std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b2, cr)))) << 32 |
                  std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b3, cr)))) << 48;
+        lfs[k] = std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, lf)))) |
+                 std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b1, lf)))) << 16 |
+                 std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b2, lf)))) << 32 |
+                 std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b3, lf)))) << 48;
     }
     return steps;
 }
@@ -253,15 +259,18 @@ size_t CrMasks16(const char* p, size_t steps, std::uint64_t* crs)
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same, a step in one load where the processor has AVX-512BW.
-[[gnu::target("avx512f,avx512bw")]] size_t CrMasks64(const char* p, size_t steps, std::uint64_t* crs)
+[[gnu::target("avx512f,avx512bw")]] size_t CrMasks64(const char* p, size_t steps, std::uint64_t* crs,
+                                                     std::uint64_t* lfs)
 {
     const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i lf = _mm512_set1_epi8('\n');
     const __m512i ctrlZ = _mm512_set1_epi8(char(kCtrlZ));
     for (size_t k = 0; k < steps; ++k, p += 64) {
         const __m512i bytes = _mm512_loadu_si512(p);
         if (_mm512_cmpeq_epi8_mask(bytes, ctrlZ) != 0)
             return k;
         crs[k] = _mm512_cmpeq_epi8_mask(bytes, cr);
+        lfs[k] = _mm512_cmpeq_epi8_mask(bytes, lf);
     }
     return steps;
 }
@@ -301,11 +310,11 @@ void LineBlock::FindLinesIn(LineScan& scan, size_t limit)
         return;
     static const CrMasksFn crMasks = ChooseCrMasks();
     constexpr size_t kBatch = 64; // steps: 4 KiB
-    std::uint64_t masks[kBatch];
+    std::uint64_t masks[kBatch], lfs[kBatch];
     const char* const data = bytes_.get();
     while (scan.from + 64 <= limit) {
         const size_t steps = std::min(kBatch, (limit - scan.from) / 64);
-        const size_t done = crMasks(data + scan.from, steps, masks);
+        const size_t done = crMasks(data + scan.from, steps, masks, lfs);
         // The batch's line starts first, then its lines told to the
         // visitor, while the batch's bytes are still in the nearest cache.
         const size_t size = size_;
@@ -313,8 +322,13 @@ void LineBlock::FindLinesIn(LineScan& scan, size_t limit)
         bool ended = false;
         for (size_t k = 0; k < done && !ended; ++k, from += 64) {
             for (std::uint64_t ends = masks[k]; ends != 0; ends &= ends - 1) {
-                at = from + size_t(std::countr_zero(ends)) + 1;
-                if (at < size && data[at] == '\n')
+                const unsigned bit = unsigned(std::countr_zero(ends));
+                at = from + bit + 1;
+                // The LF after a CR: from the step's mask, or the next byte
+                // after its last.
+                if (bit < 63)
+                    at += size_t((lfs[k] >> (bit + 1)) & 1);
+                else if (at < size && data[at] == '\n')
                     ++at;
                 StoreStart(at);
                 if (at >= size) {

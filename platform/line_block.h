@@ -2,6 +2,7 @@
 
 #include "platform/file_snapshot.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,13 @@ public:
     virtual void Begin(std::uint64_t bytes) { (void)bytes; }
     // Line `index`, as LineBlock::Line(index) gives it.
     virtual void Visit(size_t index, std::string_view line) = 0;
+    // Lines first to first + count - 1, in order: as many Visits, in one
+    // call for the lines of a batch found together.
+    virtual void VisitLines(size_t first, const std::string_view* lines, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            Visit(first + i, lines[i]);
+    }
 
 protected:
     ~LineVisitor() = default;
@@ -151,11 +159,18 @@ private:
     {
         if (!visitor_ || visited_ + 1 >= starts_count_)
             return;
+        constexpr size_t kLines = 256;
+        std::string_view lines[kLines];
         std::uint64_t start = StartOf(visited_);
-        for (; visited_ + 1 < starts_count_; ++visited_) {
-            const std::uint64_t end = StartOf(visited_ + 1);
-            visitor_->Visit(visited_, LineIn(start, end));
-            start = end;
+        while (visited_ + 1 < starts_count_) {
+            const size_t count = std::min(kLines, starts_count_ - 1 - visited_);
+            for (size_t i = 0; i < count; ++i) {
+                const std::uint64_t end = StartOf(visited_ + i + 1);
+                lines[i] = LineIn(start, end);
+                start = end;
+            }
+            visitor_->VisitLines(visited_, lines, count);
+            visited_ += count;
         }
     }
     void AddStart(std::uint64_t start)
