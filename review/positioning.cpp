@@ -139,8 +139,9 @@ int FirstQsoAfter(const platform::LineBlock& lines, std::string_view day, std::s
                     if (dayEqual && at - dayFirst >= later)
                         break;
                 } else if (at % 1440 >= later) {
-                    // Before 1970, where the division rounds towards zero:
-                    // each such minute is told on its own.
+                    // A minute before 1970 (the entry times leave such a
+                    // date unread), where the division rounds towards
+                    // zero: told on its own, as the division gives it.
                     char date[10];
                     CivilText(at / 1440, date);
                     if (Equal(day, std::string_view(date + 8, 2)))

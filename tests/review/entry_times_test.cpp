@@ -176,8 +176,8 @@ TEST(EntryTimes, GiveTheSameEntryAndMarksAsThePlainPassOnAGeneratedContest)
 // and the marks against the plain pass, on small logs made for the edges:
 // a day change and the same day of another month, times out of order,
 // lines whose date or time is unread, header lines among the QSOs, dates
-// before 1970 (minutes below zero), and records before the first entry,
-// after the last, between two and on one.
+// before 1970 (left unread by the entry times), and records before the
+// first entry, after the last, between two and on one.
 TEST(EntryTimes, GiveTheSameEntryAndMarksAsTheLineRulesAtTheEdges)
 {
     const auto qso = [](const char* date, const char* time, const char* call = "Q1AA") {
