@@ -50,6 +50,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using windows::TForm1;
@@ -82,6 +84,15 @@ double ThreadSeconds()
     timespec t{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Page faults taken by the calling thread so far (minor and major): a
+// press that writes into fresh memory takes one a page.
+double ThreadFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_minflt + usage.ru_majflt);
 }
 
 size_t FileSize(const std::string& path)
@@ -282,11 +293,17 @@ public:
     // drawing included; gives the main thread's CPU seconds.
     double PressNextNil()
     {
+        const double faults = ThreadFaults();
         const double start = ThreadSeconds();
         nextNil_->click();
         QCoreApplication::processEvents();
-        return ThreadSeconds() - start;
+        const double seconds = ThreadSeconds() - start;
+        faults_ += ThreadFaults() - faults;
+        return seconds;
     }
+
+    // The page faults of the presses since the last call.
+    double TakeFaults() { return std::exchange(faults_, 0.0); }
 
     // The top line as after the record settled before.
     void ShowEarlierRecord()
@@ -302,6 +319,7 @@ private:
     FolderSurfaces folder_;
     TForm1 form_;
     QPushButton* nextNil_;
+    double faults_ = 0;
 };
 
 // The limit: the same files read with read() into a buffer of the reader's
@@ -344,6 +362,7 @@ void BM_WalkPress(benchmark::State& st)
     const WalkFolder& walk = g_fixtures->walk;
     MainWindow window(walk.folder);
     const double first = WalkPressOnce(window, walk);
+    window.TakeFaults();
     double plain = 0;
     for (auto _ : st) {
         plain += PlainRead(walk.readByPress, walk.lines);
@@ -351,6 +370,7 @@ void BM_WalkPress(benchmark::State& st)
     }
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
     st.counters["bytes"] = double(walk.bytes);
+    st.counters["faults"] = benchmark::Counter(window.TakeFaults(), benchmark::Counter::kAvgIterations);
     st.counters["first"] = first;
 }
 BENCHMARK(BM_WalkPress)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
@@ -383,12 +403,14 @@ void BM_RecordPress(benchmark::State& st)
     MainWindow window(f.folder);
     window.Form().State().SourceDir = f.folder;
     const double first = RecordPressOnce(window, f, false);
+    window.TakeFaults();
     double plain = 0;
     for (auto _ : st) {
         plain += PlainRead({f.correspondentLog}, f.correspondentLines);
         st.SetIterationTime(RecordPressOnce(window, f, false));
     }
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+    st.counters["faults"] = benchmark::Counter(window.TakeFaults(), benchmark::Counter::kAvgIterations);
     st.counters["first"] = first;
 }
 BENCHMARK(BM_RecordPress)->Arg(int(kRecordLines[0]))->Arg(int(kRecordLines[1]))->Unit(benchmark::kMicrosecond)
@@ -460,6 +482,7 @@ void BM_WalkPressCold(benchmark::State& st)
     for (const std::string& log : walk.logs)
         bench::RenewFile(log);
     const double first = WalkPressOnce(window, walk);
+    window.TakeFaults();
     double plain = 0;
     for (auto _ : st) {
         for (const std::string& log : walk.logs)
@@ -468,6 +491,7 @@ void BM_WalkPressCold(benchmark::State& st)
         st.SetIterationTime(WalkPressOnce(window, walk));
     }
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+    st.counters["faults"] = benchmark::Counter(window.TakeFaults(), benchmark::Counter::kAvgIterations);
     st.counters["first"] = first;
 }
 BENCHMARK(BM_WalkPressCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true);
@@ -482,12 +506,14 @@ void BM_RecordPressCold(benchmark::State& st)
     MainWindow window(f.folder);
     window.Form().State().SourceDir = f.folder;
     const double first = RecordPressOnce(window, f, true);
+    window.TakeFaults();
     double plain = 0;
     for (auto _ : st) {
         plain += PlainRead({f.correspondentLog}, f.correspondentLines);
         st.SetIterationTime(RecordPressOnce(window, f, true));
     }
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+    st.counters["faults"] = benchmark::Counter(window.TakeFaults(), benchmark::Counter::kAvgIterations);
     st.counters["first"] = first;
 }
 BENCHMARK(BM_RecordPressCold)->Arg(int(kRecordLines[0]))->Arg(int(kRecordLines[1]))->Unit(benchmark::kMicrosecond)

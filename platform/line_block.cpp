@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace platform {
 
@@ -216,22 +219,75 @@ struct CloseUnlessDone {
 
 } // namespace
 
-#if defined(__SSE2__)
 namespace {
 
-// Bit i set where p[i] == c, for the 64 bytes from p.
-std::uint64_t Matches64(const char* p, __m128i c)
+// The line ends of the steps of 64 bytes from p, found before the lines
+// are: for each of up to `steps` steps, bit i of crs[k] set where
+// p[64 * k + i] is a CR and of lfs[k] where it is an LF, up to the first
+// step that holds a Ctrl-Z. Gives the number of steps done (that step's
+// index, when one holds a Ctrl-Z). Each step's bytes are loaded once for
+// the three bytes looked for.
+using CrMasksFn = size_t (*)(const char* p, size_t steps, std::uint64_t* crs, std::uint64_t* lfs);
+
+#if defined(__SSE2__)
+size_t CrMasks16(const char* p, size_t steps, std::uint64_t* crs, std::uint64_t* lfs)
 {
-    std::uint64_t bits = 0;
-    for (int part = 0; part < 4; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-        bits |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, c)))) << (16 * part);
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i ctrlZ = _mm_set1_epi8(char(kCtrlZ));
+    for (size_t k = 0; k < steps; ++k, p += 64) {
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        const __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+        const __m128i z = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b0, ctrlZ), _mm_cmpeq_epi8(b1, ctrlZ)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(b2, ctrlZ), _mm_cmpeq_epi8(b3, ctrlZ)));
+        if (_mm_movemask_epi8(z) != 0)
+            return k;
+        crs[k] = std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, cr)))) |
+                 std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b1, cr)))) << 16 |
+                 std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b2, cr)))) << 32 |
+                 std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b3, cr)))) << 48;
+        lfs[k] = std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, lf)))) |
+                 std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b1, lf)))) << 16 |
+                 std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b2, lf)))) << 32 |
+                 std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b3, lf)))) << 48;
     }
-    return bits;
+    return steps;
 }
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, a step in one load where the processor has AVX-512BW.
+[[gnu::target("avx512f,avx512bw")]] size_t CrMasks64(const char* p, size_t steps, std::uint64_t* crs,
+                                                     std::uint64_t* lfs)
+{
+    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i lf = _mm512_set1_epi8('\n');
+    const __m512i ctrlZ = _mm512_set1_epi8(char(kCtrlZ));
+    for (size_t k = 0; k < steps; ++k, p += 64) {
+        const __m512i bytes = _mm512_loadu_si512(p);
+        if (_mm512_cmpeq_epi8_mask(bytes, ctrlZ) != 0)
+            return k;
+        crs[k] = _mm512_cmpeq_epi8_mask(bytes, cr);
+        lfs[k] = _mm512_cmpeq_epi8_mask(bytes, lf);
+    }
+    return steps;
+}
+#endif
+
+#if defined(__SSE2__)
+CrMasksFn ChooseCrMasks()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx512bw"))
+        return CrMasks64;
+#endif
+    return CrMasks16;
+}
+#endif
 
 } // namespace
-#endif
 
 void LineBlock::BeginLines(LineScan& scan)
 {
@@ -248,28 +304,52 @@ void LineBlock::FindLinesIn(LineScan& scan, size_t limit)
     // One pass over the bytes finds the line ends, 64 bytes a step, until
     // the block of 64 that holds a Ctrl-Z, if any: every CR ends a line,
     // and the next begins after it and its LF. A step is taken only when
-    // the byte after it is there too (the LF after a CR at its end).
+    // the byte after it is there too (the LF after a CR at its end). The
+    // steps' CRs are found a batch at a time, then their lines.
     if (!scan.wholeSteps)
         return;
+    static const CrMasksFn crMasks = ChooseCrMasks();
+    constexpr size_t kBatch = 64; // steps: 4 KiB
+    std::uint64_t masks[kBatch], lfs[kBatch];
     const char* const data = bytes_.get();
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i ctrlZ = _mm_set1_epi8(char(kCtrlZ));
-    for (; scan.from + 64 <= limit; scan.from += 64) {
-        if (Matches64(data + scan.from, ctrlZ) != 0) {
+    while (scan.from + 64 <= limit) {
+        const size_t steps = std::min(kBatch, (limit - scan.from) / 64);
+        const size_t done = crMasks(data + scan.from, steps, masks, lfs);
+        // The batch's line starts first, then its lines told to the
+        // visitor, while the batch's bytes are still in the nearest cache.
+        const size_t size = size_;
+        size_t from = scan.from, at = scan.at, count = count_;
+        bool ended = false;
+        for (size_t k = 0; k < done && !ended; ++k, from += 64) {
+            for (std::uint64_t ends = masks[k]; ends != 0; ends &= ends - 1) {
+                const unsigned bit = unsigned(std::countr_zero(ends));
+                at = from + bit + 1;
+                // The LF after a CR: from the step's mask, or the next byte
+                // after its last.
+                if (bit < 63)
+                    at += size_t((lfs[k] >> (bit + 1)) & 1);
+                else if (at < size && data[at] == '\n')
+                    ++at;
+                StoreStart(at);
+                if (at >= size) {
+                    ended = true;
+                    break;
+                }
+                ++count;
+            }
+        }
+        scan.from = from;
+        scan.at = at;
+        count_ = count;
+        VisitFound();
+        if (ended) {
             scan.wholeSteps = false;
+            scan.ended = true;
             return;
         }
-        for (std::uint64_t ends = Matches64(data + scan.from, cr); ends != 0; ends &= ends - 1) {
-            scan.at = scan.from + size_t(std::countr_zero(ends)) + 1;
-            if (scan.at < size_ && data[scan.at] == '\n')
-                ++scan.at;
-            AddStart(scan.at);
-            if (scan.at >= size_) {
-                scan.wholeSteps = false;
-                scan.ended = true;
-                return;
-            }
-            ++count_;
+        if (done < steps) {
+            scan.wholeSteps = false;
+            return;
         }
     }
 #else

@@ -2,6 +2,7 @@
 
 #include "platform/file_snapshot.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,13 @@ public:
     virtual void Begin(std::uint64_t bytes) { (void)bytes; }
     // Line `index`, as LineBlock::Line(index) gives it.
     virtual void Visit(size_t index, std::string_view line) = 0;
+    // Lines first to first + count - 1, in order: as many Visits, in one
+    // call for the lines of a batch found together.
+    virtual void VisitLines(size_t first, const std::string_view* lines, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            Visit(first + i, lines[i]);
+    }
 
 protected:
     ~LineVisitor() = default;
@@ -72,17 +80,7 @@ public:
     static std::shared_ptr<const LineBlock> FromBytes(std::string_view bytes);
 
     size_t Count() const { return count_; }
-    std::string_view Line(size_t i) const
-    {
-        const std::uint64_t start = StartOf(i);
-        std::uint64_t end = StartOf(i + 1);
-        // The end of the line: less its CR, or its CR LF.
-        if (end > start && bytes_[end - 1] == '\r')
-            end -= 1;
-        else if (end - start >= 2 && bytes_[end - 1] == '\n' && bytes_[end - 2] == '\r')
-            end -= 2;
-        return {bytes_.get() + start, size_t(end - start)};
-    }
+    std::string_view Line(size_t i) const { return LineIn(StartOf(i), StartOf(i + 1)); }
     // The address of line i's first byte.
     const char* LineData(size_t i) const { return bytes_.get() + StartOf(i); }
 
@@ -137,15 +135,48 @@ private:
     void FindLinesIn(LineScan& scan, size_t limit);
     void FinishLines(LineScan& scan);
     void FindLines();
-    void AddStart(std::uint64_t start)
+    // The line that runs from `start` to the next line's `end`, less its
+    // CR or its CR LF.
+    std::string_view LineIn(std::uint64_t start, std::uint64_t end) const
+    {
+        if (end > start && bytes_[end - 1] == '\r')
+            end -= 1;
+        else if (end - start >= 2 && bytes_[end - 1] == '\n' && bytes_[end - 2] == '\r')
+            end -= 2;
+        return {bytes_.get() + start, size_t(end - start)};
+    }
+    void StoreStart(std::uint64_t start)
     {
         if ((starts_count_ & (kChunk - 1)) == 0)
             AddChunk();
         starts_.back()[starts_count_ & (kChunk - 1)] = start;
         ++starts_count_;
-        // The start of a line after the first ends the line before it.
-        if (visitor_ && starts_count_ >= 2)
-            visitor_->Visit(starts_count_ - 2, Line(starts_count_ - 2));
+    }
+    // The lines whose ends are found and that the visitor has not been
+    // told yet, told in order: the start of a line after the first ends
+    // the line before it.
+    void VisitFound()
+    {
+        if (!visitor_ || visited_ + 1 >= starts_count_)
+            return;
+        constexpr size_t kLines = 256;
+        std::string_view lines[kLines];
+        std::uint64_t start = StartOf(visited_);
+        while (visited_ + 1 < starts_count_) {
+            const size_t count = std::min(kLines, starts_count_ - 1 - visited_);
+            for (size_t i = 0; i < count; ++i) {
+                const std::uint64_t end = StartOf(visited_ + i + 1);
+                lines[i] = LineIn(start, end);
+                start = end;
+            }
+            visitor_->VisitLines(visited_, lines, count);
+            visited_ += count;
+        }
+    }
+    void AddStart(std::uint64_t start)
+    {
+        StoreStart(start);
+        VisitFound();
     }
     template <typename T>
     static const void* KeyOf()
@@ -183,6 +214,7 @@ private:
     };
     mutable std::vector<DerivedSlot> derived_;
     LineVisitor* visitor_ = nullptr; // while the lines are found
+    size_t visited_ = 0;             // the lines told to it
 };
 
 // HashOf the file's content, read piece by piece (found ignoring letter

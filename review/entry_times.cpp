@@ -83,6 +83,12 @@ public:
         (void)index; // the lines come in order
         minutes_.push_back(MinuteOf(line));
     }
+    void VisitLines(size_t first, const std::string_view* lines, size_t count) override
+    {
+        (void)first;
+        for (size_t i = 0; i < count; ++i)
+            minutes_.push_back(MinuteOf(lines[i]));
+    }
 
 private:
     std::int32_t MinuteOf(std::string_view line)

@@ -115,24 +115,36 @@ int FirstQsoAfter(const platform::LineBlock& lines, std::string_view day, std::s
             break;
         ++later;
     }
-    // Whether the day of the date is `day`, for the last day seen.
-    std::int64_t lastDay = -1;
-    bool lastDayEqual = false;
+    // The minutes [dayFirst, dayEnd) of the last day seen, and whether the
+    // day of its date is `day`: the entries of one day, which follow one
+    // another in a log, are told by two comparisons, without a division.
+    std::int64_t dayFirst = 0, dayEnd = 0;
+    bool dayEqual = false;
     FastDayTime dayTime;
     int k = 0;
     for (;;) {
         if (times.At(size_t(k) + 1) != EntryTimes::kNotQso) {
             const std::int32_t at = times.At(size_t(k));
             if (EntryTimes::IsMoment(at)) {
-                const std::int64_t dayOf = at / 1440;
-                if (at % 1440 >= later) {
-                    if (dayOf != lastDay) {
-                        char date[10];
-                        CivilText(dayOf, date);
-                        lastDay = dayOf;
-                        lastDayEqual = Equal(day, std::string_view(date + 8, 2));
-                    }
-                    if (lastDayEqual)
+                if (at >= dayFirst && at < dayEnd) {
+                    if (dayEqual && at - dayFirst >= later)
+                        break;
+                } else if (at >= 0) {
+                    const std::int64_t dayOf = at / 1440;
+                    char date[10];
+                    CivilText(dayOf, date);
+                    dayFirst = dayOf * 1440;
+                    dayEnd = dayFirst + 1440;
+                    dayEqual = Equal(day, std::string_view(date + 8, 2));
+                    if (dayEqual && at - dayFirst >= later)
+                        break;
+                } else if (at % 1440 >= later) {
+                    // A minute before 1970 (the entry times leave such a
+                    // date unread), where the division rounds towards
+                    // zero: told on its own, as the division gives it.
+                    char date[10];
+                    CivilText(at / 1440, date);
+                    if (Equal(day, std::string_view(date + 8, 2)))
                         break;
                 }
             } else {

@@ -172,4 +172,75 @@ TEST(EntryTimes, GiveTheSameEntryAndMarksAsThePlainPassOnAGeneratedContest)
     EXPECT_GT(disordered, generated.records.size() / 2);
 }
 
+// The positioning by the entry times against the rule read line by line,
+// and the marks against the plain pass, on small logs made for the edges:
+// a day change and the same day of another month, times out of order,
+// lines whose date or time is unread, header lines among the QSOs, dates
+// before 1970 (left unread by the entry times), and records before the
+// first entry, after the last, between two and on one.
+TEST(EntryTimes, GiveTheSameEntryAndMarksAsTheLineRulesAtTheEdges)
+{
+    const auto qso = [](const char* date, const char* time, const char* call = "Q1AA") {
+        return std::string("QSO: 3510 CW ") + date + " " + time + " Q2BB          599 002    " + call +
+               "          599 001";
+    };
+    const std::vector<std::vector<std::string>> logs = {
+        // In order over a day change.
+        {"START-OF-LOG: 3.0", qso("2024-08-03", "2358"), qso("2024-08-03", "2359"), qso("2024-08-04", "0000"),
+         qso("2024-08-04", "0001"), qso("2024-08-04", "1200"), "END-OF-LOG:"},
+        // The same day of the month in another month and year, then the
+        // record's own day.
+        {qso("2024-07-03", "1300"), qso("2023-08-03", "1300"), qso("2024-08-03", "1100"), qso("2024-08-03", "1300"),
+         qso("2024-09-03", "1400")},
+        // Out of order, with a header and unread lines among them.
+        {qso("2024-08-03", "1500"), qso("2024-08-03", "0900"), "X-INSERTED: among the QSOs", "QSO: 3510 CW",
+         qso("2024-08-03", "1205"), qso("2024-13-03", "1300"), qso("2024-08-03", "2400"),
+         "QSO: 3510 CW 2024-08-03 12 Q2BB 599 002 Q1AA 599 001", qso("2024-08-03", "1201"), qso("2024-08-02", "2359")},
+        // Unread times only, whose texts still order against the record's.
+        {qso("2024-08-03", "2400"), qso("2024-08-03", "9999"), qso("2024-08-33", "1300"),
+         "QSO: 3510 CW 2024-08-03 130 Q2BB 599 002 Q1AA 599 001"},
+        // Before 1970 and about its first minute.
+        {qso("1969-12-31", "2359"), qso("1969-12-30", "0000"), qso("1960-01-03", "1300"), qso("1970-01-01", "0000"),
+         qso("1970-01-03", "1300"), qso("1969-12-03", "0001"), qso("1969-01-01", "0000")},
+        // Beyond what 32 bits hold, beside a valid one.
+        {qso("9999-12-03", "1300"), qso("2024-08-03", "1300")},
+        // A header alone, one QSO line, none.
+        {"START-OF-LOG: 3.0"},
+        {qso("2024-08-03", "1200")},
+        {"START-OF-LOG: 3.0", "CALLSIGN: Q2BB", "END-OF-LOG:"},
+    };
+    const std::vector<std::pair<std::string_view, std::string_view>> at = {
+        {"03", "1200"}, {"03", "0000"}, {"03", "2359"}, {"03", "1259"}, {"03", "1300"},
+        {"04", "0000"}, {"04", "2359"}, {"31", "2358"}, {"30", "0000"}, {"01", "0000"},
+        {"03", "12"},   {"03", "2400"}, {"03", ""},     {"", "1200"},   {"03", "abcd"},
+    };
+    testing_support::TempFolder folder;
+    for (size_t n = 0; n < logs.size(); ++n) {
+        std::string bytes;
+        for (const std::string& line : logs[n])
+            bytes += line + "\r\n";
+        const auto block = platform::LineBlock::Read(folder.Write("log" + std::to_string(n) + ".cbr", bytes));
+        const std::vector<std::string> lines = LinesOf(*block);
+        ASSERT_EQ(lines, logs[n]);
+        for (const auto& [day, time] : at)
+            EXPECT_EQ(review::FirstQsoAfter(*block, day, time), review::FirstQsoAfter(lines, day, time))
+                << "log " << n << " at day '" << day << "' time '" << time << "'";
+        review::LineSequence shown;
+        shown.Assign(block);
+        ASSERT_TRUE(shown.IsBlockUnchanged());
+        for (const std::string& record :
+             {std::string("QSO: 3510 CW 2024-08-03 1200 Q1AA          599 001    Q2BB          599 002"),
+              std::string("QSO: 3510 CW 2024-08-04 0000 Q1AA          599 001    Q2BB          599 002"),
+              std::string("QSO: 3510 CW 1969-12-31 2350 Q1AA          599 001    Q2BB          599 002"),
+              std::string("QSO: 3510 CW 2024-08-03 1302 Q1AB          599 001    Q2BB          599 002")}) {
+            review::MarkOptions marking[2];
+            marking[1].oneEditRule = true;
+            for (const review::MarkOptions& o : marking)
+                ExpectSameMarks(review::MarkLikelyMatches(record, shown, o),
+                                review::MarkLikelyMatches(record, lines, o),
+                                "log " + std::to_string(n) + ", record " + record);
+        }
+    }
+}
+
 } // namespace

@@ -126,6 +126,7 @@ void LogListModel::Insert(int row, std::string line)
     beginInsertRows(QModelIndex(), row, row);
     lines_.Insert(at, std::move(line));
     likely_.insert(likely_.begin() + row, mark);
+    likelyCount_ += mark ? 1 : 0;
     // The new row takes the old one's reason too; rows after it move on.
     const auto found = std::find_if(reasons_.begin(), reasons_.end(), [row](const auto& r) { return r.first >= row; });
     const bool reasoned = found != reasons_.end() && found->first == row;
@@ -144,6 +145,7 @@ void LogListModel::Remove(int row)
 {
     beginRemoveRows(QModelIndex(), row, row);
     lines_.Erase(size_t(row));
+    likelyCount_ -= likely_[size_t(row)] ? 1 : 0;
     likely_.erase(likely_.begin() + row);
     std::erase_if(reasons_, [row](const auto& r) { return r.first == row; });
     for (auto& reason : reasons_)
@@ -160,6 +162,7 @@ void LogListModel::Reset(const std::function<void()>& fill)
     beginResetModel();
     fill();
     likely_.assign(lines_.size(), false);
+    likelyCount_ = 0;
     reasons_.clear();
     best_ = -1;
     settled_.clear();
@@ -180,21 +183,36 @@ void LogListModel::SetLikelyMatches(const review::LikelyMatches& marks)
 {
     std::vector<std::pair<int, QString>> reasons;
     int best = -1;
+    // The rows marked, in order: the flags are compared and set through
+    // them alone, not line by line (a log of 200,000 lines has a few).
+    std::vector<int> rows;
     for (const review::LikelyMatch& m : marks.marks) {
         if (m.row < 0 || size_t(m.row) >= lines_.size())
             continue;
         reasons.emplace_back(m.row, QString::fromUtf8(m.reason.data(), qsizetype(m.reason.size())));
+        rows.push_back(m.row);
         if (m.best)
             best = m.row;
     }
     const bool same = reasons == reasons_ && best == best_;
     reasons_ = std::move(reasons);
     best_ = best;
-    std::vector<bool> flags = marks.Flags(lines_.size());
-    if (!same && !lines_.empty() && flags == likely_)
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const bool sameFlags = rows.size() == likelyCount_ &&
+                           std::all_of(rows.begin(), rows.end(), [this](int row) { return bool(likely_[size_t(row)]); });
+    if (!same && !lines_.empty() && sameFlags)
         emit dataChanged(index(0), index(int(lines_.size()) - 1),
                          {Qt::BackgroundRole, MarkRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
-    SetFlags(std::move(flags));
+    if (sameFlags)
+        return;
+    likely_.assign(lines_.size(), false);
+    for (const int row : rows)
+        likely_[size_t(row)] = true;
+    likelyCount_ = rows.size();
+    if (!lines_.empty())
+        emit dataChanged(index(0), index(int(lines_.size()) - 1),
+                         {Qt::FontRole, Qt::BackgroundRole, MarkRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 bool LogListModel::IsBestLikelyMatch(int row) const
@@ -237,6 +255,7 @@ void LogListModel::SetFlags(std::vector<bool> flags)
     if (flags == likely_)
         return;
     likely_ = std::move(flags);
+    likelyCount_ = size_t(std::count(likely_.begin(), likely_.end(), true));
     if (!lines_.empty())
         emit dataChanged(index(0), index(int(lines_.size()) - 1),
                          {Qt::FontRole, Qt::BackgroundRole, MarkRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});

@@ -93,6 +93,7 @@ private:
 
     review::LineSequence lines_;
     std::vector<bool> likely_; // as many as lines_
+    size_t likelyCount_ = 0;   // of them set
     std::vector<std::pair<int, QString>> reasons_; // by row; the marked rows
     int best_ = -1;
     std::vector<int> settled_; // sorted; a few rows at most
