@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -429,13 +430,17 @@ void BM_ContestResume(benchmark::State& st)
         if (key->key() == QKeySequence(Qt::SHIFT | Qt::Key_F3))
             resume = key;
     Require(resume != nullptr, "the main window has no Shift+F3");
-    double plain = 0, start = 0;
+    double plain = 0, start = 0, startWall = 0;
     for (auto _ : st) {
         window.Form().Surfaces().topLine->Clear();
         double begun = ThreadSeconds();
+        // Start learns the folder's clocks on threads of their own: the
+        // main thread's CPU time leaves them out, the wall clock does not.
+        const auto begunWall = std::chrono::steady_clock::now();
         window.Form().ClickStart();
         QCoreApplication::processEvents();
         start += ThreadSeconds() - begun;
+        startWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begunWall).count();
         Require(window.Form().Surfaces().topLine->Text() == c.firstRecord, "Start did not show the first record");
         plain += PlainRead(c.walked, c.walkedLines);
         begun = ThreadSeconds();
@@ -446,6 +451,7 @@ void BM_ContestResume(benchmark::State& st)
     }
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
     st.counters["start"] = benchmark::Counter(start, benchmark::Counter::kAvgIterations);
+    st.counters["start_wall"] = benchmark::Counter(startWall, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ContestResume)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
     ->ReportAggregatesOnly(true);
@@ -611,7 +617,8 @@ int main(int argc, char** argv)
                               << bench::FormatSeconds(m->counters.at("first")) << " CPU\n";
             if (const bench::Measured* m = reporter.Find("BM_ContestResume"); m && m->counters.count("start"))
                 std::cout << "(j) Start on the contest, to its first record: "
-                          << bench::FormatSeconds(m->counters.at("start")) << " CPU\n";
+                          << bench::FormatSeconds(m->counters.at("start")) << " CPU, "
+                          << bench::FormatSeconds(m->counters.at("start_wall")) << " on the wall clock\n";
             g_fixtures.reset();
             return misses;
         });
