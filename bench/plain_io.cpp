@@ -165,23 +165,27 @@ void RenewFile(const std::string& path)
             bytes.append(buffer, got);
         ::close(fd);
     }
-    std::string temp = FolderOf(path) + "/.bench-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    // Written again in place: the truncation drops the file's pages from the
+    // page cache and the bytes go into fresh ones, as for a file never read,
+    // while the folder itself is left as it was. A new file renamed over the
+    // log would change the folder at every step, which a review meets only
+    // for two seconds after a Change: the folder's listing of names would be
+    // taken again at each look-up (twice a step), a cost the shortest logs'
+    // steps would then carry.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
-        Fail("mkostemp", temp);
+        Fail("open", path);
     for (std::string_view left = bytes; !left.empty();) {
         const ssize_t put = ::write(fd, left.data(), left.size());
         if (put < 0) {
             if (errno == EINTR)
                 continue;
-            Fail("write", temp);
+            Fail("write", path);
         }
         left.remove_prefix(size_t(put));
     }
     if (::close(fd) != 0)
-        Fail("close", temp);
-    if (::rename(temp.c_str(), path.c_str()) != 0)
-        Fail("rename", path);
+        Fail("close", path);
 }
 
 void ColdAllocator()
