@@ -145,16 +145,32 @@ struct TextList {
     // in the same order, whatever numbers they gave.
     std::vector<std::uint32_t> ByText() const
     {
-        std::vector<std::uint32_t> order(byId.size());
-        for (std::uint32_t id = 0; id < order.size(); ++id)
-            order[id] = id;
-        std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-            const Short& x = byId[a];
-            const Short& y = byId[b];
-            const bool xLong = x.size == kLong, yLong = y.size == kLong;
-            if (xLong || yLong)
-                return xLong && yLong ? longs[size_t(x.lo)] < longs[size_t(y.lo)] : yLong;
+        // The short texts sorted by their words where they lie, the long
+        // ones after them.
+        struct Keyed {
+            std::uint64_t lo, hi;
+            std::uint32_t size, id;
+        };
+        std::vector<Keyed> shorts;
+        std::vector<std::uint32_t> order;
+        shorts.reserve(byId.size());
+        order.reserve(byId.size());
+        for (std::uint32_t id = 0; id < byId.size(); ++id) {
+            const Short& x = byId[id];
+            if (x.size != kLong)
+                shorts.push_back(Keyed{x.lo, x.hi, x.size, id});
+        }
+        std::sort(shorts.begin(), shorts.end(), [](const Keyed& x, const Keyed& y) {
             return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.size < y.size;
+        });
+        for (const Keyed& k : shorts)
+            order.push_back(k.id);
+        const size_t firstLong = order.size();
+        for (std::uint32_t id = 0; id < byId.size(); ++id)
+            if (byId[id].size == kLong)
+                order.push_back(id);
+        std::sort(order.begin() + std::ptrdiff_t(firstLong), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return longs[size_t(byId[a].lo)] < longs[size_t(byId[b].lo)];
         });
         return order;
     }
