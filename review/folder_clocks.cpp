@@ -145,16 +145,32 @@ struct TextList {
     // in the same order, whatever numbers they gave.
     std::vector<std::uint32_t> ByText() const
     {
-        std::vector<std::uint32_t> order(byId.size());
-        for (std::uint32_t id = 0; id < order.size(); ++id)
-            order[id] = id;
-        std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-            const Short& x = byId[a];
-            const Short& y = byId[b];
-            const bool xLong = x.size == kLong, yLong = y.size == kLong;
-            if (xLong || yLong)
-                return xLong && yLong ? longs[size_t(x.lo)] < longs[size_t(y.lo)] : yLong;
+        // The short texts sorted by their words where they lie, the long
+        // ones after them.
+        struct Keyed {
+            std::uint64_t lo, hi;
+            std::uint32_t size, id;
+        };
+        std::vector<Keyed> shorts;
+        std::vector<std::uint32_t> order;
+        shorts.reserve(byId.size());
+        order.reserve(byId.size());
+        for (std::uint32_t id = 0; id < byId.size(); ++id) {
+            const Short& x = byId[id];
+            if (x.size != kLong)
+                shorts.push_back(Keyed{x.lo, x.hi, x.size, id});
+        }
+        std::sort(shorts.begin(), shorts.end(), [](const Keyed& x, const Keyed& y) {
             return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.size < y.size;
+        });
+        for (const Keyed& k : shorts)
+            order.push_back(k.id);
+        const size_t firstLong = order.size();
+        for (std::uint32_t id = 0; id < byId.size(); ++id)
+            if (byId[id].size == kLong)
+                order.push_back(id);
+        std::sort(order.begin() + std::ptrdiff_t(firstLong), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return longs[size_t(byId[a].lo)] < longs[size_t(byId[b].lo)];
         });
         return order;
     }
@@ -536,6 +552,45 @@ private:
     std::vector<std::uint32_t> counts_;
     int median_ = 0;
 };
+
+// work(0) to work(parts - 1), each on a thread of its own, the first on
+// this one, as are those the system gives no thread for. Whatever a part
+// throws is kept; once all are done, the first part's fault of any is
+// thrown here.
+template <class Work>
+void Spread(unsigned parts, const Work& work)
+{
+    if (parts <= 1) {
+        if (parts == 1)
+            work(0u);
+        return;
+    }
+    std::vector<std::exception_ptr> faults(parts);
+    auto run = [&](unsigned part) noexcept {
+        try {
+            work(part);
+        } catch (...) {
+            faults[part] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(parts - 1);
+    unsigned started = 1;
+    try {
+        for (; started < parts; ++started)
+            helpers.emplace_back(run, started);
+    } catch (const std::system_error&) {
+        // as many as the system gave
+    }
+    run(0);
+    for (unsigned part = started; part < parts; ++part)
+        run(part);
+    for (std::thread& t : helpers)
+        t.join();
+    for (const std::exception_ptr& fault : faults)
+        if (fault)
+            std::rethrow_exception(fault);
+}
 
 // QSOs sorted into runs by the worked call's number.
 class RunSorter {
@@ -1068,7 +1123,6 @@ public:
                 e->bandMode = bandModeOf_[e->bandMode];
             }
             runs_.push_back(std::move(run));
-            runLogs_.push_back(std::uint32_t(log));
         }
         part = LogPart{};
     }
@@ -1077,6 +1131,7 @@ public:
     void Solve()
     {
         const size_t logs = clocks_.clocks_.size();
+        const unsigned spans = std::max(1u, clocks_.threads_);
         // The calls of the runs renumbered in the order of their texts: each
         // run was sorted in that order.
         {
@@ -1084,18 +1139,19 @@ public:
             std::vector<std::uint32_t> place(byText.size());
             for (std::uint32_t i = 0; i < byText.size(); ++i)
                 place[byText[i]] = i;
-            for (Run& run : runs_) {
-                run.own = place[run.own];
-                for (Entry* e = run.entries.get(); e < run.entries.get() + run.size; ++e)
-                    e->worked = place[e->worked];
-            }
+            Spread(spans, [&](unsigned s) {
+                for (size_t r = runs_.size() * s / spans; r < runs_.size() * (s + 1) / spans; ++r) {
+                    Run& run = runs_[r];
+                    run.own = place[run.own];
+                    for (Entry* e = run.entries.get(); e < run.entries.get() + run.size; ++e)
+                        e->worked = place[e->worked];
+                }
+            });
         }
         // Each own call's QSOs in one run: two logs may give the same.
         std::vector<std::uint32_t> runOf(ids_.Count(), kNone);
-        std::vector<size_t> perLog(logs, 0);
         bool shared = false;
         for (size_t r = 0; r < runs_.size(); ++r) {
-            perLog[runLogs_[r]] += runs_[r].size;
             std::uint32_t& first = runOf[runs_[r].own];
             shared = shared || first != kNone;
             if (first == kNone)
@@ -1122,98 +1178,160 @@ public:
             sorter_.pending.clear();
         }
 
-        // Each log's matched QSOs, at most one for each of its lines.
-        std::vector<size_t> start(logs + 1, 0);
-        for (size_t l = 0; l < logs; ++l)
-            start[l + 1] = start[l] + perLog[l];
-        const std::unique_ptr<Pair[]> pairs(new Pair[start[logs]]);
-        std::vector<size_t> count(logs, 0);
-        auto add = [&](std::uint32_t log, std::uint32_t other, std::int32_t d) {
-            pairs[start[log] + count[log]++] = Pair{other, d};
-        };
-        // Two lines of a QSO: `a`'s own call is `b`'s worked call and the
-        // other way round.
-        const Run* mine = nullptr;
-        const Run* theirs = nullptr;
-        auto match = [&](const Entry& a, const Entry& b) {
-            const std::uint32_t aLog = mine->LogOf(&a), bLog = theirs->LogOf(&b);
-            if (aLog == bLog)
-                return;
-            const std::int64_t d = std::int64_t(b.moment) - a.moment;
-            if (d >= -kFarthest && d <= kFarthest) {
-                add(bLog, aLog, std::int32_t(d));
-                add(aLog, bLog, std::int32_t(-d));
-            }
-        };
-
-        // A QSO is matched when its key (the two calls, band and mode) is
-        // held by one line of each call's runs, in two logs. Each pair of
-        // calls is joined once, from the lower number; the runs are in the
-        // order of the worked call, so each run is walked once, in step.
-        std::vector<size_t> cursor(runOf.size(), 0);
-        for (std::uint32_t x = 0; x < runOf.size(); ++x) {
-            if (runOf[x] == kNone)
-                continue;
-            mine = &runs_[runOf[x]];
-            const Entry* g = std::upper_bound(mine->begin(), mine->end(), x,
-                                              [](std::uint32_t v, const Entry& e) { return v < e.worked; });
-            while (g < mine->end()) {
-                const std::uint32_t y = g->worked;
-                const Entry* h = g + 1;
-                while (h < mine->end() && h->worked == y)
-                    ++h;
-                if (runOf[y] != kNone) {
-                    theirs = &runs_[runOf[y]];
-                    size_t& c = cursor[y];
-                    while (c < theirs->size && theirs->entries[c].worked < x)
-                        ++c;
-                    size_t e = c;
-                    while (e < theirs->size && theirs->entries[e].worked == x)
-                        ++e;
-                    if (e > c)
-                        MatchGroups(g, h, theirs->begin() + c, theirs->begin() + e, match);
-                    c = e;
-                }
-                g = h;
+        // Each log's matched QSOs, at most one for each of its lines. The
+        // calls are cut into spans of about as many lines, one a thread;
+        // each span's QSOs are matched apart, then put into their logs'
+        // places in the order of the spans (as one walk over all the calls
+        // gives them), and the logs' medians are taken a share of the logs
+        // a thread.
+        std::vector<std::uint32_t> spanFrom(spans + 1, std::uint32_t(runOf.size()));
+        {
+            size_t total = 0;
+            for (std::uint32_t x = 0; x < runOf.size(); ++x)
+                if (runOf[x] != kNone)
+                    total += runs_[runOf[x]].size;
+            spanFrom[0] = 0;
+            size_t seen = 0;
+            unsigned s = 1;
+            for (std::uint32_t x = 0; x < runOf.size() && s < spans; ++x) {
+                while (s < spans && seen >= total * s / spans)
+                    spanFrom[s++] = x;
+                if (runOf[x] != kNone)
+                    seen += runs_[runOf[x]].size;
             }
         }
+        struct Found {
+            std::uint32_t log;
+            Pair pair;
+        };
+        struct Share {
+            std::vector<Found> found;
+            std::vector<size_t> perLog; // then where its first of each log goes
+        };
+        std::vector<Share> shares(spans);
+        Spread(spans, [&](unsigned s) {
+            Share& share = shares[s];
+            size_t most = 0;
+            for (std::uint32_t x = spanFrom[s]; x < spanFrom[s + 1]; ++x)
+                if (runOf[x] != kNone)
+                    most += runs_[runOf[x]].size;
+            share.found.reserve(2 * most); // a line is matched once at most
+            share.perLog.assign(logs, 0);
+            // Two lines of a QSO: `a`'s own call is `b`'s worked call and
+            // the other way round.
+            const Run* mine = nullptr;
+            const Run* theirs = nullptr;
+            auto match = [&](const Entry& a, const Entry& b) {
+                const std::uint32_t aLog = mine->LogOf(&a), bLog = theirs->LogOf(&b);
+                if (aLog == bLog)
+                    return;
+                const std::int64_t d = std::int64_t(b.moment) - a.moment;
+                if (d >= -kFarthest && d <= kFarthest) {
+                    share.found.push_back(Found{bLog, Pair{aLog, std::int32_t(d)}});
+                    share.found.push_back(Found{aLog, Pair{bLog, std::int32_t(-d)}});
+                    ++share.perLog[bLog];
+                    ++share.perLog[aLog];
+                }
+            };
+            // A QSO is matched when its key (the two calls, band and mode)
+            // is held by one line of each call's runs, in two logs. Each
+            // pair of calls is joined once, from the lower number; the runs
+            // are in the order of the worked call, so each run is walked
+            // once, in step, from where the span's first call lies in it.
+            constexpr size_t kUnset = ~size_t(0);
+            std::vector<size_t> cursor(runOf.size(), kUnset);
+            auto byWorked = [](const Entry& e, std::uint32_t v) { return e.worked < v; };
+            for (std::uint32_t x = spanFrom[s]; x < spanFrom[s + 1]; ++x) {
+                if (runOf[x] == kNone)
+                    continue;
+                mine = &runs_[runOf[x]];
+                const Entry* g = std::upper_bound(mine->begin(), mine->end(), x,
+                                                  [](std::uint32_t v, const Entry& e) { return v < e.worked; });
+                while (g < mine->end()) {
+                    const std::uint32_t y = g->worked;
+                    const Entry* h = g + 1;
+                    while (h < mine->end() && h->worked == y)
+                        ++h;
+                    if (runOf[y] != kNone) {
+                        theirs = &runs_[runOf[y]];
+                        size_t& c = cursor[y];
+                        if (c == kUnset)
+                            c = size_t(std::lower_bound(theirs->begin(), theirs->end(), x, byWorked) - theirs->begin());
+                        while (c < theirs->size && theirs->entries[c].worked < x)
+                            ++c;
+                        size_t e = c;
+                        while (e < theirs->size && theirs->entries[e].worked == x)
+                            ++e;
+                        if (e > c)
+                            MatchGroups(g, h, theirs->begin() + c, theirs->begin() + e, match);
+                        c = e;
+                    }
+                    g = h;
+                }
+            }
+        });
+        std::vector<size_t> start(logs + 1, 0);
+        for (size_t l = 0; l < logs; ++l) {
+            size_t at = start[l];
+            for (Share& share : shares) {
+                const size_t n = share.perLog[l];
+                share.perLog[l] = at;
+                at += n;
+            }
+            start[l + 1] = at;
+        }
+        const std::unique_ptr<Pair[]> pairs(new Pair[start[logs]]);
+        Spread(spans, [&](unsigned s) {
+            Share& share = shares[s];
+            for (const Found& f : share.found)
+                pairs[share.perLog[f.log]++] = f.pair;
+            share = Share{};
+        });
         runs_.clear();
 
         // First each log against the others as they are, then against the
         // others with their own clocks taken off.
-        Medians medians;
         std::vector<int> first(logs, 0);
-        for (size_t log = 0; log < logs; ++log) {
-            const Pair* p = pairs.get() + start[log];
-            const size_t n = count[log];
-            if (n == 0)
-                continue;
-            auto difference = [p](size_t i) { return int(p[i].difference); };
-            first[log] = medians.Median(n, difference);
-            medians.Clear(n, difference);
-        }
-        std::vector<std::uint32_t> seen(logs, kNone);
-        for (size_t log = 0; log < logs; ++log) {
-            const Pair* p = pairs.get() + start[log];
-            const size_t n = count[log];
-            if (n == 0)
-                continue;
-            auto value = [&](size_t i) { return int(p[i].difference) + first[p[i].other]; };
-            const int median = medians.Median(n, value);
-            LogClock& c = clocks_.clocks_[log];
-            c.qsos = int(medians.Near());
-            int others = 0;
-            for (size_t i = 0; i < n; ++i)
-                if (std::abs(value(i) - median) <= kAgree && seen[p[i].other] != log) {
-                    seen[p[i].other] = std::uint32_t(log);
-                    ++others;
-                }
-            c.logs = others;
-            c.known = c.qsos >= 3 && c.logs >= 2 && 2 * size_t(c.qsos) >= n;
-            if (c.known)
-                c.minutes = medians.NearMedian();
-            medians.Clear(n, value);
-        }
+        auto logsOf = [&](unsigned s) { return std::pair<size_t, size_t>(logs * s / spans, logs * (s + 1) / spans); };
+        Spread(spans, [&](unsigned s) {
+            Medians medians;
+            const auto [from, to] = logsOf(s);
+            for (size_t log = from; log < to; ++log) {
+                const Pair* p = pairs.get() + start[log];
+                const size_t n = start[log + 1] - start[log];
+                if (n == 0)
+                    continue;
+                auto difference = [p](size_t i) { return int(p[i].difference); };
+                first[log] = medians.Median(n, difference);
+                medians.Clear(n, difference);
+            }
+        });
+        Spread(spans, [&](unsigned s) {
+            Medians medians;
+            std::vector<std::uint32_t> seen(logs, kNone);
+            const auto [from, to] = logsOf(s);
+            for (size_t log = from; log < to; ++log) {
+                const Pair* p = pairs.get() + start[log];
+                const size_t n = start[log + 1] - start[log];
+                if (n == 0)
+                    continue;
+                auto value = [&](size_t i) { return int(p[i].difference) + first[p[i].other]; };
+                const int median = medians.Median(n, value);
+                LogClock& c = clocks_.clocks_[log];
+                c.qsos = int(medians.Near());
+                int others = 0;
+                for (size_t i = 0; i < n; ++i)
+                    if (std::abs(value(i) - median) <= kAgree && seen[p[i].other] != log) {
+                        seen[p[i].other] = std::uint32_t(log);
+                        ++others;
+                    }
+                c.logs = others;
+                c.known = c.qsos >= 3 && c.logs >= 2 && 2 * size_t(c.qsos) >= n;
+                if (c.known)
+                    c.minutes = medians.NearMedian();
+                medians.Clear(n, value);
+            }
+        });
         auto calls = std::make_shared<Calls>();
         calls->ids = std::move(ids_);
         calls->lines = std::move(lines_);
@@ -1283,7 +1401,6 @@ private:
     std::vector<std::uint32_t> bandModeOf_;
     RunSorter sorter_; // the runs of one call in several logs put together
     std::vector<Run> runs_;
-    std::vector<std::uint32_t> runLogs_;
 };
 
 void FolderClocks::LearnLines(const std::vector<std::string>& files, const std::vector<std::vector<std::string>>& logs)
@@ -1299,8 +1416,8 @@ void FolderClocks::LearnLines(const std::vector<std::string>& files, const std::
         LogPart part = learner->Take();
         joiner.Add(log, part);
     }
-    joiner.Solve();
     threads_ = 1;
+    joiner.Solve();
     learnt_ = true;
 }
 

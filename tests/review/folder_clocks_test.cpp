@@ -334,6 +334,14 @@ TEST(FolderClocks, ManyQsosOfOnePairAndTwoLogsOfOneCall)
     lineByLine.LearnLines(files, lines);
     const std::set<std::string> owns = {"Q1AA", "Q2BB", "Q3CC"}, worked = {"Q1AA", "Q2BB", "Q3CC"};
     EXPECT_EQ(Figures(fromFiles, owns, worked), Figures(lineByLine, owns, worked));
+    // On several threads, each matching the QSOs of its own calls (one
+    // of them none), the two logs of Q1AA put together the same.
+    for (unsigned threads : {2u, 3u, 4u}) {
+        review::FolderClocks many;
+        many.Learn(folder.path(), review::FolderClocks::kPieceSize, threads);
+        EXPECT_EQ(many.Threads(), threads);
+        EXPECT_EQ(Figures(many, owns, worked), Figures(lineByLine, owns, worked)) << threads << " threads";
+    }
     // Q2BB against the others as their first clocks have them: its 37
     // QSOs with Q1AA that are told agree (the three logged twice are not
     // told), those with Q3CC do not.
