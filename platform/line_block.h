@@ -163,9 +163,14 @@ private:
         std::string_view lines[kLines];
         std::uint64_t start = StartOf(visited_);
         while (visited_ + 1 < starts_count_) {
-            const size_t count = std::min(kLines, starts_count_ - 1 - visited_);
+            // The batch ends at the end of a chunk: its starts are read from
+            // the one chunk.
+            const size_t next = visited_ + 1;
+            const size_t inChunk = kChunk - (next & (kChunk - 1));
+            const size_t count = std::min({kLines, starts_count_ - next, inChunk});
+            const std::uint64_t* const ends = &starts_[next >> kChunkBits][next & (kChunk - 1)];
             for (size_t i = 0; i < count; ++i) {
-                const std::uint64_t end = StartOf(visited_ + i + 1);
+                const std::uint64_t end = ends[i];
                 lines[i] = LineIn(start, end);
                 start = end;
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -39,8 +40,18 @@ inline int MinuteOfDay(std::string_view time)
     // Every byte a digit: no byte below '0', none above '9'.
     if (((x - 0x30303030u) | (x + 0x46464646u)) & 0x80808080u)
         return -1;
-    const int hh = (time[0] - '0') * 10 + (time[1] - '0');
-    const int mm = (time[2] - '0') * 10 + (time[3] - '0');
+    int hh, mm;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Both pairs at once: byte 0 of t is ten times the first digit and
+        // the second, byte 2 the same of the third and fourth.
+        const std::uint32_t d = x - 0x30303030u;
+        const std::uint32_t t = d * 10 + (d >> 8);
+        hh = int(t & 0xFF);
+        mm = int((t >> 16) & 0xFF);
+    } else {
+        hh = (time[0] - '0') * 10 + (time[1] - '0');
+        mm = (time[2] - '0') * 10 + (time[3] - '0');
+    }
     if (hh > 23 || mm > 59)
         return -1;
     return hh * 60 + mm;

@@ -86,12 +86,16 @@ public:
     void VisitLines(size_t first, const std::string_view* lines, size_t count) override
     {
         (void)first;
+        // The batch's room made at once, its times written in place.
+        const size_t at = minutes_.size();
+        minutes_.resize(at + count);
+        std::int32_t* out = minutes_.data() + at;
         for (size_t i = 0; i < count; ++i)
-            minutes_.push_back(MinuteOf(lines[i]));
+            out[i] = MinuteOf(lines[i]);
     }
 
 private:
-    std::int32_t MinuteOf(std::string_view line)
+    [[gnu::always_inline]] std::int32_t MinuteOf(std::string_view line)
     {
         if (!IsQsoLine(line))
             return EntryTimes::kNotQso;

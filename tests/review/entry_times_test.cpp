@@ -5,12 +5,14 @@
 #include "tools/busted_contest.h"
 
 #include "platform/line_block.h"
+#include "review/cabrillo_time.h"
 #include "review/clock_offset.h"
 #include "review/entry_times.h"
 #include "review/likely_match.h"
 #include "review/line_sequence.h"
 #include "review/log_line.h"
 #include "review/positioning.h"
+#include "review/qso_fields.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,103 @@ std::vector<std::string> LinesOf(const platform::LineBlock& block)
     for (size_t i = 0; i < block.Count(); ++i)
         lines.emplace_back(block.Line(i));
     return lines;
+}
+
+// The time of a line by the plain field rules, read with nothing kept
+// from the line before.
+std::int32_t PlainTimeOf(std::string_view line)
+{
+    if (!review::IsQsoLine(line))
+        return EntryTimes::kNotQso;
+    review::FieldWalk walk(line);
+    const review::WhenFields when = review::ReadWhen(walk);
+    const std::int64_t moment = review::Moment(when.date, when.time);
+    return moment < 0 || moment > INT32_MAX ? EntryTimes::kUnread : std::int32_t(moment);
+}
+
+// Each line the layout of the line before with one thing changed, where a
+// time taken from the layout of the line before goes wrong: the time of
+// every line is the one the plain rules give it.
+TEST(EntryTimes, OfLinesThatChangeTheLayoutOfTheLineBeforeAreThePlainRulesOnes)
+{
+    std::mt19937 random(4242);
+    const auto pick = [&](std::initializer_list<const char*> from) {
+        return std::string(from.begin()[random() % from.size()]);
+    };
+    const auto digits = [&](size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i)
+            s += char('0' + random() % 10);
+        return s;
+    };
+    std::string freq = "3510", mode = "CW", date = "2024-08-03", time = "1200", gap = " ";
+    std::string bytes;
+    std::vector<std::string> written;
+    for (int n = 0; n < 20000; ++n) {
+        // Most lines change only their time, as in a log.
+        switch (random() % 24) {
+        case 0: freq = pick({"7", "14025", "3510", "144", "1296000", "50", "21000.5"}); break;
+        case 1: mode = pick({"CW", "PH", "RY", "DG", "FM", "cw", "", "C\tW"}); break;
+        case 2:
+            date = pick({"2024-08-04", "2024-08-03", "1969-12-31", "1970-01-01", "9999-12-31", "2038-01-19",
+                         "2024-02-30", "2024-8-3", "2024-08-0a", "2024_08_03", "20240803", "2024-08-031", ""});
+            break;
+        case 3: time = pick({"", "12", "120", "12000", "2400", "1260", "12a0", "1 00", "12:0", "/200", ":959"}); break;
+        case 4: time = digits(4); break;
+        case 5: gap = pick({" ", "  ", "\t", " \t", "   ", "\x01"}); break;
+        case 6: date = "20" + digits(2) + "-" + pick({"01", "02", "07", "12", "13", "00"}) + "-" + digits(2); break;
+        case 7:
+        case 8:
+        case 9:
+        case 10: // back to a line that reads
+            freq = pick({"7025", "14025", "3510"});
+            mode = "CW";
+            date = pick({"2024-08-03", "2024-08-04"});
+            gap = " ";
+            time = pick({"0", "1"}) + digits(3);
+            break;
+        default: time = pick({"0", "1", "2"}) + digits(3); break;
+        }
+        std::string line;
+        switch (random() % 40) {
+        case 0: line = "START-OF-LOG: 3.0"; break;
+        case 1: line = "QSO: " + freq + " " + mode; break;
+        case 2: line = "qso: " + freq + " " + mode + " " + date + " " + time + " Q1AA 599 001 Q2BB 599 002"; break;
+        case 3: line = "QSO: " + freq + " " + mode + " " + date + " " + time; break;
+        case 4: line = "QSO: " + freq + " " + mode + " " + date + " " + time + "   "; break;
+        case 5: line = "QSO:" + freq + gap + mode + " " + date + gap + time + " Q1AA"; break;
+        default:
+            line = "QSO: " + freq + gap + mode + " " + date + gap + time + " Q1AA          599 001    Q2BB" +
+                   std::string(random() % 12, ' ') + "599 002";
+            break;
+        }
+        // A line cut anywhere.
+        if (random() % 50 == 0)
+            line.resize(random() % (line.size() + 1));
+        written.push_back(line);
+        bytes += line + "\r\n";
+    }
+    testing_support::TempFolder folder;
+    const std::string path = folder.Write("q2bb.cbr", bytes);
+    const auto read = EntryTimes::ReadBlock(path); // the times made as the line ends are found
+    const auto block = platform::LineBlock::Read(path);
+    const EntryTimes& made = EntryTimes::Of(*block); // the times made over the block's lines
+    const EntryTimes& inRead = EntryTimes::Of(*read);
+    ASSERT_EQ(LinesOf(*read), written);
+    ASSERT_EQ(made.Count(), written.size());
+    ASSERT_EQ(inRead.Count(), written.size());
+    size_t moments = 0, unread = 0;
+    for (size_t i = 0; i < written.size(); ++i) {
+        const std::int32_t plain = PlainTimeOf(written[i]);
+        EXPECT_EQ(inRead.At(i), plain) << "line " << i << ": '" << written[i] << "' after '"
+                                       << (i > 0 ? written[i - 1] : "") << "'";
+        EXPECT_EQ(made.At(i), plain) << "line " << i << ": '" << written[i] << "'";
+        moments += EntryTimes::IsMoment(plain);
+        unread += plain == EntryTimes::kUnread;
+    }
+    // Both kinds are many: the comparison is no empty one.
+    EXPECT_GT(moments, written.size() / 4);
+    EXPECT_GT(unread, written.size() / 10);
 }
 
 // The correspondent's log as it may come: QSO lines out of time order,
