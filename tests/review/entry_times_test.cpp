@@ -237,7 +237,9 @@ TEST(EntryTimes, GiveTheSameEntryAndMarksAsThePlainPassOnAGeneratedContest)
     for (const contest::BustedRecord& record : generated.records) {
         const auto original = platform::LineBlock::Read(contestFolder + "/" + record.correspondentLog);
         const std::string bytes = Disorder(LinesOf(*original), random);
-        std::vector<std::shared_ptr<const platform::LineBlock>> blocks = {original};
+        std::vector<std::shared_ptr<const platform::LineBlock>> blocks;
+        blocks.reserve(2);
+        blocks.push_back(original);
         if (!bytes.empty()) {
             blocks.push_back(platform::LineBlock::Read(folder.Write("disordered/" + record.correspondentLog, bytes)));
             ++disordered;
