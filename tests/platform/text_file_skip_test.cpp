@@ -157,21 +157,29 @@ TEST(SkipToLineContaining, MatchesAndLineEndsAtEveryBufferOffset)
     std::mt19937 random(805);
     TempFolder folder;
     const char* const kEnds[] = {"", "\r", "\r\n", "\r\n\r\n", "\r\x1A", "\x1A", "\r\n\x1A", "\n"};
-    for (const size_t buffer : {5, 6, 8, 11, 16}) {
-        for (size_t offset = 0; offset < 3 * buffer; ++offset) {
-            for (const char* end : kEnds) {
-                for (const char* before : {"", "\r", "\r\n", "\n", "ab\r\n"}) {
-                    // A line of filler, a line that ends at the offset, the
-                    // record line, and what follows.
-                    std::string bytes = "QSO: first line\r\n";
-                    bytes.append(offset, 'y');
-                    bytes += before;
-                    bytes += "QSO: 7010 CW x NIL_" + std::string(end) + "QSO: last\r\n";
-                    const std::string path = folder.Write("log", bytes);
+    const size_t kBuffers[] = {5, 6, 8, 11, 16};
+    // Each file written once for every buffer whose first three buffers'
+    // worth of offsets it falls in (the files are what a slow file system
+    // pays for, under Wine most of all).
+    for (size_t offset = 0; offset < 3 * 16; ++offset) {
+        for (const char* end : kEnds) {
+            for (const char* before : {"", "\r", "\r\n", "\n", "ab\r\n"}) {
+                // A line of filler, a line that ends at the offset, the
+                // record line, and what follows.
+                std::string bytes = "QSO: first line\r\n";
+                bytes.append(offset, 'y');
+                bytes += before;
+                bytes += "QSO: 7010 CW x NIL_" + std::string(end) + "QSO: last\r\n";
+                const std::string path = folder.Write("log", bytes);
+                for (const size_t buffer : kBuffers) {
+                    if (offset >= 3 * buffer)
+                        continue;
                     ASSERT_TRUE(SameAsTheLoop(path, buffer, " NIL_", random))
-                        << "offset " << offset << " before '" << Shown(before) << "' end '" << Shown(end) << "'";
+                        << "buffer " << buffer << " offset " << offset << " before '" << Shown(before) << "' end '"
+                        << Shown(end) << "'";
                     // No match anywhere: the reader must stop at the end.
-                    ASSERT_TRUE(SameAsTheLoop(path, buffer, " NOT THERE_", random)) << "offset " << offset;
+                    ASSERT_TRUE(SameAsTheLoop(path, buffer, " NOT THERE_", random))
+                        << "buffer " << buffer << " offset " << offset;
                 }
             }
         }
