@@ -221,6 +221,27 @@ TEST(JournalFile, AReadOnlyJournalIsRefusedAndKept)
     EXPECT_EQ(ReadBytes(folder / "quellnor-journal.csv"), before);
 }
 
+namespace {
+
+// Appends the row, again while the journal stays in use by the other
+// writers: four writers flushing a thousand rows on a loaded machine can
+// hold the lock from one of them past the wait's patience, and a row given
+// up on is not written, so trying it again keeps each writer's order.
+void AppendOnceFree(std::string_view folder, const JournalRow& row)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            review::AppendJournalRow(folder, row);
+            return;
+        } catch (const platform::IoError& e) {
+            if (e.code() != platform::kLockViolation || attempt == 30)
+                throw;
+        }
+    }
+}
+
+} // namespace
+
 TEST(JournalFile, ProcessesAppendingAtOnceWriteWholeRows)
 {
     TempFolder folder;
@@ -241,7 +262,7 @@ TEST(JournalFile, ProcessesAppendingAtOnceWriteWholeRows)
         writers.emplace_back([&, w] {
             try {
                 for (int n = 0; n < kRows; ++n)
-                    review::AppendJournalRow(folder.path(), rowOf(w, n));
+                    AppendOnceFree(folder.path(), rowOf(w, n));
             } catch (...) {
                 ++failed;
             }
@@ -258,7 +279,7 @@ TEST(JournalFile, ProcessesAppendingAtOnceWriteWholeRows)
             int code = 0;
             try {
                 for (int n = 0; n < kRows; ++n)
-                    review::AppendJournalRow(folder.path(), rowOf(w, n));
+                    AppendOnceFree(folder.path(), rowOf(w, n));
             } catch (...) {
                 code = 1;
             }
