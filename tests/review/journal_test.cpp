@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <sys/stat.h>
 #include <thread>
 
@@ -280,6 +281,9 @@ TEST(JournalFile, ProcessesAppendingAtOnceWriteWholeRows)
             try {
                 for (int n = 0; n < kRows; ++n)
                     AppendOnceFree(folder.path(), rowOf(w, n));
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "writer %d: %s\n", w, e.what());
+                code = 1;
             } catch (...) {
                 code = 1;
             }
