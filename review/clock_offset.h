@@ -72,6 +72,13 @@ public:
     // Learns from lines given, one list a log (for tests and benchmarks).
     void LearnLines(const std::vector<std::string>& files, const std::vector<std::vector<std::string>>& logs);
     const std::string& Folder() const { return folder_; }
+    // The clocks of `folder` are being learnt elsewhere (ClocksLearning)
+    // and handed in when learnt: until then Learn(folder) learns nothing and
+    // nothing is known of them (no log's clock; Logged says -1).
+    void Await(const std::string& folder);
+    bool Awaiting() const { return awaiting_; }
+    // Learnt for `folder`, or awaited.
+    bool Knows(const std::string& folder) const { return learnt_ && folder == folder_; }
     // The clock of `call`'s log: the file named after the call (any
     // extension), else the log whose lines give it as their own call;
     // letter case ignored. None when the folder has no such log.
@@ -92,6 +99,7 @@ private:
 
     std::string folder_;
     bool learnt_ = false;
+    bool awaiting_ = false;
     unsigned threads_ = 0;
     std::vector<LogClock> clocks_;
     std::vector<std::string> calls_; // each log's own call, upper case

@@ -1419,6 +1419,7 @@ void FolderClocks::LearnLines(const std::vector<std::string>& files, const std::
     threads_ = 1;
     joiner.Solve();
     learnt_ = true;
+    awaiting_ = false;
 }
 
 unsigned FolderClocks::ThreadsFor(size_t logs)
@@ -1587,6 +1588,7 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
     }
     joiner.Solve();
     learnt_ = true;
+    awaiting_ = false;
 }
 
 const LogClock* FolderClocks::Of(std::string_view call) const
@@ -1606,9 +1608,17 @@ const LogClock* FolderClocks::Of(std::string_view call) const
     return nullptr;
 }
 
+void FolderClocks::Await(const std::string& folder)
+{
+    *this = FolderClocks{};
+    folder_ = folder;
+    learnt_ = true;
+    awaiting_ = true;
+}
+
 int FolderClocks::Logged(std::string_view call) const
 {
-    if (!learnt_)
+    if (!learnt_ || awaiting_)
         return -1;
     if (!logged_)
         return 0;

@@ -19,6 +19,7 @@
 #include "windows/main/progress_bar_range.h"
 #include "windows/main/status_panels.h"
 #include "windows/main/window_zoom.h"
+#include "windows/records/records_window.h"
 #include "windows/main/fixed_row_list_view.h"
 #include "windows/window_keys.h"
 #include "windows/main/walk_turns.h"
@@ -207,7 +208,11 @@ TForm1::TForm1(QWidget* parent)
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The learning's report would find nothing to report to.
+    clocksLearning_.Wait();
+}
 
 void TForm1::ApplyFonts()
 {
@@ -370,6 +375,9 @@ void TForm1::FormCreate()
 
 void TForm1::MarkLikelyMatches()
 {
+    // Clocks learnt since are taken first.
+    if (clocksLearning_.Ready())
+        HandInFolderClocks();
     LogListModel& model = *logList_->Model();
     const review::LikelyMatches marks = review::MarkShownLikelyMatches(state_, model.Lines(), checkedLog_);
     clock_ = marks.offset;
@@ -379,6 +387,8 @@ void TForm1::MarkLikelyMatches()
 
 void TForm1::SelectLikelyMatch(int step)
 {
+    // The best mark is chosen by the folder's clocks.
+    WaitForFolderClocks();
     const LogListModel& model = *logList_->Model();
     const int selected = logList_->SelectedIndex();
     const int row = model.IsLikelyMatch(selected) ? model.NextLikelyMatch(selected, step) : model.BestLikelyMatch();
@@ -494,17 +504,66 @@ void TForm1::RunEdit(ReviewStep edit)
 
 void TForm1::LearnFolderClocks()
 {
-    // Learnt before the walk reads a correspondent's log (the marks would
-    // learn them after): the learning's own memory is let go before that
-    // log, which may be as big as all the others, is held.
     RunGuarded(this, [this] {
         const review::ViewSurfaces view = Surfaces();
         if (view.pathText->IsEmpty())
             return;
         const std::string folder = view.directory->Path();
-        if (!folder.empty())
-            checkedLog_.Clocks().Learn(folder);
+        review::FolderClocks& clocks = checkedLog_.Clocks();
+        if (folder.empty() || clocks.Knows(folder))
+            return;
+        if (view.fileList->Count() <= clocksBeforeWalk_) {
+            // Learnt before the walk reads a correspondent's log (the marks
+            // would learn them after): the learning's own memory is let go
+            // before that log, which may be as big as all the others, is
+            // held.
+            clocks.Learn(folder);
+            return;
+        }
+        // A big folder takes a while: the walk goes on, its record marked
+        // by the pair's own clocks until the folder's are learnt.
+        clocks.Await(folder);
+        clocksLearning_.Begin(folder, [this] {
+            QMetaObject::invokeMethod(this, [this] { TakeFolderClocks(false); }, Qt::QueuedConnection);
+        });
     });
+}
+
+bool TForm1::HandInFolderClocks()
+{
+    review::FolderClocks& clocks = checkedLog_.Clocks();
+    // A learning for a folder that Start has left since is dropped.
+    if (!clocks.Awaiting() || clocks.Folder() != clocksLearning_.Folder()) {
+        clocksLearning_.Wait();
+        return false;
+    }
+    RunGuarded(this, [this, &clocks] { clocksLearning_.HandTo(clocks); });
+    if (records_)
+        records_->FolderClocksLearnt();
+    return true;
+}
+
+void TForm1::TakeFolderClocks(bool wait)
+{
+    if (!clocksLearning_.Pending() || (!wait && !clocksLearning_.Ready()))
+        return;
+    if (!HandInFolderClocks() || review::ShownRecord(state_).empty())
+        return;
+    const QString before = ClockStatus(state_.ShownLog, clock_);
+    RunGuarded(this, [this] { MarkLikelyMatches(); });
+    const QString clock = ClockStatus(state_.ShownLog, clock_);
+    // The status bar's clock, unless it tells of something else since.
+    if (clock != before && status_->Operation() == walkStatus_) {
+        QStringList said{walkSaid_, clock};
+        said.removeAll(QString());
+        walkStatus_ = said.join(QStringLiteral("; "));
+        status_->SetOperation(walkStatus_);
+    }
+}
+
+void TForm1::WaitForFolderClocks()
+{
+    TakeFolderClocks(true);
 }
 
 TForm1::WalkStart TForm1::BeforeWalkStep(bool isStart)
@@ -555,11 +614,13 @@ void TForm1::AfterWalkStep(const WalkStart& start)
         if (before && !before->changed)
             said << PassedStatus(*start.shown);
     }
+    said.removeAll(QString());
+    walkSaid_ = said.join(QStringLiteral("; "));
     const QString clock = ClockStatus(state_.ShownLog, clock_);
     if (!clock.isEmpty())
         said << clock;
-    said.removeAll(QString());
-    status_->SetOperation(said.join(QStringLiteral("; ")));
+    walkStatus_ = said.join(QStringLiteral("; "));
+    status_->SetOperation(walkStatus_);
 }
 
 void TForm1::ShowRecordStatus()

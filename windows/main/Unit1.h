@@ -19,6 +19,7 @@
 // description say how and by whom), and the rows re-marked for it are
 // marked settled in the log list.
 
+#include "review/clocks_learning.h"
 #include "review/journaled_review.h"
 #include "review/likely_match.h"
 #include "review/record_place.h"
@@ -67,6 +68,17 @@ public:
 
     // Clicks the hidden Start button: the folder window's Select does this.
     void ClickStart();
+
+    // Start learns the folder's clocks for the marks before its walk on a
+    // folder of up to `logs` logs (a few milliseconds), on a thread of their
+    // own on a bigger one: its first record is shown at once and marked
+    // again when they are learnt. Test seam; kClocksBeforeWalk by default.
+    static constexpr int kClocksBeforeWalk = 64;
+    void SetClocksBeforeWalk(int logs) { clocksBeforeWalk_ = logs; }
+    // Waits for the folder's clocks Start began to learn, and marks the
+    // record shown by them.
+    void WaitForFolderClocks();
+    bool LearningFolderClocks() const { return clocksLearning_.Pending(); }
 
     // The surfaces of both windows, and the review state they serve.
     review::ViewSurfaces Surfaces();
@@ -125,7 +137,15 @@ private:
     // bar tells what it did, and a record shown takes the focus to it.
     using ReviewStep = void (review::JournaledReview::*)(review::ReviewState&, const review::ViewSurfaces&);
     using WalkBody = std::function<void(review::ReviewState&, const review::ViewSurfaces&)>;
+    // At Start: the folder's clocks learnt, or their learning begun.
     void LearnFolderClocks();
+    // The clocks learnt on their thread, once they are: taken into the
+    // marks, the record shown marked again and the status bar's clock told.
+    // `wait`: waits for them.
+    void TakeFolderClocks(bool wait);
+    // Takes them into the marks and tells the records window; false when
+    // they were of a folder left since.
+    bool HandInFolderClocks();
     void RunWalkStep(ReviewStep step);
     // `start` when the step is Start, which shows its first record anew.
     void RunWalkStep(bool start, const WalkBody& body);
@@ -163,6 +183,9 @@ private:
     QPalette topLinePalette_; // the top line's own, without the tint
     review::RecordPlaces places_;  // of the records of the log scanned
     review::ClockOffset clock_;    // of the log shown, against the scanned one
+    // What the status bar said after the last walk step, without and with
+    // the shown log's clock, which the folder's clocks may change.
+    QString walkSaid_, walkStatus_;
 
     std::unique_ptr<LineEditText> topLine_;
     std::unique_ptr<ListViewLines> logList_;
@@ -184,6 +207,9 @@ private:
     review::FileListSurface* fileList_ = nullptr;
 
     bool shownBefore_ = false;
+    int clocksBeforeWalk_ = kClocksBeforeWalk;
+    // Last: its thread ends before anything it reports to goes.
+    review::ClocksLearning clocksLearning_;
 };
 
 } // namespace windows

@@ -112,6 +112,19 @@ void RecordsModel::MakeWanted()
         makeTimer_->start(kMatchWaitMs);
 }
 
+void RecordsModel::FolderClocksLearnt()
+{
+    matches_.Clear();
+    if (sortPass_.active) {
+        sortPass_.made = 0;
+    } else if (sortColumn_ == kMatchColumn) {
+        sortPass_ = SortPass{true, rows_, 0, sortOrder_};
+        QTimer::singleShot(0, this, &RecordsModel::MakeForSort);
+    }
+    if (!rows_.empty())
+        emit dataChanged(index(0, kMatchColumn), index(int(rows_.size()) - 1, kMatchColumn));
+}
+
 void RecordsModel::MakeForSort()
 {
     if (!sortPass_.active)

@@ -69,6 +69,9 @@ public:
     // The folder's clocks the matches are made by (the main window's, so
     // that they are learnt once); the model's own when none are given.
     void SetFolderClocks(review::FolderClocks* clocks) { clocks_ = clocks ? clocks : &ownClocks_; }
+    // Those clocks were learnt since (on a thread of their own): the matches
+    // made before them are made again, a sort by them too.
+    void FolderClocksLearnt();
     review::RecordMatches& Matches() { return matches_; }
     // While the matches are made for a sort: made and wanted so far.
     bool MakingForSort() const { return sortPass_.active; }
@@ -121,6 +124,7 @@ public:
     void FollowJournal();
     // The folder's clocks the likely matches are made by.
     void SetFolderClocks(review::FolderClocks* clocks) { model_->SetFolderClocks(clocks); }
+    void FolderClocksLearnt() { model_->FolderClocksLearnt(); }
     // Selects the row of the record the main window shows (log file name,
     // line), when the filter shows it; nothing is chosen by it.
     void SelectShown(const std::string& log, size_t line);
