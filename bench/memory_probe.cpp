@@ -76,6 +76,9 @@ int main(int argc, char* argv[])
         fileList.names = platform::ListFiles(folder);
         windows.main->SetFolderSurfaces(&pathText, &directory, &fileList);
         windows.main->ClickStart();
+        // The peak takes in the folder's clocks, learnt on a thread of
+        // their own in a big folder.
+        windows.main->WaitForFolderClocks();
         Settle(*windows.main);
         const review::ViewSurfaces view = windows.main->Surfaces();
         std::printf("lines %d selected %d\n", view.logList->Count(), view.logList->SelectedIndex());

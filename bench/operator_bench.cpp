@@ -363,6 +363,7 @@ void BM_WalkPress(benchmark::State& st)
     const WalkFolder& walk = g_fixtures->walk;
     MainWindow window(walk.folder);
     const double first = WalkPressOnce(window, walk);
+    window.Form().WaitForFolderClocks();
     window.TakeFaults();
     double plain = 0;
     for (auto _ : st) {
@@ -404,6 +405,7 @@ void BM_RecordPress(benchmark::State& st)
     MainWindow window(f.folder);
     window.Form().State().SourceDir = f.folder;
     const double first = RecordPressOnce(window, f, false);
+    window.Form().WaitForFolderClocks();
     window.TakeFaults();
     double plain = 0;
     for (auto _ : st) {
@@ -430,18 +432,21 @@ void BM_ContestResume(benchmark::State& st)
         if (key->key() == QKeySequence(Qt::SHIFT | Qt::Key_F3))
             resume = key;
     Require(resume != nullptr, "the main window has no Shift+F3");
-    double plain = 0, start = 0, startWall = 0;
+    double plain = 0, start = 0, startWall = 0, clocksWall = 0;
     for (auto _ : st) {
         window.Form().Surfaces().topLine->Clear();
         double begun = ThreadSeconds();
-        // Start learns the folder's clocks on threads of their own: the
-        // main thread's CPU time leaves them out, the wall clock does not.
         const auto begunWall = std::chrono::steady_clock::now();
         window.Form().ClickStart();
         QCoreApplication::processEvents();
         start += ThreadSeconds() - begun;
         startWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begunWall).count();
         Require(window.Form().Surfaces().topLine->Text() == c.firstRecord, "Start did not show the first record");
+        // The folder's clocks, learnt on threads of their own from Start on
+        // (the first Start of a window): waited for here, so that they take
+        // nothing from the figures below.
+        window.Form().WaitForFolderClocks();
+        clocksWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begunWall).count();
         plain += PlainRead(c.walked, c.walkedLines);
         begun = ThreadSeconds();
         emit resume->activated();
@@ -452,6 +457,7 @@ void BM_ContestResume(benchmark::State& st)
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
     st.counters["start"] = benchmark::Counter(start, benchmark::Counter::kAvgIterations);
     st.counters["start_wall"] = benchmark::Counter(startWall, benchmark::Counter::kAvgIterations);
+    st.counters["clocks_wall"] = benchmark::Counter(clocksWall, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ContestResume)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)
     ->ReportAggregatesOnly(true);
@@ -488,6 +494,7 @@ void BM_WalkPressCold(benchmark::State& st)
     for (const std::string& log : walk.logs)
         bench::RenewFile(log);
     const double first = WalkPressOnce(window, walk);
+    window.Form().WaitForFolderClocks();
     window.TakeFaults();
     double plain = 0;
     for (auto _ : st) {
@@ -512,6 +519,7 @@ void BM_RecordPressCold(benchmark::State& st)
     MainWindow window(f.folder);
     window.Form().State().SourceDir = f.folder;
     const double first = RecordPressOnce(window, f, true);
+    window.Form().WaitForFolderClocks();
     window.TakeFaults();
     double plain = 0;
     for (auto _ : st) {
@@ -613,12 +621,14 @@ int main(int argc, char** argv)
             for (const char* name : {"BM_WalkPress", "BM_WalkPressCold", "BM_RecordPress/20000", "BM_RecordPress/200000",
                                      "BM_RecordPressCold/20000", "BM_RecordPressCold/200000"})
                 if (const bench::Measured* m = reporter.Find(name); m && m->counters.count("first"))
-                    std::cout << name << ": the window's first press, which learns the folder's clocks: "
+                    std::cout << name << ": the window's first press (its Start begins to learn the folder's clocks): "
                               << bench::FormatSeconds(m->counters.at("first")) << " CPU\n";
             if (const bench::Measured* m = reporter.Find("BM_ContestResume"); m && m->counters.count("start"))
                 std::cout << "(j) Start on the contest, to its first record: "
                           << bench::FormatSeconds(m->counters.at("start")) << " CPU, "
-                          << bench::FormatSeconds(m->counters.at("start_wall")) << " on the wall clock\n";
+                          << bench::FormatSeconds(m->counters.at("start_wall"))
+                          << " on the wall clock; the folder's clocks learnt on threads of their own by "
+                          << bench::FormatSeconds(m->counters.at("clocks_wall")) << " after Start\n";
             g_fixtures.reset();
             return misses;
         });

@@ -55,7 +55,7 @@ public:
     // that cannot be read count as holding no QSO. Each log is read a piece
     // of `pieceSize` bytes at a time: never held whole beside the log the
     // window shows, which may be as big.
-    static constexpr size_t kPieceSize = size_t(1) << 20;
+    static constexpr size_t kPieceSize = size_t(256) << 10;
     // The logs are read on `threads` threads at once (0: ThreadsFor the
     // folder), each into tables of its own, and joined in the order of the
     // logs: the clocks are the same whatever the count. A thread holds one

@@ -9,7 +9,8 @@ ClocksLearning::~ClocksLearning()
     Wait();
 }
 
-void ClocksLearning::Begin(const std::string& folder, std::function<void()> learnt, unsigned threads)
+void ClocksLearning::Begin(const std::string& folder, std::function<void()> learnt, unsigned threads,
+                           std::function<void()> first)
 {
     Wait();
     folder_ = folder;
@@ -18,8 +19,10 @@ void ClocksLearning::Begin(const std::string& folder, std::function<void()> lear
     ready_.store(false, std::memory_order_relaxed);
     // The thread owns nothing but what this object keeps for it; nothing
     // else is touched until it has ended (HandTo and Wait join it first).
-    thread_ = std::thread([this, learnt = std::move(learnt), threads] {
+    thread_ = std::thread([this, learnt = std::move(learnt), threads, first = std::move(first)] {
         try {
+            if (first)
+                first();
             clocks_.Learn(folder_, FolderClocks::kPieceSize, threads);
         } catch (...) {
             fault_ = std::current_exception();

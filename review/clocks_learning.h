@@ -24,8 +24,11 @@ public:
     // Learns the clocks of `folder` on a thread of its own (once a learning
     // begun before has ended), `threads` as FolderClocks::Learn takes them.
     // `learnt` is called on that thread when the clocks are learnt or the
-    // learning failed: the clocks are then ready for HandTo.
-    void Begin(const std::string& folder, std::function<void()> learnt = {}, unsigned threads = 0);
+    // learning failed: the clocks are then ready for HandTo. `first` is
+    // called on that thread before it learns anything (a test holds it
+    // there).
+    void Begin(const std::string& folder, std::function<void()> learnt = {}, unsigned threads = 0,
+               std::function<void()> first = {});
     // Begun and not handed on yet.
     bool Pending() const { return thread_.joinable(); }
     // Pending and at its end: HandTo waits no more.

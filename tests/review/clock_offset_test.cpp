@@ -1,10 +1,12 @@
 // The clock offset of a pair of logs.
 
 #include "review/clock_offset.h"
+#include "review/clocks_learning.h"
 
 #include "likely_match_fixture.h"
 #include "review_fixture.h"
 
+#include <atomic>
 #include <cctype>
 #include <ostream>
 
@@ -183,6 +185,55 @@ TEST(FolderClocks, LearnEachLogsClockAgainstTheWholeFolder)
         both.folderReason,
         "clock of q5ee.cbr +60 min, from 16 QSOs with 4 logs, clock of q4dd.cbr -2 min, from 16 QSOs with 4 logs");
     EXPECT_FALSE(clocks.Between("Q1AA", "Q9ZZ").known);
+}
+
+// Clocks learnt on a thread of their own are those learnt here; while they
+// are awaited nothing is known of them and nothing learns them over.
+TEST(FolderClocks, LearntOnAThreadOfTheirOwnAsHere)
+{
+    ClockFolder f({0, 21, 0, -2, 60});
+    review::FolderClocks here;
+    here.Learn(f.folder.path());
+
+    review::FolderClocks awaited;
+    awaited.Await(f.folder.path());
+    awaited.Learn(f.folder.path());
+    EXPECT_TRUE(awaited.Awaiting());
+    EXPECT_TRUE(awaited.Knows(f.folder.path()));
+    EXPECT_EQ(awaited.Of("Q2BB"), nullptr);
+    EXPECT_EQ(awaited.Logged("Q1AA"), -1) << "unknown, not a call nobody logged";
+
+    review::ClocksLearning learning;
+    learning.HandTo(awaited); // none pending: nothing happens
+    EXPECT_TRUE(awaited.Awaiting());
+    std::atomic<int> reported{0};
+    learning.Begin(
+        f.folder.path(), [&reported] { ++reported; }, 3);
+    EXPECT_TRUE(learning.Pending());
+    learning.HandTo(awaited);
+    EXPECT_FALSE(learning.Pending());
+    EXPECT_EQ(reported, 1);
+    EXPECT_FALSE(awaited.Awaiting());
+    for (const char* call : {"Q1AA", "Q2BB", "Q3CC", "Q4DD", "Q5EE"}) {
+        ASSERT_NE(awaited.Of(call), nullptr) << call;
+        EXPECT_EQ(awaited.Of(call)->minutes, here.Of(call)->minutes) << call;
+        EXPECT_EQ(awaited.Of(call)->qsos, here.Of(call)->qsos) << call;
+        EXPECT_EQ(awaited.Of(call)->logs, here.Of(call)->logs) << call;
+        EXPECT_EQ(awaited.Logged(call), here.Logged(call)) << call;
+    }
+    EXPECT_EQ(awaited.Between("Q4DD", "Q5EE").folderReason, here.Between("Q4DD", "Q5EE").folderReason);
+
+    // Begun again at once on another folder: the first learning ends
+    // before the second begins, and only the second is handed on.
+    ClockFolder other({0, 0, 5, 0, 0});
+    learning.Begin(f.folder.path());
+    learning.Begin(other.folder.path());
+    EXPECT_EQ(learning.Folder(), other.folder.path());
+    review::FolderClocks second;
+    second.Await(other.folder.path());
+    learning.HandTo(second);
+    EXPECT_EQ(second.Of("Q3CC")->minutes, 5);
+    EXPECT_EQ(second.Of("Q2BB")->minutes, 0);
 }
 
 // Only QSOs both sides matched count: a log whose lines the cross-check

@@ -23,10 +23,14 @@
 #include <QTest>
 #include <QToolTip>
 #include <QKeyEvent>
+#include <QLabel>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include <filesystem>
 #include <map>
@@ -93,6 +97,48 @@ struct ReviewFolder {
     std::string Bytes(const char* name) const { return testing_support::ReadBytes(folder / name); }
     bool Exists(const char* name) const { return testing_support::PathExists(folder / name); }
 
+    testing_support::TempFolder folder;
+    testing_support::HeadlessView view;
+};
+
+// Five logs whose pairs met on four bands, every QSO "_OK_" on both sides,
+// but Q1AA and Q2BB, who met only in the record (q1aa.cbr's only one): the
+// clock of Q2BB's log, 21 minutes fast, is known from the folder alone.
+// Q2BB logged the record as Q1AB, by its clock.
+struct ClockFolder {
+    ClockFolder()
+    {
+        const char* calls[] = {"Q1AA", "Q2BB", "Q3CC", "Q4DD", "Q5EE"};
+        const int clocks[] = {0, 21, 0, 0, 0};
+        const char* freqs[] = {" 3510", " 7010", "14010", "21010"};
+        std::vector<std::map<int, std::string>> lines(5);
+        const auto qso = [](const char* freq, int minute, const char* own, const char* worked, const char* code) {
+            char text[96];
+            std::snprintf(text, sizeof text, "QSO: %s CW 2007-08-05 %02d%02d %s 599 001 %-4s 599 001 ###  %s", freq,
+                          minute / 60, minute % 60, own, worked, code);
+            return std::string(text);
+        };
+        int minute = 8 * 60;
+        for (int a = 0; a < 5; ++a)
+            for (int b = a + 1; b < 5; ++b)
+                for (const char* freq : freqs) {
+                    minute += 3;
+                    if (a == 0 && b == 1)
+                        continue;
+                    lines[size_t(a)][minute + clocks[a]] = qso(freq, minute + clocks[a], calls[a], calls[b], "_OK_");
+                    lines[size_t(b)][minute + clocks[b]] = qso(freq, minute + clocks[b], calls[b], calls[a], "_OK_");
+                }
+        lines[0][7 * 60 + 2] = kRecord1;
+        lines[1][7 * 60 + 23] = qso(" 3510", 7 * 60 + 23, "Q2BB", "Q1AB", "????");
+        for (int log = 0; log < 5; ++log) {
+            std::vector<std::string> text{"START-OF-LOG: 3.0", std::string("CALLSIGN: ") + calls[log]};
+            for (const auto& [at, line] : lines[size_t(log)])
+                text.push_back(line);
+            text.push_back("END-OF-LOG:");
+            folder.Write(QString::fromLatin1(calls[log]).toLower().toStdString() + ".cbr", testing_support::CrLf(text));
+        }
+        view.ShowFolder(folder.path());
+    }
     testing_support::TempFolder folder;
     testing_support::HeadlessView view;
 };
@@ -593,6 +639,69 @@ private slots:
         QCOMPARE(list->toolTip(), QString());
         program.key(Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(program.selectedIndex(), -1);
+    }
+
+    // The folder's clocks learnt on their thread: the record is shown at
+    // once, marked by what the pair's own QSOs say, and marked again when
+    // the clocks come; the status bar tells the shown log's clock then.
+    void folderClocksLearntAsideMarkTheRecordAgain()
+    {
+        ClockFolder review;
+        ProgramDriver program({.folderView = &review.view, .active = true});
+        ModalBoxCatcher catcher;
+        std::promise<void> open;
+        std::shared_future<void> opened = open.get_future().share();
+        program.form().SetClocksBeforeWalk(0);
+        program.form().SetClocksLearningGate([opened] { opened.wait(); });
+        program.form().ClickStart();
+        QCOMPARE(catcher.boxes.size(), 0);
+        QCOMPARE(program.topLine(), QString::fromLatin1(kRecord1));
+        QVERIFY(program.form().LearningFolderClocks());
+        windows::LogListModel& model = *program.model();
+        const QString withClock = QStringLiteral("(clock of q2bb.cbr +21 min, from 12 QSOs with 3 logs)");
+        int row = -1;
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (model.index(r, 0).data().toString().contains(QStringLiteral("Q1AB")))
+                row = r;
+        QVERIFY(row >= 0);
+        QVERIFY2(!model.LikelyMatchReason(row).contains(withClock), qPrintable(model.LikelyMatchReason(row)));
+        QLabel* status = program.control<QLabel>("StatusPanel2");
+        QCOMPARE(status->text(), QStringLiteral("q2bb.cbr open"));
+
+        open.set_value();
+        QTRY_VERIFY(!program.form().LearningFolderClocks());
+        QVERIFY2(model.LikelyMatchReason(row).contains(withClock), qPrintable(model.LikelyMatchReason(row)));
+        QCOMPARE(status->text(), QStringLiteral("q2bb.cbr open; clock of q2bb.cbr +21 min"));
+        QCOMPARE(catcher.boxes.size(), 0);
+    }
+
+    // Choosing the best mark waits for the folder's clocks the marks need.
+    void bestMarkWaitsForTheFolderClocks()
+    {
+        ClockFolder review;
+        ProgramDriver program({.folderView = &review.view, .active = true});
+        ModalBoxCatcher catcher;
+        std::promise<void> open;
+        std::shared_future<void> opened = open.get_future().share();
+        program.form().SetClocksBeforeWalk(0);
+        program.form().SetClocksLearningGate([opened] { opened.wait(); });
+        program.form().ClickStart();
+        QVERIFY(program.form().LearningFolderClocks());
+        std::thread opener([&open] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            open.set_value();
+        });
+        program.key(Qt::Key_Down, Qt::ControlModifier);
+        opener.join();
+        QVERIFY(!program.form().LearningFolderClocks());
+        windows::LogListModel& model = *program.model();
+        const int best = model.BestLikelyMatch();
+        QVERIFY(best >= 0);
+        QCOMPARE(program.selectedIndex(), best);
+        QVERIFY(model.index(best, 0).data().toString().contains(QStringLiteral("Q1AB")));
+        QVERIFY2(model.LikelyMatchReason(best).contains(QStringLiteral("clock of q2bb.cbr +21 min")),
+                 qPrintable(model.LikelyMatchReason(best)));
+        QCOMPARE(catcher.boxes.size(), 0);
     }
 
     // A Change whose missed list is not there: the error box, and Ctrl+Z

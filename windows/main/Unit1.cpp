@@ -523,9 +523,10 @@ void TForm1::LearnFolderClocks()
         // A big folder takes a while: the walk goes on, its record marked
         // by the pair's own clocks until the folder's are learnt.
         clocks.Await(folder);
-        clocksLearning_.Begin(folder, [this] {
-            QMetaObject::invokeMethod(this, [this] { TakeFolderClocks(false); }, Qt::QueuedConnection);
-        });
+        clocksLearning_.Begin(
+            folder,
+            [this] { QMetaObject::invokeMethod(this, [this] { TakeFolderClocks(false); }, Qt::QueuedConnection); },
+            0, clocksGate_);
     });
 }
 

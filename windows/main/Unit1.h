@@ -75,6 +75,8 @@ public:
     // again when they are learnt. Test seam; kClocksBeforeWalk by default.
     static constexpr int kClocksBeforeWalk = 64;
     void SetClocksBeforeWalk(int logs) { clocksBeforeWalk_ = logs; }
+    // Test seam: called on the learning's thread before it learns.
+    void SetClocksLearningGate(std::function<void()> gate) { clocksGate_ = std::move(gate); }
     // Waits for the folder's clocks Start began to learn, and marks the
     // record shown by them.
     void WaitForFolderClocks();
@@ -208,6 +210,7 @@ private:
 
     bool shownBefore_ = false;
     int clocksBeforeWalk_ = kClocksBeforeWalk;
+    std::function<void()> clocksGate_;
     // Last: its thread ends before anything it reports to goes.
     review::ClocksLearning clocksLearning_;
 };
