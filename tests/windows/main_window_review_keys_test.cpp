@@ -5,6 +5,7 @@
 #include "windows/main/Unit1.h"
 #include "windows/main/form1_controls.h"
 #include "windows/main/log_list_model.h"
+#include "windows/records/records_window.h"
 #include "modal_box_catcher.h"
 #include "program_driver.h"
 #include "windows/program_start.h"
@@ -667,11 +668,22 @@ private slots:
         QVERIFY2(!model.LikelyMatchReason(row).contains(withClock), qPrintable(model.LikelyMatchReason(row)));
         QLabel* status = program.control<QLabel>("StatusPanel2");
         QCOMPARE(status->text(), QStringLiteral("q2bb.cbr open"));
+        // The records window's match of the record, made meanwhile.
+        program.key(Qt::Key_F2);
+        windows::RecordsWindow* records = program.form().Records();
+        QVERIFY(records);
+        const auto match = [records] { return records->Model()->index(0, 8).data().toString(); };
+        const QString making = QStringLiteral("\u2026");
+        QTRY_VERIFY_WITH_TIMEOUT(match() != making, 5000);
+        const QString matchBefore = match();
 
         open.set_value();
         QTRY_VERIFY(!program.form().LearningFolderClocks());
         QVERIFY2(model.LikelyMatchReason(row).contains(withClock), qPrintable(model.LikelyMatchReason(row)));
         QCOMPARE(status->text(), QStringLiteral("q2bb.cbr open; clock of q2bb.cbr +21 min"));
+        // Made again by the clocks, as the main window marks it now.
+        QTRY_VERIFY_WITH_TIMEOUT(match() != making && match() != matchBefore, 5000);
+        QVERIFY2(match().startsWith(QStringLiteral("Q1AB ")), qPrintable(match()));
         QCOMPARE(catcher.boxes.size(), 0);
     }
 
