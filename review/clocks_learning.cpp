@@ -1,5 +1,7 @@
 #include "review/clocks_learning.h"
 
+#include "platform/thread_priority.h"
+
 #include <utility>
 
 namespace review {
@@ -20,6 +22,9 @@ void ClocksLearning::Begin(const std::string& folder, std::function<void()> lear
     // The thread owns nothing but what this object keeps for it; nothing
     // else is touched until it has ended (HandTo and Wait join it first).
     thread_ = std::thread([this, learnt = std::move(learnt), threads, first = std::move(first)] {
+        // The window's presses go first; the threads the learning starts
+        // take this one's priority where they inherit it.
+        platform::LowerThreadPriority();
         try {
             if (first)
                 first();
