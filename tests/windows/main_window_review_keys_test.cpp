@@ -27,6 +27,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -142,6 +143,29 @@ struct ClockFolder {
     }
     testing_support::TempFolder folder;
     testing_support::HeadlessView view;
+};
+
+// The main window's Start learning the folder's clocks on their thread,
+// held there before it learns until Open(), or the end of the test (no
+// thread is left waiting when a check fails first).
+class HeldLearning {
+public:
+    explicit HeldLearning(TForm1& form)
+    {
+        form.SetClocksBeforeWalk(0);
+        form.SetClocksLearningGate([opened = opened_] { opened.wait(); });
+    }
+    ~HeldLearning() { Open(); }
+    void Open()
+    {
+        if (!open_.exchange(true))
+            gate_.set_value();
+    }
+
+private:
+    std::promise<void> gate_;
+    std::shared_future<void> opened_ = gate_.get_future().share();
+    std::atomic<bool> open_{false};
 };
 
 // Calls `painted` each time `widget` is drawn.
@@ -650,10 +674,7 @@ private slots:
         ClockFolder review;
         ProgramDriver program({.folderView = &review.view, .active = true});
         ModalBoxCatcher catcher;
-        std::promise<void> open;
-        std::shared_future<void> opened = open.get_future().share();
-        program.form().SetClocksBeforeWalk(0);
-        program.form().SetClocksLearningGate([opened] { opened.wait(); });
+        HeldLearning learning(program.form());
         program.form().ClickStart();
         QCOMPARE(catcher.boxes.size(), 0);
         QCOMPARE(program.topLine(), QString::fromLatin1(kRecord1));
@@ -677,7 +698,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(match() != making, 5000);
         const QString matchBefore = match();
 
-        open.set_value();
+        learning.Open();
         QTRY_VERIFY(!program.form().LearningFolderClocks());
         QVERIFY2(model.LikelyMatchReason(row).contains(withClock), qPrintable(model.LikelyMatchReason(row)));
         QCOMPARE(status->text(), QStringLiteral("q2bb.cbr open; clock of q2bb.cbr +21 min"));
@@ -693,15 +714,12 @@ private slots:
         ClockFolder review;
         ProgramDriver program({.folderView = &review.view, .active = true});
         ModalBoxCatcher catcher;
-        std::promise<void> open;
-        std::shared_future<void> opened = open.get_future().share();
-        program.form().SetClocksBeforeWalk(0);
-        program.form().SetClocksLearningGate([opened] { opened.wait(); });
+        HeldLearning learning(program.form());
         program.form().ClickStart();
         QVERIFY(program.form().LearningFolderClocks());
-        std::thread opener([&open] {
+        std::thread opener([&learning] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            open.set_value();
+            learning.Open();
         });
         program.key(Qt::Key_Down, Qt::ControlModifier);
         opener.join();
