@@ -498,9 +498,14 @@ void BM_WalkPressCold(benchmark::State& st)
     window.TakeFaults();
     double plain = 0;
     for (auto _ : st) {
+        // The limit and the press each read pages never read: the second
+        // read of a page moves it to the kernel's active list, a cost the
+        // first read does not pay.
         for (const std::string& log : walk.logs)
             bench::RenewFile(log);
         plain += PlainRead(walk.readByPress, walk.lines);
+        for (const std::string& log : walk.logs)
+            bench::RenewFile(log);
         st.SetIterationTime(WalkPressOnce(window, walk));
     }
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
@@ -523,6 +528,8 @@ void BM_RecordPressCold(benchmark::State& st)
     window.TakeFaults();
     double plain = 0;
     for (auto _ : st) {
+        // Read fresh by the limit too, as for the walk.
+        bench::RenewFile(f.correspondentLog);
         plain += PlainRead({f.correspondentLog}, f.correspondentLines);
         st.SetIterationTime(RecordPressOnce(window, f, true));
     }

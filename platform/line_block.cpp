@@ -110,30 +110,27 @@ public:
         return *spare;
     }
 
-    // A buffer of at least `need` bytes, and its capacity; a fresh one when
-    // the kept one is too small or far too big.
-    std::unique_ptr<char[]> TakeBytes(size_t need, size_t& capacity)
+    // A buffer of at least `need` bytes (its capacity in its deleter); a
+    // fresh one when the kept one is too small or far too big.
+    FileBytes TakeBytes(size_t need)
     {
         {
             const std::lock_guard lock(mutex_);
-            if (bytes_ && bytesCapacity_ >= need && bytesCapacity_ / 4 <= need + (size_t(64) << 10)) {
-                capacity = bytesCapacity_;
-                bytesCapacity_ = 0;
+            const size_t capacity = bytes_.get_deleter().capacity;
+            if (bytes_ && capacity >= need && capacity / 4 <= need + (size_t(64) << 10))
                 return std::move(bytes_);
-            }
         }
-        capacity = need;
-        return std::make_unique_for_overwrite<char[]>(need);
+        return FreshBytes(need);
     }
-    void KeepBytes(std::unique_ptr<char[]> bytes, size_t capacity)
+    static FileBytes FreshBytes(size_t need) { return FileBytes(os::TakeFileMemory(need), FileBytesDeleter{need}); }
+    void KeepBytes(FileBytes bytes)
     {
-        if (!bytes || capacity > kMaxBytes)
+        if (!bytes || bytes.get_deleter().capacity > kMaxBytes)
             return;
-        std::unique_ptr<char[]> old;
+        FileBytes old;
         const std::lock_guard lock(mutex_);
         old = std::move(bytes_);
         bytes_ = std::move(bytes);
-        bytesCapacity_ = capacity;
     }
 
     template <size_t kChunk>
@@ -160,17 +157,21 @@ public:
 
 private:
     std::mutex mutex_;
-    std::unique_ptr<char[]> bytes_;
-    size_t bytesCapacity_ = 0;
+    FileBytes bytes_;
     std::vector<std::unique_ptr<std::uint64_t[]>> chunks_;
 };
 
 } // namespace
 
+void FileBytesDeleter::operator()(char* data) const noexcept
+{
+    os::GiveBackFileMemory(data, capacity);
+}
+
 LineBlock::~LineBlock()
 {
     SpareMemory& spare = SpareMemory::Instance();
-    spare.KeepBytes(std::move(bytes_), capacity_);
+    spare.KeepBytes(std::move(bytes_));
     spare.KeepChunks(starts_);
 }
 
@@ -312,25 +313,48 @@ void LineBlock::FindLinesIn(LineScan& scan, size_t limit)
     constexpr size_t kBatch = 64; // steps: 4 KiB
     std::uint64_t masks[kBatch], lfs[kBatch];
     const char* const data = bytes_.get();
+    LineVisitor* const visitor = visitor_;
+    ViewRoom room;
+    std::string_view* const views = room.Views();
     while (scan.from + 64 <= limit) {
         const size_t steps = std::min(kBatch, (limit - scan.from) / 64);
         const size_t done = crMasks(data + scan.from, steps, masks, lfs);
-        // The batch's line starts first, then its lines told to the
-        // visitor, while the batch's bytes are still in the nearest cache.
+        // The batch's lines, each stored and its view made as its CR is
+        // met, then told to the visitor in one call while the batch's
+        // bytes are still in the nearest cache. The counts and the chunk
+        // are kept in locals: stores through the chunk could otherwise be
+        // stores to them.
         const size_t size = size_;
-        size_t from = scan.from, at = scan.at, count = count_;
+        size_t from = scan.from, at = scan.at, count = count_, stored = starts_count_;
+        std::uint64_t* chunk = (stored & (kChunk - 1)) != 0 ? starts_.back().get() : nullptr;
+        size_t viewed = 0;
         bool ended = false;
         for (size_t k = 0; k < done && !ended; ++k, from += 64) {
             for (std::uint64_t ends = masks[k]; ends != 0; ends &= ends - 1) {
                 const unsigned bit = unsigned(std::countr_zero(ends));
-                at = from + bit + 1;
+                const size_t cr = from + bit;
+                // The line found ends at its CR (LineIn(at, next)).
+                if (visitor) {
+                    new (&views[viewed]) std::string_view(data + at, cr - at);
+                    if (++viewed == ViewRoom::kLines) {
+                        visitor->VisitLines(visited_, views, viewed);
+                        visited_ += viewed;
+                        viewed = 0;
+                    }
+                }
+                at = cr + 1;
                 // The LF after a CR: from the step's mask, or the next byte
                 // after its last.
                 if (bit < 63)
                     at += size_t((lfs[k] >> (bit + 1)) & 1);
                 else if (at < size && data[at] == '\n')
                     ++at;
-                StoreStart(at);
+                if ((stored & (kChunk - 1)) == 0) {
+                    AddChunk();
+                    chunk = starts_.back().get();
+                }
+                chunk[stored & (kChunk - 1)] = at;
+                ++stored;
                 if (at >= size) {
                     ended = true;
                     break;
@@ -341,7 +365,11 @@ void LineBlock::FindLinesIn(LineScan& scan, size_t limit)
         scan.from = from;
         scan.at = at;
         count_ = count;
-        VisitFound();
+        starts_count_ = stored;
+        if (viewed > 0) {
+            visitor->VisitLines(visited_, views, viewed);
+            visited_ += viewed;
+        }
         if (ended) {
             scan.wholeSteps = false;
             scan.ended = true;
@@ -399,7 +427,7 @@ void LineBlock::FindLines()
 std::shared_ptr<const LineBlock> LineBlock::FromBytes(std::string_view bytes)
 {
     std::shared_ptr<LineBlock> block(new LineBlock);
-    block->bytes_ = SpareMemory::Instance().TakeBytes(bytes.size() + 1, block->capacity_);
+    block->bytes_ = SpareMemory::Instance().TakeBytes(bytes.size() + 1);
     if (!bytes.empty())
         std::memcpy(block->bytes_.get(), bytes.data(), bytes.size());
     block->size_ = bytes.size();
@@ -439,9 +467,8 @@ std::shared_ptr<const LineBlock> LineBlock::ReadWhole(std::string_view path, Lin
     CloseUnlessDone guard{file, block->path_};
     // The size the file had when opened; a file that grows meanwhile is
     // read on to its end.
-    size_t capacity = 0;
-    block->bytes_ = SpareMemory::Instance().TakeBytes(size_t(facts.size) + 1, capacity);
-    block->capacity_ = capacity;
+    block->bytes_ = SpareMemory::Instance().TakeBytes(size_t(facts.size) + 1);
+    size_t capacity = block->bytes_.get_deleter().capacity;
     if (visitor)
         visitor->Begin(std::uint64_t(facts.size));
     LineScan scan;
@@ -450,11 +477,10 @@ std::shared_ptr<const LineBlock> LineBlock::ReadWhole(std::string_view path, Lin
     for (;;) {
         if (have == capacity) {
             const size_t grown = capacity * 2;
-            auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+            FileBytes bigger = SpareMemory::FreshBytes(grown);
             std::memcpy(bigger.get(), block->bytes_.get(), have);
             block->bytes_ = std::move(bigger);
             capacity = grown;
-            block->capacity_ = capacity;
         }
         const size_t got =
             os::ReadSome(file, block->bytes_.get() + have, std::min(capacity - have, kPiece), block->path_);

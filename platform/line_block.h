@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,14 @@ public:
 protected:
     ~LineVisitor() = default;
 };
+
+// The memory of a block's bytes, `capacity` bytes long, given back to the
+// system as it was taken from it (see LineBlock).
+struct FileBytesDeleter {
+    size_t capacity = 0;
+    void operator()(char* data) const noexcept;
+};
+using FileBytes = std::unique_ptr<char[], FileBytesDeleter>;
 
 // A classic text file read whole into one block, with where each of its
 // lines begins beside it: the lines as ReadAllLines gives them (CR or CR LF
@@ -152,6 +161,14 @@ private:
         starts_.back()[starts_count_ & (kChunk - 1)] = start;
         ++starts_count_;
     }
+    // Room for the views of a batch of lines told to the visitor, left
+    // uncleared: each view is made in it as its line is found (clearing
+    // it at every batch cost as many stores as the bytes read).
+    struct ViewRoom {
+        static constexpr size_t kLines = 256;
+        alignas(std::string_view) unsigned char bytes[kLines * sizeof(std::string_view)];
+        std::string_view* Views() { return reinterpret_cast<std::string_view*>(bytes); }
+    };
     // The lines whose ends are found and that the visitor has not been
     // told yet, told in order: the start of a line after the first ends
     // the line before it.
@@ -159,19 +176,19 @@ private:
     {
         if (!visitor_ || visited_ + 1 >= starts_count_)
             return;
-        constexpr size_t kLines = 256;
-        std::string_view lines[kLines];
+        ViewRoom room;
+        std::string_view* const lines = room.Views();
         std::uint64_t start = StartOf(visited_);
         while (visited_ + 1 < starts_count_) {
             // The batch ends at the end of a chunk: its starts are read from
             // the one chunk.
             const size_t next = visited_ + 1;
             const size_t inChunk = kChunk - (next & (kChunk - 1));
-            const size_t count = std::min({kLines, starts_count_ - next, inChunk});
+            const size_t count = std::min({ViewRoom::kLines, starts_count_ - next, inChunk});
             const std::uint64_t* const ends = &starts_[next >> kChunkBits][next & (kChunk - 1)];
             for (size_t i = 0; i < count; ++i) {
                 const std::uint64_t end = ends[i];
-                lines[i] = LineIn(start, end);
+                new (&lines[i]) std::string_view(LineIn(start, end));
                 start = end;
             }
             visitor_->VisitLines(visited_, lines, count);
@@ -200,8 +217,7 @@ private:
     void AddChunk();
     std::uint64_t StartOf(size_t i) const { return starts_[i >> kChunkBits][i & (kChunk - 1)]; }
 
-    std::unique_ptr<char[]> bytes_;
-    size_t capacity_ = 0; // of bytes_
+    FileBytes bytes_;
     size_t size_ = 0;
     size_t count_ = 0;
     // Where line i begins, by chunks of kChunk lines, and after the last

@@ -71,6 +71,18 @@ Handle OpenForWholeRead(std::string_view path, std::string& resolved, std::int64
 // position as it was; 0 at the end of the file. Raises IoError.
 std::size_t ReadSomeAt(Handle handle, char* data, std::size_t size, std::uint64_t offset, const std::string& path);
 
+// --- Memory for a file's bytes (LineBlock in platform/line_block.h) ---
+
+// A buffer of `size` bytes for a file read whole, which is written from
+// its start to its end and then read through. Where the system has them,
+// the buffer's whole 2 MiB spans are backed by large pages as they are
+// first touched (its other pages as usual): the read's copy and every
+// later pass over the bytes then miss the address cache once a span in
+// place of once every 4 KiB, which costs most in a virtual machine. Given
+// back with GiveBackFileMemory and the same size. Raises std::bad_alloc.
+char* TakeFileMemory(std::size_t size);
+void GiveBackFileMemory(char* data, std::size_t size) noexcept;
+
 // --- Appending (AppendRecord in platform/record_append.h) ---
 
 // Opens the ordinary file `path` of folder `within` for reading and

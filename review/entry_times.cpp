@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace review {
 
 namespace {
@@ -149,6 +153,66 @@ std::shared_ptr<const platform::LineBlock> EntryTimes::ReadBlock(std::string_vie
     std::shared_ptr<const platform::LineBlock> block = platform::LineBlock::Read(path, visitor);
     block->Keep<EntryTimes>(std::move(times));
     return block;
+}
+
+namespace {
+
+// The times are looked at sixteen at a time: those that a pass stops at
+// are rare, so each step of sixteen mostly stops at none.
+constexpr size_t kStep = 16;
+
+#if defined(__SSE2__)
+// The bits of the times from `at` on that lie outside [low, high].
+[[gnu::always_inline]] inline __m128i Outside(const std::int32_t* at, __m128i low, __m128i high)
+{
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_or_si128(_mm_cmpgt_epi32(low, x), _mm_cmpgt_epi32(x, high));
+}
+#endif
+
+} // namespace
+
+size_t EntryTimes::NextWithin(size_t from, size_t end, std::int32_t low, std::int32_t high, std::int32_t also) const
+{
+    const std::int32_t* const t = minutes_.data();
+#if defined(__SSE2__)
+    const __m128i lows = _mm_set1_epi32(low), highs = _mm_set1_epi32(high), alsos = _mm_set1_epi32(also);
+    const __m128i all = _mm_set1_epi32(-1);
+    for (; from + kStep <= end; from += kStep) {
+        // A lane stops where it is within, or is `also`.
+        __m128i stops = _mm_setzero_si128();
+        for (size_t j = 0; j < kStep; j += 4) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + from + j));
+            stops = _mm_or_si128(stops, _mm_xor_si128(Outside(t + from + j, lows, highs), all));
+            stops = _mm_or_si128(stops, _mm_cmpeq_epi32(x, alsos));
+        }
+        if (_mm_movemask_epi8(stops) != 0)
+            break;
+    }
+#endif
+    for (; from < end; ++from)
+        if ((t[from] >= low && t[from] <= high) || t[from] == also)
+            return from;
+    return end;
+}
+
+size_t EntryTimes::NextOutside(size_t from, size_t end, std::int32_t low, std::int32_t high) const
+{
+    const std::int32_t* const t = minutes_.data();
+#if defined(__SSE2__)
+    const __m128i lows = _mm_set1_epi32(low), highs = _mm_set1_epi32(high);
+    for (; from + kStep <= end; from += kStep) {
+        __m128i stops = _mm_setzero_si128();
+        for (size_t j = 0; j < kStep; j += 4)
+            stops = _mm_or_si128(stops, Outside(t + from + j, lows, highs));
+        if (_mm_movemask_epi8(stops) != 0)
+            break;
+    }
+#endif
+    for (; from < end; ++from)
+        if (t[from] < low || t[from] > high)
+            return from;
+    return end;
 }
 
 const EntryTimes& EntryTimes::Of(const platform::LineBlock& block)

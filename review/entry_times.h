@@ -35,6 +35,13 @@ public:
     std::int32_t At(size_t i) const { return minutes_[i]; }
     static bool IsMoment(std::int32_t value) { return value > kUnread; }
 
+    // For the passes that look at few of a log's lines, by their times:
+    // the first line from `from` on, before `end`, whose time lies in
+    // [low, high] or is `also`; and the first whose time lies outside
+    // [low, high]. `end` when there is none.
+    size_t NextWithin(size_t from, size_t end, std::int32_t low, std::int32_t high, std::int32_t also) const;
+    size_t NextOutside(size_t from, size_t end, std::int32_t low, std::int32_t high) const;
+
     EntryTimes() = default;
     EntryTimes(const EntryTimes&) = delete;
     EntryTimes& operator=(const EntryTimes&) = delete;

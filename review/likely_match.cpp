@@ -367,14 +367,22 @@ LikelyMatches MarkOver(std::string_view record, size_t count, LineAt lineAt, Pre
     std::vector<std::pair<int, Candidate>> looked;
     Candidate c; // filled in by a row with some likeness in its call
     if (times) {
+        // Passed over: the lines that are no QSO lines, and those whose
+        // moment lies outside [first, last]; the others are read (an unread
+        // time among them). The window's moments as the times hold them: an
+        // empty window when none lies in the range of moments.
         const std::int64_t first = scorer.FirstMoment(), last = scorer.LastMoment();
-        for (size_t i = 0; i < count; ++i) {
-            const std::int32_t at = times->At(i);
-            if (at == EntryTimes::kNotQso || (EntryTimes::IsMoment(at) && (at < first || at > last)))
-                continue;
+        constexpr std::int64_t kLeast = std::int64_t(EntryTimes::kUnread) + 1;
+        std::int32_t low = INT32_MAX, high = INT32_MIN;
+        if (first <= last && first <= INT32_MAX && last >= kLeast) {
+            low = std::int32_t(std::max(first, kLeast));
+            high = std::int32_t(std::min<std::int64_t>(last, INT32_MAX));
+        }
+        const std::int32_t unread = EntryTimes::kUnread;
+        for (size_t i = times->NextWithin(0, count, low, high, unread); i < count;
+             i = times->NextWithin(i + 1, count, low, high, unread))
             if (scorer.Look(lineAt(i), c))
                 looked.emplace_back(int(i), c);
-        }
     } else {
         for (size_t i = 0; i < count; ++i) {
             if (i + kAhead < count)

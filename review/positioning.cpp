@@ -5,6 +5,9 @@
 #include "review/leading_fields.h"
 #include "review/log_line.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace review {
 
 namespace {
@@ -123,6 +126,19 @@ int FirstQsoAfter(const platform::LineBlock& lines, std::string_view day, std::s
     FastDayTime dayTime;
     int k = 0;
     for (;;) {
+        // The entries of the day seen last before the record's minute
+        // there (all of that day when it is not the record's), passed over
+        // many at a time: none of them is the one, nor changes the day.
+        {
+            const std::int64_t stopAt = dayEqual ? std::min(dayFirst + later, dayEnd) : dayEnd;
+            const std::int32_t low = std::int32_t(dayFirst);
+            const std::int32_t high = std::int32_t(std::min<std::int64_t>(stopAt - 1, INT32_MAX));
+            k = int(times.NextOutside(size_t(k), size_t(count - 1), low, high));
+            if (k == count - 1) {
+                k = count - 2;
+                break;
+            }
+        }
         if (times.At(size_t(k) + 1) != EntryTimes::kNotQso) {
             const std::int32_t at = times.At(size_t(k));
             if (EntryTimes::IsMoment(at)) {

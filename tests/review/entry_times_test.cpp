@@ -278,7 +278,8 @@ TEST(EntryTimes, GiveTheSameEntryAndMarksAsThePlainPassOnAGeneratedContest)
 // a day change and the same day of another month, times out of order,
 // lines whose date or time is unread, header lines among the QSOs, dates
 // before 1970 (left unread by the entry times), and records before the
-// first entry, after the last, between two and on one.
+// first entry, after the last, between two and on one; each log alone and
+// among other days' QSO lines.
 TEST(EntryTimes, GiveTheSameEntryAndMarksAsTheLineRulesAtTheEdges)
 {
     const auto qso = [](const char* date, const char* time, const char* call = "Q1AA") {
@@ -315,14 +316,34 @@ TEST(EntryTimes, GiveTheSameEntryAndMarksAsTheLineRulesAtTheEdges)
         {"04", "0000"}, {"04", "2359"}, {"31", "2358"}, {"30", "0000"}, {"01", "0000"},
         {"03", "12"},   {"03", "2400"}, {"03", ""},     {"", "1200"},   {"03", "abcd"},
     };
+    // Each log also among QSO lines of the days before and after, as many
+    // as put its lines at every place of the sixteen times the passes take
+    // at once, and past them.
+    std::vector<std::vector<std::string>> placed;
+    for (const std::vector<std::string>& log : logs) {
+        for (const int pad : {0, 5, 16, 23, 41}) {
+            std::vector<std::string> lines;
+            const auto filler = [&](const char* date) {
+                for (int i = 0; i < pad; ++i) {
+                    const char time[5] = {char('0' + i / 600 % 3), char('0' + i / 60 % 10), char('0' + i % 60 / 10),
+                                          char('0' + i % 10), 0};
+                    lines.push_back(qso(date, time, i % 2 ? "Q1AA" : "Q3CC"));
+                }
+            };
+            filler("2024-08-02");
+            lines.insert(lines.end(), log.begin(), log.end());
+            filler("2024-08-05");
+            placed.push_back(std::move(lines));
+        }
+    }
     testing_support::TempFolder folder;
-    for (size_t n = 0; n < logs.size(); ++n) {
+    for (size_t n = 0; n < placed.size(); ++n) {
         std::string bytes;
-        for (const std::string& line : logs[n])
+        for (const std::string& line : placed[n])
             bytes += line + "\r\n";
         const auto block = platform::LineBlock::Read(folder.Write("log" + std::to_string(n) + ".cbr", bytes));
         const std::vector<std::string> lines = LinesOf(*block);
-        ASSERT_EQ(lines, logs[n]);
+        ASSERT_EQ(lines, placed[n]);
         for (const auto& [day, time] : at)
             EXPECT_EQ(review::FirstQsoAfter(*block, day, time), review::FirstQsoAfter(lines, day, time))
                 << "log " << n << " at day '" << day << "' time '" << time << "'";
