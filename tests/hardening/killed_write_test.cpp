@@ -133,8 +133,11 @@ std::string LogOf(size_t filler, const std::string& match)
 std::string MissedOf(size_t others, bool withQ2bb)
 {
     std::string list = withQ2bb ? "Q2BB\r\n" : "";
-    for (size_t i = 0; i < others; ++i)
-        list += "Q" + std::to_string(i) + "ZZ\r\n";
+    for (size_t i = 0; i < others; ++i) {
+        list += 'Q';
+        list += std::to_string(i);
+        list += "ZZ\r\n";
+    }
     return list;
 }
 
