@@ -489,12 +489,45 @@ struct Pending {
 struct Run {
     std::uint32_t own = kNone;
     std::uint32_t log = kNone;             // the log of all its lines, unless `logs` is set
-    std::unique_ptr<Entry[]> entries;      // not cleared first: every one is written
+    Entry* entries = nullptr;              // in a block of EntryBlocks; every one is written
     std::unique_ptr<std::uint32_t[]> logs; // each line's log, for the lines of several logs
     size_t size = 0;
-    const Entry* begin() const { return entries.get(); }
-    const Entry* end() const { return entries.get() + size; }
+    const Entry* begin() const { return entries; }
+    const Entry* end() const { return entries + size; }
     std::uint32_t LogOf(const Entry* e) const { return logs ? logs[e - begin()] : log; }
+};
+
+// The blocks the runs' entries lie in, each held by the part of the log
+// whose run it was made for, then by the joining, until the clocks are
+// taken.
+using Blocks = std::vector<std::unique_ptr<Entry[]>>;
+
+// Room for runs, taken from blocks of kBlock entries one after another:
+// the runs of the logs one thread reads lie side by side, a learning asks
+// the C library for a few blocks (not for a run a log) and lets them go at
+// once, and a block's memory is touched only where entries are written
+// (its entries are not cleared first).
+class EntryBlocks {
+public:
+    static constexpr size_t kBlock = size_t(1) << 16;
+    // Room for `n` entries; a block made for them is added to `owners`.
+    Entry* Take(size_t n, Blocks& owners)
+    {
+        if (n > left_) {
+            const size_t size = std::max(n, kBlock);
+            owners.emplace_back(new Entry[size]);
+            next_ = owners.back().get();
+            left_ = size;
+        }
+        Entry* const at = next_;
+        next_ += n;
+        left_ -= n;
+        return at;
+    }
+
+private:
+    Entry* next_ = nullptr;
+    size_t left_ = 0;
 };
 
 // One QSO of a log matched in another: that log and this one's time less
@@ -597,9 +630,9 @@ class RunSorter {
 public:
     std::vector<Pending> pending; // the QSOs to sort
 
-    // The QSOs pending as runs, one an own call, added to `runs`: the
-    // tags are the own calls' numbers.
-    void EndLog(std::uint32_t log, std::vector<Run>& runs)
+    // The QSOs pending as runs, one an own call, added to `runs`, their
+    // entries in `room`: the tags are the own calls' numbers.
+    void EndLog(std::uint32_t log, std::vector<Run>& runs, EntryBlocks& room, Blocks& owners)
     {
         if (pending.empty())
             return;
@@ -613,22 +646,22 @@ public:
             size_t j = i + 1;
             while (j < pending.size() && pending[j].tag == pending[i].tag)
                 ++j;
-            runs.push_back(SortedRun(i, j, log));
+            runs.push_back(SortedRun(i, j, log, room.Take(j - i, owners)));
             i = j;
         }
         pending.clear();
     }
 
     // The entries pending[from, to) as a run sorted by worked call
-    // (stable), with `log` set as their log unless it is kNone.
-    Run SortedRun(size_t from, size_t to, std::uint32_t log)
+    // (stable) into `into`, with `log` set as their log unless it is kNone.
+    Run SortedRun(size_t from, size_t to, std::uint32_t log, Entry* into)
     {
         const size_t n = to - from;
         Run run;
         run.own = pending[from].tag;
         run.log = log;
         run.size = n;
-        run.entries.reset(new Entry[n]);
+        run.entries = into;
         if (log == kNone)
             run.logs.reset(new std::uint32_t[n]); // the tags are logs; the caller sets the own call
         std::uint32_t maxWorked = 0;
@@ -693,6 +726,7 @@ struct FolderClocks::LogPart {
     std::vector<int> lines;               // by the call's number
     std::vector<std::uint32_t> byText;    // the calls' numbers in the order of their texts
     std::vector<Run> runs;
+    Blocks blocks;    // those made for its runs (which may lie in those of the logs before, too)
     std::string call; // the log's own call, upper case
 };
 
@@ -743,7 +777,7 @@ public:
                 place[part.byText[i]] = i;
             for (Pending& p : sorter_.pending)
                 p.entry.worked = place[p.entry.worked];
-            sorter_.EndLog(0, part.runs); // the log set as the part is joined
+            sorter_.EndLog(0, part.runs, room_, part.blocks); // the log set as the part is joined
         }
         part.bandModes.resize(bandModes_.size());
         for (const auto& [key, id] : bandModes_)
@@ -1087,6 +1121,7 @@ private:
     std::int64_t lastDay_ = -1;
 
     RunSorter sorter_; // the QSOs of the log being read
+    EntryBlocks room_; // for the runs of the logs read, in blocks held by their parts
     LogPart part_;
 };
 
@@ -1118,12 +1153,14 @@ public:
         for (Run& run : part.runs) {
             run.log = std::uint32_t(log);
             run.own = callOf[run.own];
-            for (Entry* e = run.entries.get(); e < run.entries.get() + run.size; ++e) {
+            for (Entry* e = run.entries; e < run.entries + run.size; ++e) {
                 e->worked = callOf[part.byText[e->worked]];
                 e->bandMode = bandModeOf_[e->bandMode];
             }
             runs_.push_back(std::move(run));
         }
+        for (std::unique_ptr<Entry[]>& block : part.blocks)
+            blocks_.push_back(std::move(block));
         part = LogPart{};
     }
 
@@ -1143,7 +1180,7 @@ public:
                 for (size_t r = runs_.size() * s / spans; r < runs_.size() * (s + 1) / spans; ++r) {
                     Run& run = runs_[r];
                     run.own = place[run.own];
-                    for (Entry* e = run.entries.get(); e < run.entries.get() + run.size; ++e)
+                    for (Entry* e = run.entries; e < run.entries + run.size; ++e)
                         e->worked = place[e->worked];
                 }
             });
@@ -1172,7 +1209,8 @@ public:
                         sorter_.pending.push_back(Pending{*e, runs_[r].LogOf(e)});
                     runs_[r] = Run{};
                 }
-                runs_[rs.front()] = sorter_.SortedRun(0, sorter_.pending.size(), kNone);
+                runs_[rs.front()] =
+                    sorter_.SortedRun(0, sorter_.pending.size(), kNone, room_.Take(sorter_.pending.size(), blocks_));
                 runs_[rs.front()].own = own;
             }
             sorter_.pending.clear();
@@ -1288,6 +1326,7 @@ public:
             share = Share{};
         });
         runs_.clear();
+        blocks_.clear();
 
         // First each log against the others as they are, then against the
         // others with their own clocks taken off.
@@ -1401,7 +1440,27 @@ private:
     std::vector<std::uint32_t> bandModeOf_;
     RunSorter sorter_; // the runs of one call in several logs put together
     std::vector<Run> runs_;
+    Blocks blocks_; // the runs' entries lie in them
+    EntryBlocks room_;
 };
+
+namespace {
+
+// A thread's buffer for the pieces of the logs it reads, and the size of its
+// pieces: small at first, then as large as a log that did not fit asks, up
+// to the size the learning is given. The buffer's memory is made ready in
+// full as it grows, so it stays about as large as the largest log read, not
+// the largest piece allowed.
+struct Pieces {
+    static constexpr size_t kFirst = size_t(64) << 10;
+    std::vector<char> buffer;
+    size_t size = kFirst;
+    size_t Size(size_t most) const { return std::min(size, most); }
+    // After a log of `bytes` bytes that took more than one piece.
+    void Fit(size_t bytes) { size = std::max(size, std::bit_ceil(bytes + 1)); }
+};
+
+} // namespace
 
 void FolderClocks::LearnLines(const std::vector<std::string>& files, const std::vector<std::vector<std::string>>& logs)
 {
@@ -1446,13 +1505,16 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
     for (size_t log = 0; log < logs; ++log)
         clocks_[log].file = names[log];
 
-    // One log's file into a learner, a piece at a time, into `buffer` (the
-    // memory of the log before); a file that cannot be read holds no QSO
-    // here, past the lines read before the fault.
-    auto read = [&](Learner& learner, size_t log, std::vector<char>& buffer) {
+    // One log's file into a learner, a piece at a time, into `pieces`' buffer
+    // (the memory of the log before); a file that cannot be read holds no
+    // QSO here, past the lines read before the fault.
+    auto read = [&](Learner& learner, size_t log, Pieces& pieces) {
         try {
-            platform::ReadFileInPieces(platform::JoinPath(folder, names[log]), buffer, pieceSize, Learner::kSlack,
-                                       [&](std::string_view bytes, bool last, size_t& used) {
+            size_t reads = 0, bytesRead = 0, carried = 0;
+            platform::ReadFileInPieces(platform::JoinPath(folder, names[log]), pieces.buffer, pieces.Size(pieceSize),
+                                       Learner::kSlack, [&](std::string_view bytes, bool last, size_t& used) {
+                                           bytesRead += bytes.size() - carried;
+                                           reads += !last;
                                            // A Ctrl-Z ends the text, whatever follows.
                                            if (const size_t z = bytes.find(platform::kCtrlZ);
                                                z != std::string_view::npos) {
@@ -1467,14 +1529,18 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
                                                                                   : bytes.rfind('\r', bytes.size() - 2);
                                                if (cr == std::string_view::npos) {
                                                    used = 0;
+                                                   carried = bytes.size();
                                                    return true;
                                                }
                                                used = cr + 1 + (bytes[cr + 1] == '\n');
+                                               carried = bytes.size() - used;
                                                bytes = bytes.substr(0, used);
                                            }
                                            learner.Text(bytes);
                                            return true;
                                        });
+            if (reads > 1)
+                pieces.Fit(bytesRead);
         } catch (const std::exception&) {
         }
         return learner.Take();
@@ -1483,9 +1549,9 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
     Joiner joiner(*this);
     auto alone = [&] {
         const auto learner = std::make_unique<Learner>();
-        std::vector<char> buffer;
+        Pieces pieces;
         for (size_t log = 0; log < logs; ++log) {
-            LogPart part = read(*learner, log, buffer);
+            LogPart part = read(*learner, log, pieces);
             joiner.Add(log, part);
         }
     };
@@ -1507,7 +1573,7 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
         std::exception_ptr failure;
         auto work = [&] {
             std::unique_ptr<Learner> learner;
-            std::vector<char> buffer;
+            Pieces pieces;
             for (;;) {
                 size_t log;
                 {
@@ -1522,7 +1588,7 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
                 try {
                     if (!learner)
                         learner = std::make_unique<Learner>();
-                    part = read(*learner, log, buffer);
+                    part = read(*learner, log, pieces);
                 } catch (...) {
                     fault = std::current_exception();
                     learner.reset();
