@@ -586,44 +586,118 @@ private:
     int median_ = 0;
 };
 
-// work(0) to work(parts - 1), each on a thread of its own, the first on
-// this one, as are those the system gives no thread for. Whatever a part
-// throws is kept; once all are done, the first part's fault of any is
-// thrown here.
-template <class Work>
-void Spread(unsigned parts, const Work& work)
-{
-    if (parts <= 1) {
-        if (parts == 1)
-            work(0u);
-        return;
-    }
-    std::vector<std::exception_ptr> faults(parts);
-    auto run = [&](unsigned part) noexcept {
+// The threads of one learning, started once and kept from its reading to
+// its last step: each step gives a share to every helper and does one
+// itself.
+class Crew {
+public:
+    // Up to `helpers` threads, as many as the system gives.
+    explicit Crew(unsigned helpers)
+    {
+        threads_.reserve(helpers);
         try {
-            work(part);
-        } catch (...) {
-            faults[part] = std::current_exception();
+            for (unsigned i = 0; i < helpers; ++i)
+                threads_.emplace_back([this, i] { Serve(i); });
+        } catch (const std::system_error&) {
+            // as many as the system gave
         }
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(parts - 1);
-    unsigned started = 1;
-    try {
-        for (; started < parts; ++started)
-            helpers.emplace_back(run, started);
-    } catch (const std::system_error&) {
-        // as many as the system gave
     }
-    run(0);
-    for (unsigned part = started; part < parts; ++part)
-        run(part);
-    for (std::thread& t : helpers)
-        t.join();
-    for (const std::exception_ptr& fault : faults)
-        if (fault)
-            std::rethrow_exception(fault);
-}
+    ~Crew()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
+
+    unsigned Helpers() const { return unsigned(threads_.size()); }
+
+    // task(i) on each helper i while this thread goes on, until Wait; the
+    // task throws nothing.
+    void Start(std::function<void(unsigned)> task)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            task_ = std::move(task);
+            busy_ = threads_.size();
+            ++round_;
+        }
+        wake_.notify_all();
+    }
+    // Once every helper is done with the task started last.
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return busy_ == 0; });
+        task_ = nullptr;
+    }
+
+    // work(0) to work(parts - 1): the first on this thread, the next on the
+    // helpers, those beyond them on this thread too. Whatever a part throws
+    // is kept; once all are done, the first part's fault of any is thrown
+    // here.
+    template <class Work>
+    void Spread(unsigned parts, const Work& work)
+    {
+        std::vector<std::exception_ptr> faults(parts);
+        auto run = [&](unsigned part) noexcept {
+            try {
+                work(part);
+            } catch (...) {
+                faults[part] = std::current_exception();
+            }
+        };
+        const unsigned helped = parts == 0 ? 0 : std::min(Helpers(), parts - 1);
+        if (helped != 0)
+            Start([&](unsigned i) {
+                if (i < helped)
+                    run(i + 1);
+            });
+        if (parts != 0)
+            run(0);
+        for (unsigned part = helped + 1; part < parts; ++part)
+            run(part);
+        if (helped != 0)
+            Wait();
+        for (const std::exception_ptr& fault : faults)
+            if (fault)
+                std::rethrow_exception(fault);
+    }
+
+private:
+    void Serve(unsigned i)
+    {
+        std::uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+                if (stop_)
+                    return;
+                seen = round_;
+            }
+            task_(i); // left as it is until every helper is done with it
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (--busy_ == 0)
+                    done_.notify_one();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::function<void(unsigned)> task_;
+    std::uint64_t round_ = 0;
+    size_t busy_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
 
 // QSOs sorted into runs by the worked call's number.
 class RunSorter {
@@ -1164,8 +1238,8 @@ public:
         part = LogPart{};
     }
 
-    // The clocks from the runs.
-    void Solve()
+    // The clocks from the runs, on this thread and the crew's.
+    void Solve(Crew& crew)
     {
         const size_t logs = clocks_.clocks_.size();
         const unsigned spans = std::max(1u, clocks_.threads_);
@@ -1176,7 +1250,7 @@ public:
             std::vector<std::uint32_t> place(byText.size());
             for (std::uint32_t i = 0; i < byText.size(); ++i)
                 place[byText[i]] = i;
-            Spread(spans, [&](unsigned s) {
+            crew.Spread(spans, [&](unsigned s) {
                 for (size_t r = runs_.size() * s / spans; r < runs_.size() * (s + 1) / spans; ++r) {
                     Run& run = runs_[r];
                     run.own = place[run.own];
@@ -1247,7 +1321,7 @@ public:
             std::vector<size_t> perLog; // then where its first of each log goes
         };
         std::vector<Share> shares(spans);
-        Spread(spans, [&](unsigned s) {
+        crew.Spread(spans, [&](unsigned s) {
             Share& share = shares[s];
             size_t most = 0;
             for (std::uint32_t x = spanFrom[s]; x < spanFrom[s + 1]; ++x)
@@ -1319,7 +1393,7 @@ public:
             start[l + 1] = at;
         }
         const std::unique_ptr<Pair[]> pairs(new Pair[start[logs]]);
-        Spread(spans, [&](unsigned s) {
+        crew.Spread(spans, [&](unsigned s) {
             Share& share = shares[s];
             for (const Found& f : share.found)
                 pairs[share.perLog[f.log]++] = f.pair;
@@ -1332,7 +1406,7 @@ public:
         // others with their own clocks taken off.
         std::vector<int> first(logs, 0);
         auto logsOf = [&](unsigned s) { return std::pair<size_t, size_t>(logs * s / spans, logs * (s + 1) / spans); };
-        Spread(spans, [&](unsigned s) {
+        crew.Spread(spans, [&](unsigned s) {
             Medians medians;
             const auto [from, to] = logsOf(s);
             for (size_t log = from; log < to; ++log) {
@@ -1345,7 +1419,7 @@ public:
                 medians.Clear(n, difference);
             }
         });
-        Spread(spans, [&](unsigned s) {
+        crew.Spread(spans, [&](unsigned s) {
             Medians medians;
             std::vector<std::uint32_t> seen(logs, kNone);
             const auto [from, to] = logsOf(s);
@@ -1476,7 +1550,8 @@ void FolderClocks::LearnLines(const std::vector<std::string>& files, const std::
         joiner.Add(log, part);
     }
     threads_ = 1;
-    joiner.Solve();
+    Crew alone(0);
+    joiner.Solve(alone);
     learnt_ = true;
 }
 
@@ -1556,18 +1631,21 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
         }
     };
     threads_ = std::max(1u, unsigned(std::min<size_t>(threads != 0 ? threads : ThreadsFor(logs), logs)));
-    if (threads_ == 1) {
+    // The same threads read the logs and then take the clocks.
+    Crew crew(threads_ == 1 ? 0 : threads_);
+    threads_ = std::max(1u, crew.Helpers());
+    if (crew.Helpers() == 0) {
         alone();
     } else {
-        // The workers take the logs in order, each into its part; this
-        // thread joins the parts in the same order as they are done. A
-        // worker keeps at most a few logs ahead of the joining, so the
-        // parts waiting stay few.
+        // The workers (the crew's helpers) take the logs in order, each into
+        // its part; this thread joins the parts in the same order as they
+        // are done. A worker keeps at most a few logs ahead of the joining,
+        // so the parts waiting stay few.
         const size_t ahead = size_t(4) * threads_;
         std::mutex mutex;
         std::condition_variable changed;
         size_t next = 0, joined = 0;
-        bool stop = false;
+        bool stop = false, broken = false; // broken: a worker stopped short of its logs
         std::vector<LogPart> parts(logs);
         std::vector<char> done(logs, 0);
         std::exception_ptr failure;
@@ -1604,10 +1682,9 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
                 changed.notify_all();
             }
         };
-        std::vector<std::thread> workers;
         // Whatever ends the joining, the workers are stopped and waited for.
         struct Stop {
-            std::vector<std::thread>& workers;
+            Crew& crew;
             std::mutex& mutex;
             std::condition_variable& changed;
             bool& stop;
@@ -1618,24 +1695,29 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
                     stop = true;
                 }
                 changed.notify_all();
-                for (std::thread& t : workers)
-                    t.join();
+                crew.Wait();
             }
-        } stopping{workers, mutex, changed, stop};
-        try {
-            for (unsigned t = 0; t < threads_; ++t)
-                workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            // as many as the system gave
-        }
-        threads_ = std::max(1u, unsigned(workers.size()));
-        if (workers.empty())
-            alone();
-        for (size_t log = 0; log < logs && !workers.empty(); ++log) {
+        } stopping{crew, mutex, changed, stop};
+        crew.Start([&](unsigned) noexcept {
+            try {
+                work();
+            } catch (...) {
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    if (!failure)
+                        failure = std::current_exception();
+                    broken = true;
+                }
+                changed.notify_all();
+            }
+        });
+        for (size_t log = 0; log < logs; ++log) {
             LogPart part;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return done[log] != 0; });
+                changed.wait(lock, [&] { return done[log] != 0 || broken; });
+                if (done[log] == 0)
+                    break;
                 part = std::move(parts[log]);
             }
             joiner.Add(log, part);
@@ -1651,7 +1733,7 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
                 std::rethrow_exception(failure);
         }
     }
-    joiner.Solve();
+    joiner.Solve(crew);
     learnt_ = true;
 }
 
