@@ -174,6 +174,27 @@ struct TextList {
         });
         return order;
     }
+    // Whether text `a` comes before text `b` in the order ByText gives.
+    bool Before(std::uint32_t a, std::uint32_t b) const
+    {
+        const Short& x = byId[a];
+        const Short& y = byId[b];
+        if ((x.size == kLong) != (y.size == kLong))
+            return y.size == kLong;
+        if (x.size == kLong)
+            return longs[size_t(x.lo)] < longs[size_t(y.lo)];
+        return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.size < y.size;
+    }
+    // Text `id` of `other` added as the next number here.
+    void Add(const TextList& other, std::uint32_t id)
+    {
+        Short s = other.byId[id];
+        if (s.size == kLong) {
+            s.lo = longs.size();
+            longs.push_back(other.longs[size_t(other.byId[id].lo)]);
+        }
+        byId.push_back(s);
+    }
 };
 
 // Texts, letter case ignored, each given the next number when first met.
@@ -845,7 +866,7 @@ public:
         modes_.Clear();
         part.lines = std::exchange(lines_, {});
         if (!sorter_.pending.empty()) {
-            part.byText = part.calls.ByText();
+            part.byText = InTextOrder(part.calls);
             std::vector<std::uint32_t> place(part.byText.size());
             for (std::uint32_t i = 0; i < part.byText.size(); ++i)
                 place[part.byText[i]] = i;
@@ -1194,8 +1215,47 @@ private:
     int lastFreqBand_ = 0, lastBand_ = -1;
     std::int64_t lastDay_ = -1;
 
+    // The numbers of a log's calls (`calls`) in the order of their texts, as
+    // TextList::ByText gives them: picked out of the order of the calls of
+    // all the logs this learner read, which a log mostly adds few to.
+    std::vector<std::uint32_t> InTextOrder(const TextList& calls)
+    {
+        const std::uint32_t before = known_.Count();
+        const std::vector<std::uint32_t> knownOf = known_.InternAll(calls);
+        if (known_.Count() > before) {
+            // The new ones (numbered in the order of the log's numbers) put
+            // in order, then among the others.
+            for (std::uint32_t id = 0; id < knownOf.size(); ++id)
+                if (knownOf[id] >= before)
+                    knownTexts_.Add(calls, id);
+            auto inOrder = [this](std::uint32_t a, std::uint32_t b) { return knownTexts_.Before(a, b); };
+            const size_t old = knownOrder_.size();
+            for (std::uint32_t k = before; k < known_.Count(); ++k)
+                knownOrder_.push_back(k);
+            std::sort(knownOrder_.begin() + std::ptrdiff_t(old), knownOrder_.end(), inOrder);
+            std::inplace_merge(knownOrder_.begin(), knownOrder_.begin() + std::ptrdiff_t(old), knownOrder_.end(),
+                               inOrder);
+        }
+        present_.resize(known_.Count(), 0);
+        for (std::uint32_t id = 0; id < knownOf.size(); ++id)
+            present_[knownOf[id]] = id + 1;
+        std::vector<std::uint32_t> order;
+        order.reserve(knownOf.size());
+        for (const std::uint32_t k : knownOrder_)
+            if (present_[k] != 0) {
+                order.push_back(present_[k] - 1);
+                present_[k] = 0;
+            }
+        return order;
+    }
+
     RunSorter sorter_; // the QSOs of the log being read
     EntryBlocks room_; // for the runs of the logs read, in blocks held by their parts
+    // The calls of all the logs read: their numbers, texts and order.
+    TextIds known_;
+    TextList knownTexts_;
+    std::vector<std::uint32_t> knownOrder_;
+    std::vector<std::uint32_t> present_; // by the number here: the log's number + 1, or 0
     LogPart part_;
 };
 
