@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,6 +243,34 @@ BENCHMARK(BM_PlainReadAndCount)
     ->Arg(20000)
     ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
+// What the process spent so far on all its threads: CPU time and minor
+// page faults (memory the kernel hands out fresh, each page cleared). A
+// learning's share of them moves less than its time with the load that
+// other work puts on the machine.
+struct ProcessSpent {
+    double cpuMs = 0, faults = 0;
+    static ProcessSpent Now()
+    {
+        rusage u{};
+        ::getrusage(RUSAGE_SELF, &u);
+        auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+        return {ms(u.ru_utime) + ms(u.ru_stime), double(u.ru_minflt)};
+    }
+    ProcessSpent& operator+=(const ProcessSpent& o)
+    {
+        cpuMs += o.cpuMs;
+        faults += o.faults;
+        return *this;
+    }
+    ProcessSpent operator-(const ProcessSpent& o) const { return {cpuMs - o.cpuMs, faults - o.faults}; }
+    // As counters, a learning's: "cpu_ms" of all threads, "faults".
+    void Count(benchmark::State& st) const
+    {
+        st.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+        st.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+    }
+};
+
 // (h) The folder's clocks learnt over the walk's folder, 500 logs: one
 // pass over every log; its limit is (a)'s plain read of the same files.
 // The argument is the count of threads: 0 as the program chooses it, 2 as
@@ -250,15 +279,19 @@ void BM_LearnFolderClocks(benchmark::State& st)
 {
     const bench::ScanFolder& scan = TheFixtures().scan;
     unsigned threads = 0;
+    ProcessSpent spent;
     for (auto _ : st) {
+        const ProcessSpent before = ProcessSpent::Now();
         review::FolderClocks clocks;
         clocks.Learn(scan.folder, review::FolderClocks::kPieceSize, unsigned(st.range(0)));
         int logged = clocks.Logged("Q1AA");
         benchmark::DoNotOptimize(logged);
         threads = clocks.Threads();
+        spent += ProcessSpent::Now() - before;
     }
     st.counters["lines/s"] = benchmark::Counter(double(scan.lines), benchmark::Counter::kIsIterationInvariantRate);
     st.counters["threads"] = double(threads);
+    spent.Count(st);
 }
 BENCHMARK(BM_LearnFolderClocks)
     ->Arg(0)->Arg(2)
@@ -390,20 +423,26 @@ void BM_LearnFolderClocksCold(benchmark::State& st)
     bench::ColdAllocator();
     int logged = 0;
     unsigned threads = 0;
+    ProcessSpent spent;
     for (auto _ : st) {
         st.PauseTiming();
         for (const std::string& log : scan.logs)
             bench::RenewFile(log);
         st.ResumeTiming();
-        review::FolderClocks clocks;
-        clocks.Learn(scan.folder, review::FolderClocks::kPieceSize, unsigned(st.range(0)));
-        logged = clocks.Logged("Q1AA");
-        benchmark::DoNotOptimize(logged);
-        threads = clocks.Threads();
+        const ProcessSpent before = ProcessSpent::Now();
+        {
+            review::FolderClocks clocks;
+            clocks.Learn(scan.folder, review::FolderClocks::kPieceSize, unsigned(st.range(0)));
+            logged = clocks.Logged("Q1AA");
+            benchmark::DoNotOptimize(logged);
+            threads = clocks.Threads();
+        }
+        spent += ProcessSpent::Now() - before;
     }
     Require(logged > 0, "the folder's clocks counted no QSO with Q1AA");
     st.counters["lines/s"] = benchmark::Counter(double(scan.lines), benchmark::Counter::kIsIterationInvariantRate);
     st.counters["threads"] = double(threads);
+    spent.Count(st);
 }
 BENCHMARK(BM_LearnFolderClocksCold)
     ->Arg(0)->Arg(2)

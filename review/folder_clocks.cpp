@@ -174,6 +174,27 @@ struct TextList {
         });
         return order;
     }
+    // Whether text `a` comes before text `b` in the order ByText gives.
+    bool Before(std::uint32_t a, std::uint32_t b) const
+    {
+        const Short& x = byId[a];
+        const Short& y = byId[b];
+        if ((x.size == kLong) != (y.size == kLong))
+            return y.size == kLong;
+        if (x.size == kLong)
+            return longs[size_t(x.lo)] < longs[size_t(y.lo)];
+        return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.size < y.size;
+    }
+    // Text `id` of `other` added as the next number here.
+    void Add(const TextList& other, std::uint32_t id)
+    {
+        Short s = other.byId[id];
+        if (s.size == kLong) {
+            s.lo = longs.size();
+            longs.push_back(other.longs[size_t(other.byId[id].lo)]);
+        }
+        byId.push_back(s);
+    }
 };
 
 // Texts, letter case ignored, each given the next number when first met.
@@ -489,12 +510,45 @@ struct Pending {
 struct Run {
     std::uint32_t own = kNone;
     std::uint32_t log = kNone;             // the log of all its lines, unless `logs` is set
-    std::unique_ptr<Entry[]> entries;      // not cleared first: every one is written
+    Entry* entries = nullptr;              // in a block of EntryBlocks; every one is written
     std::unique_ptr<std::uint32_t[]> logs; // each line's log, for the lines of several logs
     size_t size = 0;
-    const Entry* begin() const { return entries.get(); }
-    const Entry* end() const { return entries.get() + size; }
+    const Entry* begin() const { return entries; }
+    const Entry* end() const { return entries + size; }
     std::uint32_t LogOf(const Entry* e) const { return logs ? logs[e - begin()] : log; }
+};
+
+// The blocks the runs' entries lie in, each held by the part of the log
+// whose run it was made for, then by the joining, until the clocks are
+// taken.
+using Blocks = std::vector<std::unique_ptr<Entry[]>>;
+
+// Room for runs, taken from blocks of kBlock entries one after another:
+// the runs of the logs one thread reads lie side by side, a learning asks
+// the C library for a few blocks (not for a run a log) and lets them go at
+// once, and a block's memory is touched only where entries are written
+// (its entries are not cleared first).
+class EntryBlocks {
+public:
+    static constexpr size_t kBlock = size_t(1) << 16;
+    // Room for `n` entries; a block made for them is added to `owners`.
+    Entry* Take(size_t n, Blocks& owners)
+    {
+        if (n > left_) {
+            const size_t size = std::max(n, kBlock);
+            owners.emplace_back(new Entry[size]);
+            next_ = owners.back().get();
+            left_ = size;
+        }
+        Entry* const at = next_;
+        next_ += n;
+        left_ -= n;
+        return at;
+    }
+
+private:
+    Entry* next_ = nullptr;
+    size_t left_ = 0;
 };
 
 // One QSO of a log matched in another: that log and this one's time less
@@ -553,53 +607,127 @@ private:
     int median_ = 0;
 };
 
-// work(0) to work(parts - 1), each on a thread of its own, the first on
-// this one, as are those the system gives no thread for. Whatever a part
-// throws is kept; once all are done, the first part's fault of any is
-// thrown here.
-template <class Work>
-void Spread(unsigned parts, const Work& work)
-{
-    if (parts <= 1) {
-        if (parts == 1)
-            work(0u);
-        return;
-    }
-    std::vector<std::exception_ptr> faults(parts);
-    auto run = [&](unsigned part) noexcept {
+// The threads of one learning, started once and kept from its reading to
+// its last step: each step gives a share to every helper and does one
+// itself.
+class Crew {
+public:
+    // Up to `helpers` threads, as many as the system gives.
+    explicit Crew(unsigned helpers)
+    {
+        threads_.reserve(helpers);
         try {
-            work(part);
-        } catch (...) {
-            faults[part] = std::current_exception();
+            for (unsigned i = 0; i < helpers; ++i)
+                threads_.emplace_back([this, i] { Serve(i); });
+        } catch (const std::system_error&) {
+            // as many as the system gave
         }
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(parts - 1);
-    unsigned started = 1;
-    try {
-        for (; started < parts; ++started)
-            helpers.emplace_back(run, started);
-    } catch (const std::system_error&) {
-        // as many as the system gave
     }
-    run(0);
-    for (unsigned part = started; part < parts; ++part)
-        run(part);
-    for (std::thread& t : helpers)
-        t.join();
-    for (const std::exception_ptr& fault : faults)
-        if (fault)
-            std::rethrow_exception(fault);
-}
+    ~Crew()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
+
+    unsigned Helpers() const { return unsigned(threads_.size()); }
+
+    // task(i) on each helper i while this thread goes on, until Wait; the
+    // task throws nothing.
+    void Start(std::function<void(unsigned)> task)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            task_ = std::move(task);
+            busy_ = threads_.size();
+            ++round_;
+        }
+        wake_.notify_all();
+    }
+    // Once every helper is done with the task started last.
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return busy_ == 0; });
+        task_ = nullptr;
+    }
+
+    // work(0) to work(parts - 1): the first on this thread, the next on the
+    // helpers, those beyond them on this thread too. Whatever a part throws
+    // is kept; once all are done, the first part's fault of any is thrown
+    // here.
+    template <class Work>
+    void Spread(unsigned parts, const Work& work)
+    {
+        std::vector<std::exception_ptr> faults(parts);
+        auto run = [&](unsigned part) noexcept {
+            try {
+                work(part);
+            } catch (...) {
+                faults[part] = std::current_exception();
+            }
+        };
+        const unsigned helped = parts == 0 ? 0 : std::min(Helpers(), parts - 1);
+        if (helped != 0)
+            Start([&](unsigned i) {
+                if (i < helped)
+                    run(i + 1);
+            });
+        if (parts != 0)
+            run(0);
+        for (unsigned part = helped + 1; part < parts; ++part)
+            run(part);
+        if (helped != 0)
+            Wait();
+        for (const std::exception_ptr& fault : faults)
+            if (fault)
+                std::rethrow_exception(fault);
+    }
+
+private:
+    void Serve(unsigned i)
+    {
+        std::uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+                if (stop_)
+                    return;
+                seen = round_;
+            }
+            task_(i); // left as it is until every helper is done with it
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (--busy_ == 0)
+                    done_.notify_one();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::function<void(unsigned)> task_;
+    std::uint64_t round_ = 0;
+    size_t busy_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
 
 // QSOs sorted into runs by the worked call's number.
 class RunSorter {
 public:
     std::vector<Pending> pending; // the QSOs to sort
 
-    // The QSOs pending as runs, one an own call, added to `runs`: the
-    // tags are the own calls' numbers.
-    void EndLog(std::uint32_t log, std::vector<Run>& runs)
+    // The QSOs pending as runs, one an own call, added to `runs`, their
+    // entries in `room`: the tags are the own calls' numbers.
+    void EndLog(std::uint32_t log, std::vector<Run>& runs, EntryBlocks& room, Blocks& owners)
     {
         if (pending.empty())
             return;
@@ -613,22 +741,22 @@ public:
             size_t j = i + 1;
             while (j < pending.size() && pending[j].tag == pending[i].tag)
                 ++j;
-            runs.push_back(SortedRun(i, j, log));
+            runs.push_back(SortedRun(i, j, log, room.Take(j - i, owners)));
             i = j;
         }
         pending.clear();
     }
 
     // The entries pending[from, to) as a run sorted by worked call
-    // (stable), with `log` set as their log unless it is kNone.
-    Run SortedRun(size_t from, size_t to, std::uint32_t log)
+    // (stable) into `into`, with `log` set as their log unless it is kNone.
+    Run SortedRun(size_t from, size_t to, std::uint32_t log, Entry* into)
     {
         const size_t n = to - from;
         Run run;
         run.own = pending[from].tag;
         run.log = log;
         run.size = n;
-        run.entries.reset(new Entry[n]);
+        run.entries = into;
         if (log == kNone)
             run.logs.reset(new std::uint32_t[n]); // the tags are logs; the caller sets the own call
         std::uint32_t maxWorked = 0;
@@ -693,6 +821,7 @@ struct FolderClocks::LogPart {
     std::vector<int> lines;               // by the call's number
     std::vector<std::uint32_t> byText;    // the calls' numbers in the order of their texts
     std::vector<Run> runs;
+    Blocks blocks;    // those made for its runs (which may lie in those of the logs before, too)
     std::string call; // the log's own call, upper case
 };
 
@@ -737,13 +866,13 @@ public:
         modes_.Clear();
         part.lines = std::exchange(lines_, {});
         if (!sorter_.pending.empty()) {
-            part.byText = part.calls.ByText();
+            part.byText = InTextOrder(part.calls);
             std::vector<std::uint32_t> place(part.byText.size());
             for (std::uint32_t i = 0; i < part.byText.size(); ++i)
                 place[part.byText[i]] = i;
             for (Pending& p : sorter_.pending)
                 p.entry.worked = place[p.entry.worked];
-            sorter_.EndLog(0, part.runs); // the log set as the part is joined
+            sorter_.EndLog(0, part.runs, room_, part.blocks); // the log set as the part is joined
         }
         part.bandModes.resize(bandModes_.size());
         for (const auto& [key, id] : bandModes_)
@@ -1086,7 +1215,47 @@ private:
     int lastFreqBand_ = 0, lastBand_ = -1;
     std::int64_t lastDay_ = -1;
 
+    // The numbers of a log's calls (`calls`) in the order of their texts, as
+    // TextList::ByText gives them: picked out of the order of the calls of
+    // all the logs this learner read, which a log mostly adds few to.
+    std::vector<std::uint32_t> InTextOrder(const TextList& calls)
+    {
+        const std::uint32_t before = known_.Count();
+        const std::vector<std::uint32_t> knownOf = known_.InternAll(calls);
+        if (known_.Count() > before) {
+            // The new ones (numbered in the order of the log's numbers) put
+            // in order, then among the others.
+            for (std::uint32_t id = 0; id < knownOf.size(); ++id)
+                if (knownOf[id] >= before)
+                    knownTexts_.Add(calls, id);
+            auto inOrder = [this](std::uint32_t a, std::uint32_t b) { return knownTexts_.Before(a, b); };
+            const size_t old = knownOrder_.size();
+            for (std::uint32_t k = before; k < known_.Count(); ++k)
+                knownOrder_.push_back(k);
+            std::sort(knownOrder_.begin() + std::ptrdiff_t(old), knownOrder_.end(), inOrder);
+            std::inplace_merge(knownOrder_.begin(), knownOrder_.begin() + std::ptrdiff_t(old), knownOrder_.end(),
+                               inOrder);
+        }
+        present_.resize(known_.Count(), 0);
+        for (std::uint32_t id = 0; id < knownOf.size(); ++id)
+            present_[knownOf[id]] = id + 1;
+        std::vector<std::uint32_t> order;
+        order.reserve(knownOf.size());
+        for (const std::uint32_t k : knownOrder_)
+            if (present_[k] != 0) {
+                order.push_back(present_[k] - 1);
+                present_[k] = 0;
+            }
+        return order;
+    }
+
     RunSorter sorter_; // the QSOs of the log being read
+    EntryBlocks room_; // for the runs of the logs read, in blocks held by their parts
+    // The calls of all the logs read: their numbers, texts and order.
+    TextIds known_;
+    TextList knownTexts_;
+    std::vector<std::uint32_t> knownOrder_;
+    std::vector<std::uint32_t> present_; // by the number here: the log's number + 1, or 0
     LogPart part_;
 };
 
@@ -1118,17 +1287,19 @@ public:
         for (Run& run : part.runs) {
             run.log = std::uint32_t(log);
             run.own = callOf[run.own];
-            for (Entry* e = run.entries.get(); e < run.entries.get() + run.size; ++e) {
+            for (Entry* e = run.entries; e < run.entries + run.size; ++e) {
                 e->worked = callOf[part.byText[e->worked]];
                 e->bandMode = bandModeOf_[e->bandMode];
             }
             runs_.push_back(std::move(run));
         }
+        for (std::unique_ptr<Entry[]>& block : part.blocks)
+            blocks_.push_back(std::move(block));
         part = LogPart{};
     }
 
-    // The clocks from the runs.
-    void Solve()
+    // The clocks from the runs, on this thread and the crew's.
+    void Solve(Crew& crew)
     {
         const size_t logs = clocks_.clocks_.size();
         const unsigned spans = std::max(1u, clocks_.threads_);
@@ -1139,11 +1310,11 @@ public:
             std::vector<std::uint32_t> place(byText.size());
             for (std::uint32_t i = 0; i < byText.size(); ++i)
                 place[byText[i]] = i;
-            Spread(spans, [&](unsigned s) {
+            crew.Spread(spans, [&](unsigned s) {
                 for (size_t r = runs_.size() * s / spans; r < runs_.size() * (s + 1) / spans; ++r) {
                     Run& run = runs_[r];
                     run.own = place[run.own];
-                    for (Entry* e = run.entries.get(); e < run.entries.get() + run.size; ++e)
+                    for (Entry* e = run.entries; e < run.entries + run.size; ++e)
                         e->worked = place[e->worked];
                 }
             });
@@ -1172,7 +1343,8 @@ public:
                         sorter_.pending.push_back(Pending{*e, runs_[r].LogOf(e)});
                     runs_[r] = Run{};
                 }
-                runs_[rs.front()] = sorter_.SortedRun(0, sorter_.pending.size(), kNone);
+                runs_[rs.front()] =
+                    sorter_.SortedRun(0, sorter_.pending.size(), kNone, room_.Take(sorter_.pending.size(), blocks_));
                 runs_[rs.front()].own = own;
             }
             sorter_.pending.clear();
@@ -1209,7 +1381,7 @@ public:
             std::vector<size_t> perLog; // then where its first of each log goes
         };
         std::vector<Share> shares(spans);
-        Spread(spans, [&](unsigned s) {
+        crew.Spread(spans, [&](unsigned s) {
             Share& share = shares[s];
             size_t most = 0;
             for (std::uint32_t x = spanFrom[s]; x < spanFrom[s + 1]; ++x)
@@ -1281,19 +1453,20 @@ public:
             start[l + 1] = at;
         }
         const std::unique_ptr<Pair[]> pairs(new Pair[start[logs]]);
-        Spread(spans, [&](unsigned s) {
+        crew.Spread(spans, [&](unsigned s) {
             Share& share = shares[s];
             for (const Found& f : share.found)
                 pairs[share.perLog[f.log]++] = f.pair;
             share = Share{};
         });
         runs_.clear();
+        blocks_.clear();
 
         // First each log against the others as they are, then against the
         // others with their own clocks taken off.
         std::vector<int> first(logs, 0);
         auto logsOf = [&](unsigned s) { return std::pair<size_t, size_t>(logs * s / spans, logs * (s + 1) / spans); };
-        Spread(spans, [&](unsigned s) {
+        crew.Spread(spans, [&](unsigned s) {
             Medians medians;
             const auto [from, to] = logsOf(s);
             for (size_t log = from; log < to; ++log) {
@@ -1306,7 +1479,7 @@ public:
                 medians.Clear(n, difference);
             }
         });
-        Spread(spans, [&](unsigned s) {
+        crew.Spread(spans, [&](unsigned s) {
             Medians medians;
             std::vector<std::uint32_t> seen(logs, kNone);
             const auto [from, to] = logsOf(s);
@@ -1401,7 +1574,27 @@ private:
     std::vector<std::uint32_t> bandModeOf_;
     RunSorter sorter_; // the runs of one call in several logs put together
     std::vector<Run> runs_;
+    Blocks blocks_; // the runs' entries lie in them
+    EntryBlocks room_;
 };
+
+namespace {
+
+// A thread's buffer for the pieces of the logs it reads, and the size of its
+// pieces: small at first, then as large as a log that did not fit asks, up
+// to the size the learning is given. The buffer's memory is made ready in
+// full as it grows, so it stays about as large as the largest log read, not
+// the largest piece allowed.
+struct Pieces {
+    static constexpr size_t kFirst = size_t(64) << 10;
+    std::vector<char> buffer;
+    size_t size = kFirst;
+    size_t Size(size_t most) const { return std::min(size, most); }
+    // After a log of `bytes` bytes that took more than one piece.
+    void Fit(size_t bytes) { size = std::max(size, std::bit_ceil(bytes + 1)); }
+};
+
+} // namespace
 
 void FolderClocks::LearnLines(const std::vector<std::string>& files, const std::vector<std::vector<std::string>>& logs)
 {
@@ -1417,7 +1610,8 @@ void FolderClocks::LearnLines(const std::vector<std::string>& files, const std::
         joiner.Add(log, part);
     }
     threads_ = 1;
-    joiner.Solve();
+    Crew alone(0);
+    joiner.Solve(alone);
     learnt_ = true;
     awaiting_ = false;
 }
@@ -1447,13 +1641,16 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
     for (size_t log = 0; log < logs; ++log)
         clocks_[log].file = names[log];
 
-    // One log's file into a learner, a piece at a time, into `buffer` (the
-    // memory of the log before); a file that cannot be read holds no QSO
-    // here, past the lines read before the fault.
-    auto read = [&](Learner& learner, size_t log, std::vector<char>& buffer) {
+    // One log's file into a learner, a piece at a time, into `pieces`' buffer
+    // (the memory of the log before); a file that cannot be read holds no
+    // QSO here, past the lines read before the fault.
+    auto read = [&](Learner& learner, size_t log, Pieces& pieces) {
         try {
-            platform::ReadFileInPieces(platform::JoinPath(folder, names[log]), buffer, pieceSize, Learner::kSlack,
-                                       [&](std::string_view bytes, bool last, size_t& used) {
+            size_t reads = 0, bytesRead = 0, carried = 0;
+            platform::ReadFileInPieces(platform::JoinPath(folder, names[log]), pieces.buffer, pieces.Size(pieceSize),
+                                       Learner::kSlack, [&](std::string_view bytes, bool last, size_t& used) {
+                                           bytesRead += bytes.size() - carried;
+                                           reads += !last;
                                            // A Ctrl-Z ends the text, whatever follows.
                                            if (const size_t z = bytes.find(platform::kCtrlZ);
                                                z != std::string_view::npos) {
@@ -1468,14 +1665,18 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
                                                                                   : bytes.rfind('\r', bytes.size() - 2);
                                                if (cr == std::string_view::npos) {
                                                    used = 0;
+                                                   carried = bytes.size();
                                                    return true;
                                                }
                                                used = cr + 1 + (bytes[cr + 1] == '\n');
+                                               carried = bytes.size() - used;
                                                bytes = bytes.substr(0, used);
                                            }
                                            learner.Text(bytes);
                                            return true;
                                        });
+            if (reads > 1)
+                pieces.Fit(bytesRead);
         } catch (const std::exception&) {
         }
         return learner.Take();
@@ -1484,31 +1685,34 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
     Joiner joiner(*this);
     auto alone = [&] {
         const auto learner = std::make_unique<Learner>();
-        std::vector<char> buffer;
+        Pieces pieces;
         for (size_t log = 0; log < logs; ++log) {
-            LogPart part = read(*learner, log, buffer);
+            LogPart part = read(*learner, log, pieces);
             joiner.Add(log, part);
         }
     };
     threads_ = std::max(1u, unsigned(std::min<size_t>(threads != 0 ? threads : ThreadsFor(logs), logs)));
-    if (threads_ == 1) {
+    // The same threads read the logs and then take the clocks.
+    Crew crew(threads_ == 1 ? 0 : threads_);
+    threads_ = std::max(1u, crew.Helpers());
+    if (crew.Helpers() == 0) {
         alone();
     } else {
-        // The workers take the logs in order, each into its part; this
-        // thread joins the parts in the same order as they are done. A
-        // worker keeps at most a few logs ahead of the joining, so the
-        // parts waiting stay few.
+        // The workers (the crew's helpers) take the logs in order, each into
+        // its part; this thread joins the parts in the same order as they
+        // are done. A worker keeps at most a few logs ahead of the joining,
+        // so the parts waiting stay few.
         const size_t ahead = size_t(4) * threads_;
         std::mutex mutex;
         std::condition_variable changed;
         size_t next = 0, joined = 0;
-        bool stop = false;
+        bool stop = false, broken = false; // broken: a worker stopped short of its logs
         std::vector<LogPart> parts(logs);
         std::vector<char> done(logs, 0);
         std::exception_ptr failure;
         auto work = [&] {
             std::unique_ptr<Learner> learner;
-            std::vector<char> buffer;
+            Pieces pieces;
             for (;;) {
                 size_t log;
                 {
@@ -1523,7 +1727,7 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
                 try {
                     if (!learner)
                         learner = std::make_unique<Learner>();
-                    part = read(*learner, log, buffer);
+                    part = read(*learner, log, pieces);
                 } catch (...) {
                     fault = std::current_exception();
                     learner.reset();
@@ -1539,10 +1743,9 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
                 changed.notify_all();
             }
         };
-        std::vector<std::thread> workers;
         // Whatever ends the joining, the workers are stopped and waited for.
         struct Stop {
-            std::vector<std::thread>& workers;
+            Crew& crew;
             std::mutex& mutex;
             std::condition_variable& changed;
             bool& stop;
@@ -1553,24 +1756,29 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
                     stop = true;
                 }
                 changed.notify_all();
-                for (std::thread& t : workers)
-                    t.join();
+                crew.Wait();
             }
-        } stopping{workers, mutex, changed, stop};
-        try {
-            for (unsigned t = 0; t < threads_; ++t)
-                workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            // as many as the system gave
-        }
-        threads_ = std::max(1u, unsigned(workers.size()));
-        if (workers.empty())
-            alone();
-        for (size_t log = 0; log < logs && !workers.empty(); ++log) {
+        } stopping{crew, mutex, changed, stop};
+        crew.Start([&](unsigned) noexcept {
+            try {
+                work();
+            } catch (...) {
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    if (!failure)
+                        failure = std::current_exception();
+                    broken = true;
+                }
+                changed.notify_all();
+            }
+        });
+        for (size_t log = 0; log < logs; ++log) {
             LogPart part;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return done[log] != 0; });
+                changed.wait(lock, [&] { return done[log] != 0 || broken; });
+                if (done[log] == 0)
+                    break;
                 part = std::move(parts[log]);
             }
             joiner.Add(log, part);
@@ -1586,7 +1794,7 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
                 std::rethrow_exception(failure);
         }
     }
-    joiner.Solve();
+    joiner.Solve(crew);
     learnt_ = true;
     awaiting_ = false;
 }

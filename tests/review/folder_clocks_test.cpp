@@ -41,7 +41,7 @@ void WriteBytes(const std::string& path, const std::string& bytes)
 // The lines of a log changed as logs of real contests come: letters in
 // lower case, blanks doubled, tabs, a '#' in a field, long lines, codes in
 // lower case or cut, lines cut short, dates that are none, a low byte in a
-// call, a marker early in the line; some files with CR alone, a Ctrl-Z and bytes after it, LF CR pairs,
+// call, a marker early in the line, long calls; some files with CR alone, a Ctrl-Z and bytes after it, LF CR pairs,
 // no line end after the last line.
 void Roughen(const std::string& path, contest::SplitMix64& random)
 {
@@ -87,6 +87,10 @@ void Roughen(const std::string& path, contest::SplitMix64& random)
         case 13: // a marker before the calls, the blanks where they were
             replaceFirst(line, "599 ", "### ");
             replaceFirst(line, "59  ", "##  ");
+            break;
+        case 14: // a worked call longer than sixteen bytes
+            if (const size_t at = line.rfind(" Q"); at != std::string::npos && at > 40)
+                line.insert(at + 1, "LONG-CALL-PREFIX/");
             break;
         default: break;
         }
