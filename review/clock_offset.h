@@ -53,8 +53,8 @@ class FolderClocks {
 public:
     // Reads the logs of `folder` unless its clocks are known already; files
     // that cannot be read count as holding no QSO. Each log is read a piece
-    // of `pieceSize` bytes at a time: never held whole beside the log the
-    // window shows, which may be as big.
+    // of at most `pieceSize` bytes at a time: never held whole beside the
+    // log the window shows, which may be as big.
     static constexpr size_t kPieceSize = size_t(256) << 10;
     // The logs are read on `threads` threads at once (0: ThreadsFor the
     // folder), each into tables of its own, and joined in the order of the
