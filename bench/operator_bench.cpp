@@ -389,8 +389,10 @@ double RecordPressOnce(MainWindow& window, const bench::RecordFolder& f, bool re
     state.FileIndex = window.Folder().fileList.Count();
     window.ShowEarlierRecord();
     QCoreApplication::processEvents();
-    if (renew)
+    if (renew) {
         bench::RenewFile(f.correspondentLog);
+        bench::SettleWrites(f.correspondentLog);
+    }
     const double seconds = window.PressNextNil();
     Require(window.List().Count() == int(f.correspondentLines) && window.List().SelectedIndex() == f.selected,
             "the press selected another line");
@@ -493,6 +495,7 @@ void BM_WalkPressCold(benchmark::State& st)
     MainWindow window(walk.folder);
     for (const std::string& log : walk.logs)
         bench::RenewFile(log);
+    bench::SettleWrites(walk.folder);
     const double first = WalkPressOnce(window, walk);
     window.Form().WaitForFolderClocks();
     window.TakeFaults();
@@ -503,9 +506,11 @@ void BM_WalkPressCold(benchmark::State& st)
         // first read does not pay.
         for (const std::string& log : walk.logs)
             bench::RenewFile(log);
+        bench::SettleWrites(walk.folder);
         plain += PlainRead(walk.readByPress, walk.lines);
         for (const std::string& log : walk.logs)
             bench::RenewFile(log);
+        bench::SettleWrites(walk.folder);
         st.SetIterationTime(WalkPressOnce(window, walk));
     }
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
@@ -530,6 +535,7 @@ void BM_RecordPressCold(benchmark::State& st)
     for (auto _ : st) {
         // Read fresh by the limit too, as for the walk.
         bench::RenewFile(f.correspondentLog);
+        bench::SettleWrites(f.correspondentLog);
         plain += PlainRead({f.correspondentLog}, f.correspondentLines);
         st.SetIterationTime(RecordPressOnce(window, f, true));
     }

@@ -188,6 +188,21 @@ void RenewFile(const std::string& path)
         Fail("close", path);
 }
 
+void SettleWrites(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        Fail("open", path);
+#if defined(__linux__)
+    const int done = ::syncfs(fd);
+#else
+    const int done = ::fsync(fd);
+#endif
+    ::close(fd);
+    if (done != 0)
+        Fail("syncfs", path);
+}
+
 void ColdAllocator()
 {
 #if defined(__GLIBC__)

@@ -29,6 +29,12 @@ void AppendSynced(const std::string& path, std::string_view bytes);
 // shows another log, its bytes in the page cache as just written.
 void RenewFile(const std::string& path);
 
+// Waits until the file system holding `path` has written what was renewed
+// (syncfs): a review's logs were written long before it reads them, so
+// their pages are clean, and no writeback of the renewed bytes runs while a
+// figure or its limit is taken.
+void SettleWrites(const std::string& path);
+
 // Has the C library give every block of 128 KiB or more fresh pages from the
 // kernel and hand every freed one back at once, as it does for the first
 // big block of a process: from then on each log shown is met as on its

@@ -220,11 +220,15 @@ void PressNextNil(benchmark::State& st, bool drawn, bool cold)
     double headlessSeconds = 0;
     const long paintsBefore = window.RowPaints();
     for (auto _ : st) {
-        if (cold)
+        if (cold) {
             bench::RenewFile(f.correspondentLog);
+            bench::SettleWrites(f.correspondentLog);
+        }
         headlessSeconds += headless.Step();
-        if (cold)
+        if (cold) {
             bench::RenewFile(f.correspondentLog);
+            bench::SettleWrites(f.correspondentLog);
+        }
         window.Rewind();
         st.SetIterationTime(window.Press(drawn));
     }
