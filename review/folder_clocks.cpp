@@ -830,6 +830,12 @@ struct FolderClocks::LogPart {
 // holds no number of a log's tables.
 class FolderClocks::Learner {
 public:
+    // `manyLogs`: a thread's learner that reads many logs keeps the order of
+    // the texts of all the calls it met, and a log's calls are picked out of
+    // it; one reading a few logs alone sorts each log's calls, so that its
+    // tables are not doubled beside the last, which may be large.
+    explicit Learner(bool manyLogs = false) : manyLogs_(manyLogs) {}
+
     // The lines of the log one after another, each walked by the field
     // rules.
     void Line(std::string_view line)
@@ -866,7 +872,7 @@ public:
         modes_.Clear();
         part.lines = std::exchange(lines_, {});
         if (!sorter_.pending.empty()) {
-            part.byText = InTextOrder(part.calls);
+            part.byText = manyLogs_ ? InTextOrder(part.calls) : part.calls.ByText();
             std::vector<std::uint32_t> place(part.byText.size());
             for (std::uint32_t i = 0; i < part.byText.size(); ++i)
                 place[part.byText[i]] = i;
@@ -1249,6 +1255,7 @@ private:
         return order;
     }
 
+    bool manyLogs_;
     RunSorter sorter_; // the QSOs of the log being read
     EntryBlocks room_; // for the runs of the logs read, in blocks held by their parts
     // The calls of all the logs read: their numbers, texts and order.
@@ -1726,7 +1733,7 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
                 std::exception_ptr fault;
                 try {
                     if (!learner)
-                        learner = std::make_unique<Learner>();
+                        learner = std::make_unique<Learner>(true);
                     part = read(*learner, log, pieces);
                 } catch (...) {
                     fault = std::current_exception();
