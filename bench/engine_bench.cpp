@@ -81,9 +81,7 @@ void WriteJournal(const bench::ScanFolder& scan, size_t rows)
 {
     std::string bytes = review::JournalHeader();
     for (size_t n = 0; n < rows; ++n) {
-        review::JournalRow row =
-            ChangeRow("QSO:  7010 CW 2024-08-03 1508 Q2BB          599 010  Q1AB          599 001  ###  ????",
-                      n / 5 * 2 + n % 5 / 2);
+        review::JournalRow row = ChangeRow("QSO:  7010 CW 2024-08-03 1508 Q2BB          599 010  Q1AB          599 001  ###  ????", n / 5 * 2 + n % 5 / 2);
         row.log = scan.logs[n % scan.logs.size()].substr(scan.folder.size() + 1);
         // In fives: two Changes (begun, done) and a pass.
         if (n % 5 == 4) {
@@ -112,8 +110,7 @@ void MakeFixtures()
     g_fixtures->scan = bench::MakeScanFolder(g_fixtures->root / "scan", kScanLogs, kScanQsos);
     WriteJournal(g_fixtures->scan, kJournalRows);
     for (size_t lines : kGrowthLines)
-        g_fixtures->records[lines] =
-            bench::MakeRecordFolder(g_fixtures->root / ("record-" + std::to_string(lines)), lines);
+        g_fixtures->records[lines] = bench::MakeRecordFolder(g_fixtures->root / ("record-" + std::to_string(lines)), lines);
 }
 
 Fixtures& TheFixtures()
@@ -215,13 +212,8 @@ void BM_RecordStep(benchmark::State& st)
         benchmark::Counter(double(f.correspondentLines), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RecordStep)
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Arg(200000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Arg(2000)->Arg(20000)->Arg(200000)
+    ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The likely-match marking of (b)'s record over the log it showed: the
 // clock offset from the checked log (read once, as the window keeps it) and
@@ -252,10 +244,7 @@ void BM_LikelyMatchMarking(benchmark::State& st)
 }
 BENCHMARK(BM_LikelyMatchMarking)
     ->Arg(20000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The limit of (g): the correspondent log read with read() and its lines
 // counted.
@@ -273,10 +262,7 @@ void BM_PlainReadAndCount(benchmark::State& st)
 }
 BENCHMARK(BM_PlainReadAndCount)
     ->Arg(20000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // What the process spent so far on all its threads: CPU time and minor
 // page faults (memory the kernel hands out fresh, each page cleared). A
@@ -329,12 +315,8 @@ void BM_LearnFolderClocks(benchmark::State& st)
     spent.Count(st);
 }
 BENCHMARK(BM_LearnFolderClocks)
-    ->Arg(0)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Arg(0)->Arg(2)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The limit of (b): the correspondent log alone read into one buffer and
 // split into one string per line.
@@ -353,10 +335,7 @@ void BM_ReadAndSplit(benchmark::State& st)
 }
 BENCHMARK(BM_ReadAndSplit)
     ->Arg(20000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The limit of (g): the correspondent log read with read() and its line
 // ends counted.
@@ -372,13 +351,8 @@ void BM_ReadAndCount(benchmark::State& st)
     Require(ends == f.correspondentLines, "the plain read found another number of lines");
 }
 BENCHMARK(BM_ReadAndCount)
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Arg(200000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Arg(2000)->Arg(20000)->Arg(200000)
+    ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // (c) Change on the match in the 20,000-line log, as the window makes it:
 // its begun row appended to the journal and flushed, the log rewritten
@@ -459,13 +433,8 @@ void BM_RecordStepCold(benchmark::State& st)
             "the record step did not show the correspondent log at the expected line");
 }
 BENCHMARK(BM_RecordStepCold)
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Arg(200000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Arg(2000)->Arg(20000)->Arg(200000)
+    ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // (h) cold, as the operator meets it at the first record of a review:
 // every log of the folder a file never read before (written anew before
@@ -499,12 +468,8 @@ void BM_LearnFolderClocksCold(benchmark::State& st)
     spent.Count(st);
 }
 BENCHMARK(BM_LearnFolderClocksCold)
-    ->Arg(0)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Arg(0)->Arg(2)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // Records whose stations sent no log, in a folder of 7,500 logs: each
 // record's step looks the correspondent up (".cbr", then ".log", ignoring
@@ -579,8 +544,8 @@ void BM_AbsentLogStep(benchmark::State& st)
         }
     }
     Require(missing == int(st.iterations()) * kAbsentRecords, "a record's step did not report the missing log");
-    st.counters["per record"] = benchmark::Counter(
-        double(kAbsentRecords), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    st.counters["per record"] = benchmark::Counter(double(kAbsentRecords), benchmark::Counter::kIsIterationInvariantRate |
+                                                                          benchmark::Counter::kInvert);
     st.counters["listings"] = double(state.LogNames.Listings());
 }
 BENCHMARK(BM_AbsentLogStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
@@ -595,14 +560,10 @@ void BM_AbsentLogPlainLookup(benchmark::State& st)
             benchmark::DoNotOptimize(platform::FindFile(platform::JoinPath(f.folder, call + ".cbr")));
             benchmark::DoNotOptimize(platform::ResolvePath(platform::JoinPath(f.folder, call + ".log")));
         }
-    st.counters["per record"] = benchmark::Counter(
-        double(kAbsentRecords), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    st.counters["per record"] = benchmark::Counter(double(kAbsentRecords), benchmark::Counter::kIsIterationInvariantRate |
+                                                                          benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AbsentLogPlainLookup)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_AbsentLogPlainLookup)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_AbsentLogLstat(benchmark::State& st)
 {
@@ -613,8 +574,8 @@ void BM_AbsentLogLstat(benchmark::State& st)
             benchmark::DoNotOptimize(::lstat(platform::JoinPath(f.folder, call + ".cbr").c_str(), &info));
             benchmark::DoNotOptimize(::lstat(platform::JoinPath(f.folder, call + ".log").c_str(), &info));
         }
-    st.counters["per record"] = benchmark::Counter(
-        double(kAbsentRecords), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    st.counters["per record"] = benchmark::Counter(double(kAbsentRecords), benchmark::Counter::kIsIterationInvariantRate |
+                                                                          benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AbsentLogLstat)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -697,8 +658,8 @@ int PrintBudgets(const bench::RecordingReporter& results)
 
     if (auto [change, limit] = both("BM_Change", "BM_ChangeLimit"); change && limit) {
         table.AtMost("(c) Change, 20,000 lines", bench::FormatSeconds(change->seconds),
-                     bench::FormatSeconds(limit->seconds) + " write+fsync+rename+2 appends",
-                     change->seconds / limit->seconds, 1.5);
+                     bench::FormatSeconds(limit->seconds) + " write+fsync+rename+2 appends", change->seconds / limit->seconds,
+                     1.5);
     } else {
         table.Missing("(c) Change", "not run");
     }
