@@ -354,6 +354,27 @@ BENCHMARK(BM_ReadAndCount)
     ->Arg(2000)->Arg(20000)->Arg(200000)
     ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
+// The same over a log never read, for (f): renewed and settled before each
+// read, as before each cold step.
+void BM_ReadAndCountCold(benchmark::State& st)
+{
+    const bench::RecordFolder& f = TheFixtures().records.at(size_t(st.range(0)));
+    std::vector<char> buffer(256 * 1024);
+    size_t ends = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        bench::RenewFile(f.correspondentLog);
+        bench::SettleWrites(f.correspondentLog);
+        st.ResumeTiming();
+        ends = bench::CountLineEnds({f.correspondentLog}, buffer);
+        benchmark::DoNotOptimize(ends);
+    }
+    Require(ends == f.correspondentLines, "the plain read found another number of lines");
+}
+BENCHMARK(BM_ReadAndCountCold)
+    ->Arg(2000)->Arg(20000)->Arg(200000)
+    ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
 // (c) Change on the match in the 20,000-line log, as the window makes it:
 // its begun row appended to the journal and flushed, the log rewritten
 // (temporary file, fsync, rename, folder fsync) with its undo copy kept, the
@@ -671,7 +692,7 @@ int PrintBudgets(const bench::RecordingReporter& results)
     bool all = true;
     for (size_t lines : kGrowthLines) {
         const bench::Measured* m = results.Find("BM_RecordStepCold/" + std::to_string(lines));
-        const bench::Measured* read = results.Find("BM_ReadAndCount/" + std::to_string(lines));
+        const bench::Measured* read = results.Find("BM_ReadAndCountCold/" + std::to_string(lines));
         if (!m || !read) {
             all = false;
             continue;
@@ -683,7 +704,7 @@ int PrintBudgets(const bench::RecordingReporter& results)
     }
     if (all)
         table.AtMost("(f) growth, cold, per line at 2k/20k/200k", perLine,
-                     "flattest " + Times(lowest) + " read()+count", highest / lowest, 1.5);
+                     "flattest " + Times(lowest) + " read()+count, cold", highest / lowest, 1.5);
     else
         table.Missing("(f) growth", "not every size run");
 
