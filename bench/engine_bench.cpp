@@ -337,40 +337,31 @@ BENCHMARK(BM_ReadAndSplit)
     ->Arg(20000)
     ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
-// The limit of (g): the correspondent log read with read() and its line
-// ends counted.
-void BM_ReadAndCount(benchmark::State& st)
+// The limit of (g) and (f): the correspondent log read with read() and its
+// line ends counted; `cold`, for (f): the log renewed and settled before
+// each read, as before each cold step.
+void ReadAndCount(benchmark::State& st, bool cold)
 {
     const bench::RecordFolder& f = TheFixtures().records.at(size_t(st.range(0)));
     std::vector<char> buffer(256 * 1024);
     size_t ends = 0;
     for (auto _ : st) {
+        if (cold) {
+            st.PauseTiming();
+            bench::RenewFile(f.correspondentLog);
+            bench::SettleWrites(f.correspondentLog);
+            st.ResumeTiming();
+        }
         ends = bench::CountLineEnds({f.correspondentLog}, buffer);
         benchmark::DoNotOptimize(ends);
     }
     Require(ends == f.correspondentLines, "the plain read found another number of lines");
 }
+void BM_ReadAndCount(benchmark::State& st) { ReadAndCount(st, false); }
 BENCHMARK(BM_ReadAndCount)
     ->Arg(2000)->Arg(20000)->Arg(200000)
     ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
-
-// The same over a log never read, for (f): renewed and settled before each
-// read, as before each cold step.
-void BM_ReadAndCountCold(benchmark::State& st)
-{
-    const bench::RecordFolder& f = TheFixtures().records.at(size_t(st.range(0)));
-    std::vector<char> buffer(256 * 1024);
-    size_t ends = 0;
-    for (auto _ : st) {
-        st.PauseTiming();
-        bench::RenewFile(f.correspondentLog);
-        bench::SettleWrites(f.correspondentLog);
-        st.ResumeTiming();
-        ends = bench::CountLineEnds({f.correspondentLog}, buffer);
-        benchmark::DoNotOptimize(ends);
-    }
-    Require(ends == f.correspondentLines, "the plain read found another number of lines");
-}
+void BM_ReadAndCountCold(benchmark::State& st) { ReadAndCount(st, true); }
 BENCHMARK(BM_ReadAndCountCold)
     ->Arg(2000)->Arg(20000)->Arg(200000)
     ->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
