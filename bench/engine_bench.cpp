@@ -150,13 +150,20 @@ void BM_Walk(benchmark::State& st)
 BENCHMARK(BM_Walk)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The limit of (a): the same files read with read() into a buffer of the
-// reader's size, line ends found with memchr.
-void BM_WalkLimit(benchmark::State& st)
+// reader's size, line ends found with memchr; `cold`, for the cold
+// figures: every log written anew and settled on disk before each read, as
+// before each cold learning.
+void WalkLimit(benchmark::State& st, bool cold)
 {
     const bench::ScanFolder& scan = TheFixtures().scan;
     std::vector<char> buffer(256 * 1024);
     size_t ends = 0;
     for (auto _ : st) {
+        if (cold) {
+            st.PauseTiming();
+            bench::RenewFiles(scan.logs, scan.folder);
+            st.ResumeTiming();
+        }
         ends = bench::CountLineEnds(scan.logs, buffer);
         benchmark::DoNotOptimize(ends);
     }
@@ -164,27 +171,9 @@ void BM_WalkLimit(benchmark::State& st)
     st.counters["lines/s"] = benchmark::Counter(double(scan.lines), benchmark::Counter::kIsIterationInvariantRate);
     st.counters["bytes/s"] = benchmark::Counter(double(scan.bytes), benchmark::Counter::kIsIterationInvariantRate);
 }
+void BM_WalkLimit(benchmark::State& st) { WalkLimit(st, false); }
 BENCHMARK(BM_WalkLimit)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
-
-// The same limit over files never read, for the cold figures: every log
-// written anew and settled on disk before each read, as before each cold
-// learning.
-void BM_WalkLimitCold(benchmark::State& st)
-{
-    const bench::ScanFolder& scan = TheFixtures().scan;
-    std::vector<char> buffer(256 * 1024);
-    size_t ends = 0;
-    for (auto _ : st) {
-        st.PauseTiming();
-        for (const std::string& log : scan.logs)
-            bench::RenewFile(log);
-        bench::SettleWrites(scan.folder);
-        st.ResumeTiming();
-        ends = bench::CountLineEnds(scan.logs, buffer);
-        benchmark::DoNotOptimize(ends);
-    }
-    Require(ends == scan.lines, "the plain read found another number of lines");
-}
+void BM_WalkLimitCold(benchmark::State& st) { WalkLimit(st, true); }
 BENCHMARK(BM_WalkLimitCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // (b) and (f) The record step: one FindNextNil from just before the record
@@ -460,9 +449,7 @@ void BM_LearnFolderClocksCold(benchmark::State& st)
     ProcessSpent spent;
     for (auto _ : st) {
         st.PauseTiming();
-        for (const std::string& log : scan.logs)
-            bench::RenewFile(log);
-        bench::SettleWrites(scan.folder);
+        bench::RenewFiles(scan.logs, scan.folder);
         st.ResumeTiming();
         const ProcessSpent before = ProcessSpent::Now();
         {

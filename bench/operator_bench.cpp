@@ -493,9 +493,7 @@ void BM_WalkPressCold(benchmark::State& st)
     const WalkFolder& walk = g_fixtures->walk;
     bench::ColdAllocator();
     MainWindow window(walk.folder);
-    for (const std::string& log : walk.logs)
-        bench::RenewFile(log);
-    bench::SettleWrites(walk.folder);
+    bench::RenewFiles(walk.logs, walk.folder);
     const double first = WalkPressOnce(window, walk);
     window.Form().WaitForFolderClocks();
     window.TakeFaults();
@@ -504,13 +502,9 @@ void BM_WalkPressCold(benchmark::State& st)
         // The limit and the press each read pages never read: the second
         // read of a page moves it to the kernel's active list, a cost the
         // first read does not pay.
-        for (const std::string& log : walk.logs)
-            bench::RenewFile(log);
-        bench::SettleWrites(walk.folder);
+        bench::RenewFiles(walk.logs, walk.folder);
         plain += PlainRead(walk.readByPress, walk.lines);
-        for (const std::string& log : walk.logs)
-            bench::RenewFile(log);
-        bench::SettleWrites(walk.folder);
+        bench::RenewFiles(walk.logs, walk.folder);
         st.SetIterationTime(WalkPressOnce(window, walk));
     }
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);

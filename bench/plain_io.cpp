@@ -203,6 +203,13 @@ void SettleWrites(const std::string& path)
         Fail("syncfs", path);
 }
 
+void RenewFiles(const std::vector<std::string>& paths, const std::string& folder)
+{
+    for (const std::string& path : paths)
+        RenewFile(path);
+    SettleWrites(folder);
+}
+
 void ColdAllocator()
 {
 #if defined(__GLIBC__)

@@ -35,6 +35,10 @@ void RenewFile(const std::string& path);
 // figure or its limit is taken.
 void SettleWrites(const std::string& path);
 
+// Every file of `paths` renewed (RenewFile), then what was written settled
+// on the file system of `folder`.
+void RenewFiles(const std::vector<std::string>& paths, const std::string& folder);
+
 // Has the C library give every block of 128 KiB or more fresh pages from the
 // kernel and hand every freed one back at once, as it does for the first
 // big block of a process: from then on each log shown is met as on its
