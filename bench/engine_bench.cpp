@@ -337,8 +337,7 @@ void ReadAndCount(benchmark::State& st, bool cold)
     for (auto _ : st) {
         if (cold) {
             st.PauseTiming();
-            bench::RenewFile(f.correspondentLog);
-            bench::SettleWrites(f.correspondentLog);
+            bench::RenewFiles({f.correspondentLog}, f.correspondentLog);
             st.ResumeTiming();
         }
         ends = bench::CountLineEnds({f.correspondentLog}, buffer);
@@ -425,8 +424,7 @@ void BM_RecordStepCold(benchmark::State& st)
         if (state.CheckedLog.IsOpen())
             state.CheckedLog.Close();
         state.CheckedLog.Open(f.recordLog);
-        bench::RenewFile(f.correspondentLog);
-        bench::SettleWrites(f.correspondentLog);
+        bench::RenewFiles({f.correspondentLog}, f.correspondentLog);
         st.ResumeTiming();
         review::FindNextNil(state, view.view);
     }

@@ -389,10 +389,8 @@ double RecordPressOnce(MainWindow& window, const bench::RecordFolder& f, bool re
     state.FileIndex = window.Folder().fileList.Count();
     window.ShowEarlierRecord();
     QCoreApplication::processEvents();
-    if (renew) {
-        bench::RenewFile(f.correspondentLog);
-        bench::SettleWrites(f.correspondentLog);
-    }
+    if (renew)
+        bench::RenewFiles({f.correspondentLog}, f.correspondentLog);
     const double seconds = window.PressNextNil();
     Require(window.List().Count() == int(f.correspondentLines) && window.List().SelectedIndex() == f.selected,
             "the press selected another line");
@@ -528,8 +526,7 @@ void BM_RecordPressCold(benchmark::State& st)
     double plain = 0;
     for (auto _ : st) {
         // Read fresh by the limit too, as for the walk.
-        bench::RenewFile(f.correspondentLog);
-        bench::SettleWrites(f.correspondentLog);
+        bench::RenewFiles({f.correspondentLog}, f.correspondentLog);
         plain += PlainRead({f.correspondentLog}, f.correspondentLines);
         st.SetIterationTime(RecordPressOnce(window, f, true));
     }

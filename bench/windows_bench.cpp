@@ -220,15 +220,11 @@ void PressNextNil(benchmark::State& st, bool drawn, bool cold)
     double headlessSeconds = 0;
     const long paintsBefore = window.RowPaints();
     for (auto _ : st) {
-        if (cold) {
-            bench::RenewFile(f.correspondentLog);
-            bench::SettleWrites(f.correspondentLog);
-        }
+        if (cold)
+            bench::RenewFiles({f.correspondentLog}, f.correspondentLog);
         headlessSeconds += headless.Step();
-        if (cold) {
-            bench::RenewFile(f.correspondentLog);
-            bench::SettleWrites(f.correspondentLog);
-        }
+        if (cold)
+            bench::RenewFiles({f.correspondentLog}, f.correspondentLog);
         window.Rewind();
         st.SetIterationTime(window.Press(drawn));
     }
