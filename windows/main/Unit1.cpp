@@ -533,9 +533,11 @@ void TForm1::LearnFolderClocks()
 bool TForm1::HandInFolderClocks()
 {
     review::FolderClocks& clocks = checkedLog_.Clocks();
-    // A learning for a folder that Start has left since is dropped.
+    // A learning for a folder that Start has left since is dropped once it
+    // has ended (its report comes then), not waited for.
     if (!clocks.Awaiting() || clocks.Folder() != clocksLearning_.Folder()) {
-        clocksLearning_.Wait();
+        if (clocksLearning_.Ready())
+            clocksLearning_.Wait();
         return false;
     }
     RunGuarded(this, [this, &clocks] { clocksLearning_.HandTo(clocks); });
@@ -552,14 +554,17 @@ void TForm1::TakeFolderClocks(bool wait)
         return;
     const QString before = ClockStatus(state_.ShownLog, clock_);
     RunGuarded(this, [this] { MarkLikelyMatches(); });
-    const QString clock = ClockStatus(state_.ShownLog, clock_);
     // The status bar's clock, unless it tells of something else since.
-    if (clock != before && status_->Operation() == walkStatus_) {
-        QStringList said{walkSaid_, clock};
-        said.removeAll(QString());
-        walkStatus_ = said.join(QStringLiteral("; "));
-        status_->SetOperation(walkStatus_);
-    }
+    if (ClockStatus(state_.ShownLog, clock_) != before && status_->Operation() == walkStatus_)
+        ShowWalkStatus();
+}
+
+void TForm1::ShowWalkStatus()
+{
+    QStringList said{walkSaid_, ClockStatus(state_.ShownLog, clock_)};
+    said.removeAll(QString());
+    walkStatus_ = said.join(QStringLiteral("; "));
+    status_->SetOperation(walkStatus_);
 }
 
 void TForm1::WaitForFolderClocks()
@@ -617,11 +622,7 @@ void TForm1::AfterWalkStep(const WalkStart& start)
     }
     said.removeAll(QString());
     walkSaid_ = said.join(QStringLiteral("; "));
-    const QString clock = ClockStatus(state_.ShownLog, clock_);
-    if (!clock.isEmpty())
-        said << clock;
-    walkStatus_ = said.join(QStringLiteral("; "));
-    status_->SetOperation(walkStatus_);
+    ShowWalkStatus();
 }
 
 void TForm1::ShowRecordStatus()

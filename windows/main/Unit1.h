@@ -168,6 +168,9 @@ private:
     void AfterWalkStep(const WalkStart& start);
     // The status bar's record panel, for the record shown.
     void ShowRecordStatus();
+    // The status bar's operation after a walk step: what it did and the
+    // shown log's clock.
+    void ShowWalkStatus();
     // The status bar after Change or undo; `error` when it failed.
     void ShowEditStatus(bool undo, const std::string& error);
     // Selects the code typed into the code box, when it is one.
