@@ -176,6 +176,30 @@ BENCHMARK(BM_WalkLimit)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitio
 void BM_WalkLimitCold(benchmark::State& st) { WalkLimit(st, true); }
 BENCHMARK(BM_WalkLimitCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
+// (a) cold: the walk alone (no journal), every log a file renewed and
+// settled on disk before each walk, as a review meets logs written long
+// before; beside BM_WalkLimitCold.
+void BM_WalkCold(benchmark::State& st)
+{
+    const bench::ScanFolder& scan = TheFixtures().scan;
+    HeadlessView view;
+    view.ShowFolder(scan.folder);
+    review::ReviewState state;
+    for (auto _ : st) {
+        st.PauseTiming();
+        bench::RenewFiles(scan.logs, scan.folder);
+        view.topLine.SetText("QSO: a record shown before");
+        view.messages.shown.clear();
+        st.ResumeTiming();
+        review::Start(state, view.view);
+        benchmark::DoNotOptimize(state.CurrentLine.data());
+    }
+    Require(view.messages.shown.size() == 1 && view.messages.shown[0].text == review::kAllFilesChecked,
+            "the walk did not end with its completion report");
+    st.counters["lines/s"] = benchmark::Counter(double(scan.lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_WalkCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
 // (b) and (f) The record step: one FindNextNil from just before the record
 // to the correspondent log loaded, positioned and selected.
 void BM_RecordStep(benchmark::State& st)
@@ -597,6 +621,13 @@ int PrintBudgets(const bench::RecordingReporter& results)
                       bench::FormatRate(b, "lines") + " read()", a / b, 0.5);
     } else {
         table.Missing("(a) walk", "not run");
+    }
+    if (auto [walk, limit] = both("BM_WalkCold", "BM_WalkLimitCold"); walk && limit) {
+        const double a = walk->counters.at("lines/s"), b = limit->counters.at("lines/s");
+        table.AtLeast("(a) the same, cold, without the journal", bench::FormatRate(a, "lines"),
+                      bench::FormatRate(b, "lines") + " read(), cold", a / b, 0.5);
+    } else {
+        table.Missing("(a) walk, cold", "not run");
     }
 
     if (auto [step, limit] = both("BM_RecordStep/20000", "BM_ReadAndSplit/20000"); step && limit) {

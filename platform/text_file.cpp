@@ -178,10 +178,13 @@ private:
         const __m256i zero = _mm256_setzero_si256();
         __m256i lanes = zero;
         unsigned blocks = 0;
-        for (; i + 32 <= last + 1; i += 32) {
-            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-            const __m256i atA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + a));
-            const __m256i atB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + b));
+        // In registers, as in FindCountingCrs64.
+        size_t at = i;
+        size_t counted = 0;
+        for (; at + 32 <= last + 1; at += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at));
+            const __m256i atA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + a));
+            const __m256i atB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + b));
             const __m256i crs32 = _mm256_cmpeq_epi8(bytes, cr);
             const __m256i hit = _mm256_and_si256(
                 _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(bytes, fold0), want0),
@@ -189,24 +192,26 @@ private:
                 _mm256_cmpeq_epi8(_mm256_or_si256(atB, foldB), wantB));
             auto bits = std::uint32_t(_mm256_movemask_epi8(hit));
             while (bits != 0) {
-                const unsigned at = unsigned(__builtin_ctz(bits));
-                if (At(p + i + at)) {
+                const unsigned k = unsigned(__builtin_ctz(bits));
+                if (At(p + at + k)) {
                     const std::uint64_t before =
-                        std::uint64_t(std::uint32_t(_mm256_movemask_epi8(crs32))) & ((std::uint64_t(1) << at) - 1);
-                    crs += Sum32(lanes) + size_t(_mm_popcnt_u64(before));
-                    return p + i + at;
+                        std::uint64_t(std::uint32_t(_mm256_movemask_epi8(crs32))) & ((std::uint64_t(1) << k) - 1);
+                    crs += counted + Sum32(lanes) + size_t(_mm_popcnt_u64(before));
+                    i = at;
+                    return p + at + k;
                 }
                 bits &= bits - 1;
             }
             lanes = _mm256_sub_epi8(lanes, crs32);
             // Each byte lane counts down from zero for up to 255 steps.
             if (++blocks == 255) {
-                crs += Sum32(lanes);
+                counted += Sum32(lanes);
                 lanes = zero;
                 blocks = 0;
             }
         }
-        crs += Sum32(lanes);
+        crs += counted + Sum32(lanes);
+        i = at;
         return nullptr;
     }
 
@@ -223,25 +228,32 @@ private:
         const __m512i foldA = _mm512_set1_epi8(fold_[a]), wantA = _mm512_set1_epi8(folded_[a]);
         const __m512i foldB = _mm512_set1_epi8(fold_[b]), wantB = _mm512_set1_epi8(folded_[b]);
         const __m512i cr = _mm512_set1_epi8('\r');
-        for (; i + 64 <= last + 1; i += 64) {
-            const __m512i bytes = _mm512_loadu_si512(p + i);
-            const __m512i atA = _mm512_loadu_si512(p + i + a);
-            const __m512i atB = _mm512_loadu_si512(p + i + b);
+        // The place and the count are kept in registers: through the
+        // references, each step would store them and load them again.
+        size_t at = i;
+        size_t counted = 0;
+        for (; at + 64 <= last + 1; at += 64) {
+            const __m512i bytes = _mm512_loadu_si512(p + at);
+            const __m512i atA = _mm512_loadu_si512(p + at + a);
+            const __m512i atB = _mm512_loadu_si512(p + at + b);
             const std::uint64_t crs64 = _mm512_cmpeq_epi8_mask(bytes, cr);
             std::uint64_t bits = _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, fold0), want0);
             bits = _mm512_mask_cmpeq_epi8_mask(bits, _mm512_or_si512(atA, foldA), wantA);
             bits = _mm512_mask_cmpeq_epi8_mask(bits, _mm512_or_si512(atB, foldB), wantB);
             while (bits != 0) {
-                const unsigned at = unsigned(__builtin_ctzll(bits));
-                if (At(p + i + at)) {
-                    const std::uint64_t before = at == 0 ? 0 : crs64 & ((std::uint64_t(1) << at) - 1);
-                    crs += size_t(_mm_popcnt_u64(before));
-                    return p + i + at;
+                const unsigned k = unsigned(__builtin_ctzll(bits));
+                if (At(p + at + k)) {
+                    const std::uint64_t before = k == 0 ? 0 : crs64 & ((std::uint64_t(1) << k) - 1);
+                    crs += counted + size_t(_mm_popcnt_u64(before));
+                    i = at;
+                    return p + at + k;
                 }
                 bits &= bits - 1;
             }
-            crs += size_t(_mm_popcnt_u64(crs64));
+            counted += size_t(_mm_popcnt_u64(crs64));
         }
+        crs += counted;
+        i = at;
         return nullptr;
     }
 

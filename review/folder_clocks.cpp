@@ -1284,20 +1284,25 @@ public:
         for (size_t i = 0; i < std::min(part.lines.size(), callOf.size()); ++i)
             lines_[callOf[i]] += part.lines[i];
         const std::vector<std::uint32_t> modeOf = modes_.InternAll(part.modes);
-        bandModeOf_.resize(part.bandModes.size());
+        if (numbers_.size() <= log)
+            numbers_.resize(log + 1);
+        LogNumbers& numbers = numbers_[log];
+        numbers.bandMode.resize(part.bandModes.size());
         for (size_t i = 0; i < part.bandModes.size(); ++i) {
             const std::uint64_t key = part.bandModes[i];
             const auto [at, added] =
                 bandModes_.try_emplace(key >> 32 << 32 | modeOf[std::uint32_t(key)], std::uint32_t(bandModes_.size()));
-            bandModeOf_[i] = at->second;
+            numbers.bandMode[i] = at->second;
         }
+        // The entries keep the log's numbers until Solve gives them the
+        // folder's, on every thread at once: here, one after another, they
+        // held up the workers.
+        numbers.worked.resize(part.byText.size());
+        for (size_t i = 0; i < part.byText.size(); ++i)
+            numbers.worked[i] = callOf[part.byText[i]];
         for (Run& run : part.runs) {
             run.log = std::uint32_t(log);
             run.own = callOf[run.own];
-            for (Entry* e = run.entries; e < run.entries + run.size; ++e) {
-                e->worked = callOf[part.byText[e->worked]];
-                e->bandMode = bandModeOf_[e->bandMode];
-            }
             runs_.push_back(std::move(run));
         }
         for (std::unique_ptr<Entry[]>& block : part.blocks)
@@ -1321,10 +1326,16 @@ public:
                 for (size_t r = runs_.size() * s / spans; r < runs_.size() * (s + 1) / spans; ++r) {
                     Run& run = runs_[r];
                     run.own = place[run.own];
-                    for (Entry* e = run.entries; e < run.entries + run.size; ++e)
-                        e->worked = place[e->worked];
+                    const LogNumbers& numbers = numbers_[run.log];
+                    const std::uint32_t* const worked = numbers.worked.data();
+                    const std::uint32_t* const bandMode = numbers.bandMode.data();
+                    for (Entry* e = run.entries; e < run.entries + run.size; ++e) {
+                        e->worked = place[worked[e->worked]];
+                        e->bandMode = bandMode[e->bandMode];
+                    }
                 }
             });
+            numbers_ = {};
         }
         // Each own call's QSOs in one run: two logs may give the same.
         std::vector<std::uint32_t> runOf(ids_.Count(), kNone);
@@ -1578,8 +1589,14 @@ private:
     std::vector<int> lines_; // the lines naming each as the worked call
     TextIds modes_;
     std::unordered_map<std::uint64_t, std::uint32_t> bandModes_;
-    std::vector<std::uint32_t> bandModeOf_;
-    RunSorter sorter_; // the runs of one call in several logs put together
+    // A log's numbers of its entries' worked calls (their places in the
+    // order of its calls' texts) and pairs of band and mode, as the
+    // folder's numbers.
+    struct LogNumbers {
+        std::vector<std::uint32_t> worked, bandMode;
+    };
+    std::vector<LogNumbers> numbers_; // by log
+    RunSorter sorter_;                // the runs of one call in several logs put together
     std::vector<Run> runs_;
     Blocks blocks_; // the runs' entries lie in them
     EntryBlocks room_;
