@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <ctime>
@@ -305,6 +306,22 @@ struct ProcessSpent {
     }
 };
 
+// The limit of (h), taken in the learning's own loop just before each
+// learning, so that both meet the machine as it is then (its speed moves
+// by more than the budget's margin from one minute to the next): the wall
+// time of WalkLimit's read of every log, `cold` of logs renewed first.
+double PlainReadSeconds(const bench::ScanFolder& scan, bool cold)
+{
+    static std::vector<char> buffer(256 * 1024);
+    if (cold)
+        bench::RenewFiles(scan.logs, scan.folder);
+    const auto begun = std::chrono::steady_clock::now();
+    const size_t ends = bench::CountLineEnds(scan.logs, buffer);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    Require(ends == scan.lines, "the plain read found another number of lines");
+    return seconds;
+}
+
 // (h) The folder's clocks learnt over the walk's folder, 500 logs: one
 // pass over every log; its limit is (a)'s plain read of the same files.
 // The argument is the count of threads: 0 as the program chooses it, 2 as
@@ -314,7 +331,11 @@ void BM_LearnFolderClocks(benchmark::State& st)
     const bench::ScanFolder& scan = TheFixtures().scan;
     unsigned threads = 0;
     ProcessSpent spent;
+    double read = 0;
     for (auto _ : st) {
+        st.PauseTiming();
+        read += PlainReadSeconds(scan, false);
+        st.ResumeTiming();
         const ProcessSpent before = ProcessSpent::Now();
         review::FolderClocks clocks;
         clocks.Learn(scan.folder, review::FolderClocks::kPieceSize, unsigned(st.range(0)));
@@ -325,6 +346,7 @@ void BM_LearnFolderClocks(benchmark::State& st)
     }
     st.counters["lines/s"] = benchmark::Counter(double(scan.lines), benchmark::Counter::kIsIterationInvariantRate);
     st.counters["threads"] = double(threads);
+    st.counters["read"] = benchmark::Counter(read, benchmark::Counter::kAvgIterations);
     spent.Count(st);
 }
 BENCHMARK(BM_LearnFolderClocks)
@@ -469,8 +491,10 @@ void BM_LearnFolderClocksCold(benchmark::State& st)
     int logged = 0;
     unsigned threads = 0;
     ProcessSpent spent;
+    double read = 0;
     for (auto _ : st) {
         st.PauseTiming();
+        read += PlainReadSeconds(scan, true);
         bench::RenewFiles(scan.logs, scan.folder);
         st.ResumeTiming();
         const ProcessSpent before = ProcessSpent::Now();
@@ -486,6 +510,7 @@ void BM_LearnFolderClocksCold(benchmark::State& st)
     Require(logged > 0, "the folder's clocks counted no QSO with Q1AA");
     st.counters["lines/s"] = benchmark::Counter(double(scan.lines), benchmark::Counter::kIsIterationInvariantRate);
     st.counters["threads"] = double(threads);
+    st.counters["read"] = benchmark::Counter(read, benchmark::Counter::kAvgIterations);
     spent.Count(st);
 }
 BENCHMARK(BM_LearnFolderClocksCold)
@@ -670,14 +695,15 @@ int PrintBudgets(const bench::RecordingReporter& results)
     for (const auto& l : learnings) {
         for (const bool cold : {true, false}) {
             const char* row = cold ? l.coldRow : l.warmRow;
-            if (auto [learn, limit] = both(cold ? l.cold : l.warm, cold ? "BM_WalkLimitCold" : "BM_WalkLimit");
-                learn && limit) {
+            if (const bench::Measured* learn = results.Find(cold ? l.cold : l.warm);
+                learn && learn->counters.count("read")) {
+                const double limit = learn->counters.at("read");
                 const auto threads = learn->counters.find("threads");
                 const std::string threadsText =
                     threads == learn->counters.end() ? "" : ", " + std::to_string(int(threads->second)) + " threads";
                 table.AtMost(row, bench::FormatSeconds(learn->seconds) + threadsText,
-                             bench::FormatSeconds(limit->seconds) + (cold ? " read(), cold" : " read()"),
-                             learn->seconds / limit->seconds, 1.5);
+                             bench::FormatSeconds(limit) + (cold ? " read(), cold" : " read()"), learn->seconds / limit,
+                             1.5);
             } else {
                 table.Missing(row, "not run");
             }

@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -335,6 +336,30 @@ double PlainRead(const std::vector<std::string>& paths, size_t expectLines)
     return seconds;
 }
 
+// A figure's ratio to its limit as the median of each iteration's own: a
+// press and the plain read just before it meet the machine alike, while
+// this machine's speed moves by up to 1.7 x from one second to the next;
+// a burst that slows one of them moves one ratio, not the figure.
+class PairedRatios {
+public:
+    double Add(double figure, double limit)
+    {
+        ratios_.push_back(figure / limit);
+        return figure;
+    }
+    void Count(benchmark::State& st)
+    {
+        if (ratios_.empty())
+            return;
+        std::sort(ratios_.begin(), ratios_.end());
+        const size_t n = ratios_.size();
+        st.counters["ratio"] = n % 2 == 1 ? ratios_[n / 2] : (ratios_[n / 2 - 1] + ratios_[n / 2]) / 2;
+    }
+
+private:
+    std::vector<double> ratios_;
+};
+
 // (g) The walk. Before each press, Start with an empty top line (as at the
 // start of a review) opens the first log, finds no record in it and stops
 // at the second; the top line is then given the record settled before, so
@@ -366,11 +391,14 @@ void BM_WalkPress(benchmark::State& st)
     window.Form().WaitForFolderClocks();
     window.TakeFaults();
     double plain = 0;
+    PairedRatios ratios;
     for (auto _ : st) {
-        plain += PlainRead(walk.readByPress, walk.lines);
-        st.SetIterationTime(WalkPressOnce(window, walk));
+        const double read = PlainRead(walk.readByPress, walk.lines);
+        plain += read;
+        st.SetIterationTime(ratios.Add(WalkPressOnce(window, walk), read));
     }
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+    ratios.Count(st);
     st.counters["bytes"] = double(walk.bytes);
     st.counters["faults"] = benchmark::Counter(window.TakeFaults(), benchmark::Counter::kAvgIterations);
     st.counters["first"] = first;
@@ -408,11 +436,14 @@ void BM_RecordPress(benchmark::State& st)
     window.Form().WaitForFolderClocks();
     window.TakeFaults();
     double plain = 0;
+    PairedRatios ratios;
     for (auto _ : st) {
-        plain += PlainRead({f.correspondentLog}, f.correspondentLines);
-        st.SetIterationTime(RecordPressOnce(window, f, false));
+        const double read = PlainRead({f.correspondentLog}, f.correspondentLines);
+        plain += read;
+        st.SetIterationTime(ratios.Add(RecordPressOnce(window, f, false), read));
     }
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+    ratios.Count(st);
     st.counters["faults"] = benchmark::Counter(window.TakeFaults(), benchmark::Counter::kAvgIterations);
     st.counters["first"] = first;
 }
@@ -496,16 +527,19 @@ void BM_WalkPressCold(benchmark::State& st)
     window.Form().WaitForFolderClocks();
     window.TakeFaults();
     double plain = 0;
+    PairedRatios ratios;
     for (auto _ : st) {
         // The limit and the press each read pages never read: the second
         // read of a page moves it to the kernel's active list, a cost the
         // first read does not pay.
         bench::RenewFiles(walk.logs, walk.folder);
-        plain += PlainRead(walk.readByPress, walk.lines);
+        const double read = PlainRead(walk.readByPress, walk.lines);
+        plain += read;
         bench::RenewFiles(walk.logs, walk.folder);
-        st.SetIterationTime(WalkPressOnce(window, walk));
+        st.SetIterationTime(ratios.Add(WalkPressOnce(window, walk), read));
     }
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+    ratios.Count(st);
     st.counters["faults"] = benchmark::Counter(window.TakeFaults(), benchmark::Counter::kAvgIterations);
     st.counters["first"] = first;
 }
@@ -524,13 +558,16 @@ void BM_RecordPressCold(benchmark::State& st)
     window.Form().WaitForFolderClocks();
     window.TakeFaults();
     double plain = 0;
+    PairedRatios ratios;
     for (auto _ : st) {
         // Read fresh by the limit too, as for the walk.
         bench::RenewFiles({f.correspondentLog}, f.correspondentLog);
-        plain += PlainRead({f.correspondentLog}, f.correspondentLines);
-        st.SetIterationTime(RecordPressOnce(window, f, true));
+        const double read = PlainRead({f.correspondentLog}, f.correspondentLines);
+        plain += read;
+        st.SetIterationTime(ratios.Add(RecordPressOnce(window, f, true), read));
     }
     st.counters["read"] = benchmark::Counter(plain, benchmark::Counter::kAvgIterations);
+    ratios.Count(st);
     st.counters["faults"] = benchmark::Counter(window.TakeFaults(), benchmark::Counter::kAvgIterations);
     st.counters["first"] = first;
 }
@@ -546,8 +583,10 @@ void PressBudget(bench::BudgetTable& table, const bench::RecordingReporter& resu
         return;
     }
     const double read = m->counters.at("read");
+    // Paired where the figure pairs each press with its own read.
+    const auto paired = m->counters.find("ratio");
     table.AtMost(what, bench::FormatSeconds(m->seconds) + " CPU", bench::FormatSeconds(read) + " read()+count",
-                 m->seconds / read, budget);
+                 paired != m->counters.end() ? paired->second : m->seconds / read, budget);
 }
 
 // (i) The 1 GiB log: shown, then changed, in a child each.
@@ -609,8 +648,8 @@ int main(int argc, char** argv)
         },
         [&probe](const bench::RecordingReporter& reporter) {
             bench::BudgetTable table;
-            PressBudget(table, reporter, "BM_WalkPress", "(g) walk, Next NIL_ over 499 logs", 1.5);
-            PressBudget(table, reporter, "BM_WalkPressCold", "(g) the same, cold", 1.5);
+            PressBudget(table, reporter, "BM_WalkPress", "(g) walk, Next NIL_ over 499 logs", 1.2);
+            PressBudget(table, reporter, "BM_WalkPressCold", "(g) the same, cold", 1.2);
             PressBudget(table, reporter, "BM_RecordPress/20000", "(h) record step, 20,000 lines", 10.0);
             PressBudget(table, reporter, "BM_RecordPress/200000", "(h) record step, 200,000 lines", 4.0);
             PressBudget(table, reporter, "BM_RecordPressCold/20000", "(h) the same, cold, 20,000 lines", 10.0);

@@ -45,6 +45,8 @@ public:
                 return false;
         return true;
     }
+    // Where FindCountingCrs stops: a Ctrl-Z, or the needle.
+    bool Stops(const char* p) const { return *p == kCtrlZ || At(p); }
 
     // The first place in [p, p + n) where the whole needle begins.
     const char* Find(const char* p, size_t n) const
@@ -83,9 +85,11 @@ public:
         return FindFrom(p, n, i);
     }
 
-    // The search that counts the line ends it passes: as Find, and `crs`
-    // is set to the CRs in [p, the match), or in [p, p + n) without one.
-    // The CRs are counted from the bytes the filter loads anyway.
+    // The search that counts the line ends it passes: as Find, but it also
+    // stops at the first Ctrl-Z (which ends the text; no match holds one),
+    // and `crs` is set to the CRs in [p, the place it stopped at), or in
+    // [p, p + n) when it found neither. The CRs and the Ctrl-Z are found
+    // in the bytes the filter loads anyway.
     const char* FindCountingCrs(const char* p, size_t n, size_t& crs) const
     {
         crs = 0;
@@ -115,6 +119,7 @@ public:
             const __m128i foldA = _mm_set1_epi8(fold_[a]), wantA = _mm_set1_epi8(folded_[a]);
             const __m128i foldB = _mm_set1_epi8(fold_[b]), wantB = _mm_set1_epi8(folded_[b]);
             const __m128i cr = _mm_set1_epi8('\r');
+            const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
             const __m128i zero = _mm_setzero_si128();
             auto equal = [p](size_t at, __m128i fold, __m128i want) {
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
@@ -134,10 +139,10 @@ public:
                 const __m128i hit = _mm_and_si128(
                     _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes, fold0), want0), equal(i + a, foldA, wantA)),
                     equal(i + b, foldB, wantB));
-                unsigned bits = unsigned(_mm_movemask_epi8(hit));
+                unsigned bits = unsigned(_mm_movemask_epi8(_mm_or_si128(hit, _mm_cmpeq_epi8(bytes, ctrlZ))));
                 while (bits != 0) {
                     const unsigned at = unsigned(std::countr_zero(bits));
-                    if (At(p + i + at)) {
+                    if (Stops(p + i + at)) {
                         const unsigned before = unsigned(_mm_movemask_epi8(crs16)) & ((1u << at) - 1u);
                         crs += sum(lanes) + size_t(std::popcount(before));
                         return p + i + at;
@@ -154,9 +159,14 @@ public:
             crs += sum(lanes);
         }
 #endif
-        const char* hit = FindFrom(p, n, i);
-        crs += CountCrs(p + i, size_t((hit ? hit : p + n) - (p + i)));
-        return hit;
+        // The places the vectors left, up to a Ctrl-Z among them.
+        size_t end = n;
+        if (const void* z = std::memchr(p + i, kCtrlZ, n - i))
+            end = size_t(static_cast<const char*>(z) - p);
+        const char* hit = FindFrom(p, end, i);
+        const char* const at = hit ? hit : p + end;
+        crs += CountCrs(p + i, size_t(at - (p + i)));
+        return hit || end < n ? at : nullptr;
     }
 
 private:
@@ -175,6 +185,7 @@ private:
         const __m256i foldA = _mm256_set1_epi8(fold_[a]), wantA = _mm256_set1_epi8(folded_[a]);
         const __m256i foldB = _mm256_set1_epi8(fold_[b]), wantB = _mm256_set1_epi8(folded_[b]);
         const __m256i cr = _mm256_set1_epi8('\r');
+        const __m256i ctrlZ = _mm256_set1_epi8(kCtrlZ);
         const __m256i zero = _mm256_setzero_si256();
         __m256i lanes = zero;
         unsigned blocks = 0;
@@ -190,10 +201,10 @@ private:
                 _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(bytes, fold0), want0),
                                  _mm256_cmpeq_epi8(_mm256_or_si256(atA, foldA), wantA)),
                 _mm256_cmpeq_epi8(_mm256_or_si256(atB, foldB), wantB));
-            auto bits = std::uint32_t(_mm256_movemask_epi8(hit));
+            auto bits = std::uint32_t(_mm256_movemask_epi8(_mm256_or_si256(hit, _mm256_cmpeq_epi8(bytes, ctrlZ))));
             while (bits != 0) {
                 const unsigned k = unsigned(__builtin_ctz(bits));
-                if (At(p + at + k)) {
+                if (Stops(p + at + k)) {
                     const std::uint64_t before =
                         std::uint64_t(std::uint32_t(_mm256_movemask_epi8(crs32))) & ((std::uint64_t(1) << k) - 1);
                     crs += counted + Sum32(lanes) + size_t(_mm_popcnt_u64(before));
@@ -228,6 +239,7 @@ private:
         const __m512i foldA = _mm512_set1_epi8(fold_[a]), wantA = _mm512_set1_epi8(folded_[a]);
         const __m512i foldB = _mm512_set1_epi8(fold_[b]), wantB = _mm512_set1_epi8(folded_[b]);
         const __m512i cr = _mm512_set1_epi8('\r');
+        const __m512i ctrlZ = _mm512_set1_epi8(kCtrlZ);
         // The place and the count are kept in registers: through the
         // references, each step would store them and load them again.
         size_t at = i;
@@ -240,9 +252,10 @@ private:
             std::uint64_t bits = _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, fold0), want0);
             bits = _mm512_mask_cmpeq_epi8_mask(bits, _mm512_or_si512(atA, foldA), wantA);
             bits = _mm512_mask_cmpeq_epi8_mask(bits, _mm512_or_si512(atB, foldB), wantB);
+            bits |= _mm512_cmpeq_epi8_mask(bytes, ctrlZ);
             while (bits != 0) {
                 const unsigned k = unsigned(__builtin_ctzll(bits));
-                if (At(p + at + k)) {
+                if (Stops(p + at + k)) {
                     const std::uint64_t before = k == 0 ? 0 : crs64 & ((std::uint64_t(1) << k) - 1);
                     crs += counted + size_t(_mm_popcnt_u64(before));
                     i = at;
@@ -375,7 +388,7 @@ void TextFileReader::Open(std::string_view path)
     ++HeldFiles()[{dev_, ino_}];
     path_ = std::move(resolved);
     buffer_.resize(bufferSize_);
-    pos_ = end_ = 0;
+    pos_ = end_ = unlooked_ = 0;
     drained_ = false;
     linesRead_ = 0;
     bufferAt_ = readAt_ = 0;
@@ -404,6 +417,15 @@ void TextFileReader::RequireOpen() const
 // Refills the buffer when it is used up; false when no byte is left.
 bool TextFileReader::Fill()
 {
+    const bool any = FillUnlooked();
+    LookForCtrlZ();
+    return any;
+}
+
+// As Fill, the bytes read left unlooked at for a Ctrl-Z: the search for a
+// needle finds one in its own pass over them.
+bool TextFileReader::FillUnlooked()
+{
     if (pos_ < end_)
         return true;
     if (drained_)
@@ -411,17 +433,44 @@ bool TextFileReader::Fill()
     const size_t got = os::ReadSome(handle_, buffer_.data(), buffer_.size(), path_);
     pos_ = 0;
     end_ = got;
+    unlooked_ = 0;
     bufferAt_ = readAt_;
     readAt_ += got;
     if (got == 0)
         drained_ = true;
-    // Nothing after a Ctrl-Z is ever read: the buffer ends with the
-    // first one, so the lines need only be searched for their CR.
-    if (const void* z = std::memchr(buffer_.data(), kCtrlZ, end_)) {
-        end_ = size_t(static_cast<const char*>(z) - buffer_.data()) + 1;
-        drained_ = true;
-    }
     return got > 0;
+}
+
+// Nothing after a Ctrl-Z is ever read: the buffer ends with the first one,
+// so the lines need only be searched for their CR.
+void TextFileReader::LookForCtrlZ()
+{
+    if (unlooked_ >= end_)
+        return;
+    if (const void* z = std::memchr(buffer_.data() + unlooked_, kCtrlZ, end_ - unlooked_))
+        EndTextAt(size_t(static_cast<const char*>(z) - buffer_.data()));
+    else
+        unlooked_ = end_;
+}
+
+void TextFileReader::EndTextAt(size_t ctrlZ)
+{
+    end_ = ctrlZ + 1;
+    unlooked_ = end_;
+    drained_ = true;
+}
+
+// Whether the text ends at pos_, the buffer refilled when it is used up;
+// no byte after pos_ is looked at. A Ctrl-Z there is the first from pos_
+// on, and the bytes before pos_ were read.
+bool TextFileReader::TextEndsHere()
+{
+    if (!FillUnlooked())
+        return true;
+    if (buffer_[pos_] != kCtrlZ)
+        return false;
+    EndTextAt(pos_);
+    return true;
 }
 
 bool TextFileReader::Eof()
@@ -461,25 +510,22 @@ void TextFileReader::ReadLine(std::string& line)
 // Keeps the unread bytes [pos_, end_) and reads more behind them, so a line
 // that began in the last read is whole again. False, reading nothing, when
 // they fill the buffer; at the end of the descriptor nothing more comes.
+// For SkipToLineContaining: the bytes read are not looked at for a Ctrl-Z.
 bool TextFileReader::ReadBehind()
 {
     if (pos_ == 0 && end_ == buffer_.size())
         return false;
     std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
     end_ -= pos_;
+    unlooked_ = unlooked_ > pos_ ? unlooked_ - pos_ : 0;
     bufferAt_ += pos_;
     pos_ = 0;
     const size_t got = os::ReadSome(handle_, buffer_.data() + end_, buffer_.size() - end_, path_);
     readAt_ += got;
     if (got == 0)
         drained_ = true;
-    char* const fresh = buffer_.data() + end_;
+    // The bytes read are left unlooked at for a Ctrl-Z, as by FillUnlooked.
     end_ += got;
-    // As in Fill: the buffer ends with the first Ctrl-Z.
-    if (const void* z = std::memchr(fresh, kCtrlZ, got)) {
-        end_ = size_t(static_cast<const char*>(z) - buffer_.data()) + 1;
-        drained_ = true;
-    }
     return true;
 }
 
@@ -502,7 +548,7 @@ bool TextFileReader::SkipToLineContaining(std::string_view needle, std::string& 
     if (needle.find_first_of("\r\n\x1A") != std::string_view::npos)
         return SkipLineByLine(needle, line);
     // At the end already: the loop reads one empty line and stops.
-    if (!Fill() || buffer_[pos_] == kCtrlZ) {
+    if (TextEndsHere()) {
         line.clear();
         ++linesRead_;
         return needle.empty();
@@ -510,9 +556,12 @@ bool TextFileReader::SkipToLineContaining(std::string_view needle, std::string& 
     const CaselessNeedle caseless(needle);
     for (;;) {
         // pos_ is at the start of a line and a byte of it is in the buffer.
+        // The bytes not yet looked at for a Ctrl-Z are searched for one too
+        // (read in one pass with the needle and the CRs); up to a Ctrl-Z
+        // found before, the buffer holds the whole text.
         const char* const data = buffer_.data();
         const char* const from = data + pos_;
-        const size_t stop = buffer_[end_ - 1] == kCtrlZ ? end_ - 1 : end_;
+        const size_t stop = unlooked_ == end_ && buffer_[end_ - 1] == kCtrlZ ? end_ - 1 : end_;
         const size_t size = stop - pos_;
 
         // A match holds no CR, so it lies within one line: that line begins
@@ -520,7 +569,16 @@ bool TextFileReader::SkipToLineContaining(std::string_view needle, std::string& 
         // The search counts the line ends it passes: before a match, the
         // lines passed over; without one, every line ended in the buffer.
         size_t crs = 0;
-        if (const char* hit = caseless.FindCountingCrs(from, size, crs)) {
+        const char* hit = caseless.FindCountingCrs(from, size, crs);
+        if (hit && *hit == kCtrlZ) {
+            // The text ends there: the bytes before it, which hold no
+            // match, are passed over as the buffer's last.
+            EndTextAt(size_t(hit - data));
+            continue;
+        }
+        // Every byte before the match (or in the buffer) has been looked at.
+        unlooked_ = std::max(unlooked_, hit ? size_t(hit - data) : end_);
+        if (hit) {
             if (const char* cr = LastCr(from, size_t(hit - from))) {
                 linesRead_ += crs;
                 pos_ = size_t(cr - data) + 1;
@@ -541,9 +599,9 @@ bool TextFileReader::SkipToLineContaining(std::string_view needle, std::string& 
             line.assign(start, size_t(cr - start));
             linesRead_ += crs;
             pos_ = size_t(cr - data) + 1;
-            if (Fill() && buffer_[pos_] == '\n')
+            if (FillUnlooked() && buffer_[pos_] == '\n')
                 ++pos_;
-            if (Eof())
+            if (TextEndsHere())
                 return false;
             continue; // what is left holds no CR, unless the buffer was refilled
         }
@@ -568,6 +626,7 @@ bool TextFileReader::SkipToLineContaining(std::string_view needle, std::string& 
 void TextFileReader::SeekToLine(std::uint64_t offset, size_t linesBefore)
 {
     RequireOpen();
+    LookForCtrlZ(); // the buffer ends with its first Ctrl-Z before a place in it is taken
     linesRead_ = linesBefore;
     // The bytes the buffer holds are those of the file from bufferAt_ on,
     // up to its first Ctrl-Z: a line that begins among them is read from

@@ -75,6 +75,10 @@ public:
 
 private:
     bool Fill();
+    bool FillUnlooked();
+    void LookForCtrlZ();
+    void EndTextAt(size_t ctrlZ);
+    bool TextEndsHere();
     bool ReadBehind();
     bool SkipLineByLine(std::string_view needle, std::string& line);
     void RequireOpen() const;
@@ -87,6 +91,7 @@ private:
     std::vector<char> buffer_;
     size_t pos_ = 0;
     size_t end_ = 0;
+    size_t unlooked_ = 0;  // buffer_[unlooked_, end_) not yet looked at for a Ctrl-Z
     bool drained_ = false; // the descriptor has no more bytes
     size_t linesRead_ = 0;
     std::uint64_t bufferAt_ = 0; // the file's offset of buffer_[0]

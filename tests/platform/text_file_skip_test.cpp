@@ -186,6 +186,29 @@ TEST(SkipToLineContaining, MatchesAndLineEndsAtEveryBufferOffset)
     }
 }
 
+// The search finds a Ctrl-Z in its own pass over the bytes it reads: one
+// put at every place of a text long enough for each width of that pass
+// (64, 32 and 16 bytes a step, then the last places one by one), before,
+// inside and after the record's line, with a large buffer and with small
+// ones whose later reads it also meets.
+TEST(SkipToLineContaining, CtrlZAtEveryPlaceOfTheText)
+{
+    std::mt19937 random(1708);
+    TempFolder folder;
+    std::string text;
+    for (int n = 0; n < 5; ++n)
+        text += "QSO:  7010 CW 2024-08-03 150" + std::to_string(n) + " Q1AA 599 001 Q2BB 599 010  ###  _OK_\r\n";
+    text += "QSO:  7010 CW 2024-08-03 1506 Q1AA 599 001 Q3CC 599 010  ###  NIL_\r\n";
+    text += "QSO:  7010 CW 2024-08-03 1507 Q1AA 599 001 Q4DD 599 010  ###  NIL_\r\nEND";
+    for (size_t place = 0; place <= text.size(); ++place) {
+        std::string bytes = text;
+        bytes.insert(place, 1, '\x1A');
+        const std::string path = folder.Write("log", bytes);
+        for (const size_t buffer : {size_t(7), size_t(100), TextFileReader::kDefaultBufferSize})
+            ASSERT_TRUE(SameAsTheLoop(path, buffer, " NIL_", random)) << "Ctrl-Z at " << place;
+    }
+}
+
 TEST(SkipToLineContaining, LinesLongerThanTheBuffer)
 {
     std::mt19937 random(2007);
