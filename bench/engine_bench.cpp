@@ -640,19 +640,20 @@ int PrintBudgets(const bench::RecordingReporter& results)
         return std::pair(results.Find(figure), results.Find(limit));
     };
 
-    if (auto [walk, limit] = both("BM_Walk", "BM_WalkLimit"); walk && limit) {
-        const double a = walk->counters.at("lines/s"), b = limit->counters.at("lines/s");
-        table.AtLeast("(a) walk, 500 logs x 2,000 QSOs", bench::FormatRate(a, "lines"),
-                      bench::FormatRate(b, "lines") + " read()", a / b, 0.5);
-    } else {
-        table.Missing("(a) walk", "not run");
-    }
-    if (auto [walk, limit] = both("BM_WalkCold", "BM_WalkLimitCold"); walk && limit) {
-        const double a = walk->counters.at("lines/s"), b = limit->counters.at("lines/s");
-        table.AtLeast("(a) the same, cold, without the journal", bench::FormatRate(a, "lines"),
-                      bench::FormatRate(b, "lines") + " read(), cold", a / b, 0.5);
-    } else {
-        table.Missing("(a) walk, cold", "not run");
+    const struct {
+        const char *figure, *limit, *row, *limitText;
+    } walks[] = {
+        {"BM_Walk", "BM_WalkLimit", "(a) walk, 500 logs x 2,000 QSOs", " read()"},
+        {"BM_WalkCold", "BM_WalkLimitCold", "(a) the same, cold, without the journal", " read(), cold"},
+    };
+    for (const auto& w : walks) {
+        if (auto [walk, limit] = both(w.figure, w.limit); walk && limit) {
+            const double a = walk->counters.at("lines/s"), b = limit->counters.at("lines/s");
+            table.AtLeast(w.row, bench::FormatRate(a, "lines"), bench::FormatRate(b, "lines") + w.limitText, a / b,
+                          0.5);
+        } else {
+            table.Missing(w.row, "not run");
+        }
     }
 
     if (auto [step, limit] = both("BM_RecordStep/20000", "BM_ReadAndSplit/20000"); step && limit) {
