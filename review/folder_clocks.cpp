@@ -29,6 +29,7 @@
 #include "review/qso_fields.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <bit>
 #include <condition_variable>
@@ -658,31 +659,32 @@ public:
         task_ = nullptr;
     }
 
-    // work(0) to work(parts - 1): the first on this thread, the next on the
-    // helpers, those beyond them on this thread too. Whatever a part throws
-    // is kept; once all are done, the first part's fault of any is thrown
-    // here.
+    // work(0) to work(parts - 1), each part taken by whichever of this
+    // thread and the helpers is free first: a thread the system holds back
+    // for a while (a virtual machine's core lent elsewhere) holds up the
+    // part it has, not a share of the rest. Whatever a part throws is kept;
+    // once all are done, the first part's fault of any is thrown here.
     template <class Work>
     void Spread(unsigned parts, const Work& work)
     {
         std::vector<std::exception_ptr> faults(parts);
-        auto run = [&](unsigned part) noexcept {
-            try {
-                work(part);
-            } catch (...) {
-                faults[part] = std::current_exception();
+        std::atomic<unsigned> next{0};
+        auto take = [&]() noexcept {
+            for (unsigned part; (part = next.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+                try {
+                    work(part);
+                } catch (...) {
+                    faults[part] = std::current_exception();
+                }
             }
         };
         const unsigned helped = parts == 0 ? 0 : std::min(Helpers(), parts - 1);
         if (helped != 0)
             Start([&](unsigned i) {
                 if (i < helped)
-                    run(i + 1);
+                    take();
             });
-        if (parts != 0)
-            run(0);
-        for (unsigned part = helped + 1; part < parts; ++part)
-            run(part);
+        take();
         if (helped != 0)
             Wait();
         for (const std::exception_ptr& fault : faults)
@@ -823,6 +825,13 @@ struct FolderClocks::LogPart {
     std::vector<Run> runs;
     Blocks blocks;    // those made for its runs (which may lie in those of the logs before, too)
     std::string call; // the log's own call, upper case
+    size_t Qsos() const
+    {
+        size_t n = 0;
+        for (const Run& run : runs)
+            n += run.size;
+        return n;
+    }
 };
 
 // The pass over one log's lines at a time, into its part; what it keeps
@@ -1270,6 +1279,8 @@ private:
 // folder's, as one pass over the logs one after another gives them, then
 // the clocks from all.
 class FolderClocks::Joiner {
+    static constexpr unsigned kPartsPerThread = 4;
+
 public:
     explicit Joiner(FolderClocks& clocks) : clocks_(clocks) {}
 
@@ -1314,7 +1325,9 @@ public:
     void Solve(Crew& crew)
     {
         const size_t logs = clocks_.clocks_.size();
-        const unsigned spans = std::max(1u, clocks_.threads_);
+        // A few parts a thread, so that the threads that are let run take
+        // up the parts of one that is not.
+        const unsigned spans = clocks_.threads_ <= 1 ? 1u : kPartsPerThread * clocks_.threads_;
         // The calls of the runs renumbered in the order of their texts: each
         // run was sorted in that order.
         {
@@ -1640,6 +1653,16 @@ void FolderClocks::LearnLines(const std::vector<std::string>& files, const std::
     awaiting_ = false;
 }
 
+namespace {
+
+// How far the workers read ahead of the joining: a few logs a thread at
+// least, up to many while the parts waiting hold fewer QSOs than
+// kMostWaiting (12 bytes of entries each, besides their tables).
+constexpr size_t kFewAhead = 4, kMostAhead = 32;
+constexpr size_t kMostWaiting = size_t(1) << 20;
+
+} // namespace
+
 unsigned FolderClocks::ThreadsFor(size_t logs)
 {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -1724,12 +1747,16 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
     } else {
         // The workers (the crew's helpers) take the logs in order, each into
         // its part; this thread joins the parts in the same order as they
-        // are done. A worker keeps at most a few logs ahead of the joining,
-        // so the parts waiting stay few.
-        const size_t ahead = size_t(4) * threads_;
+        // are done. A worker keeps a few logs ahead of the joining, and more
+        // while the parts waiting hold few QSOs: a worker the system holds
+        // back for a while (a virtual machine's core lent elsewhere) then
+        // holds up the joining of its log, not the others' reading, while
+        // the memory of the parts waiting stays bounded.
+        const size_t fewAhead = kFewAhead * threads_, mostAhead = kMostAhead * threads_;
         std::mutex mutex;
         std::condition_variable changed;
         size_t next = 0, joined = 0;
+        size_t waiting = 0;                // the QSOs of the parts done and not yet joined
         bool stop = false, broken = false; // broken: a worker stopped short of its logs
         std::vector<LogPart> parts(logs);
         std::vector<char> done(logs, 0);
@@ -1741,7 +1768,10 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
                 size_t log;
                 {
                     std::unique_lock<std::mutex> lock(mutex);
-                    changed.wait(lock, [&] { return stop || next >= logs || next < joined + ahead; });
+                    changed.wait(lock, [&] {
+                        return stop || next >= logs || next < joined + fewAhead ||
+                               (next < joined + mostAhead && waiting < kMostWaiting);
+                    });
                     if (stop || next >= logs)
                         return;
                     log = next++;
@@ -1757,10 +1787,12 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
                     learner.reset();
                     part = LogPart{};
                 }
+                const size_t qsos = part.Qsos();
                 {
                     const std::lock_guard<std::mutex> lock(mutex);
                     parts[log] = std::move(part);
                     done[log] = 1;
+                    waiting += qsos;
                     if (fault && !failure)
                         failure = fault;
                 }
@@ -1804,6 +1836,7 @@ void FolderClocks::Learn(const std::string& folder, size_t pieceSize, unsigned t
                 if (done[log] == 0)
                     break;
                 part = std::move(parts[log]);
+                waiting -= part.Qsos();
             }
             joiner.Add(log, part);
             {
