@@ -151,24 +151,33 @@ void BM_Walk(benchmark::State& st)
 BENCHMARK(BM_Walk)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The limit of (a): the same files read with read() into a buffer of the
-// reader's size, line ends found with memchr; `cold`, for the cold
-// figures: every log written anew and settled on disk before each read, as
-// before each cold learning.
+// reader's size, line ends found with memchr (and their count checked); its
+// wall time. (h) takes it in the learning's own loop just before each
+// learning, so that both meet the machine as it is then: its speed moves
+// by more than the budget's margin from one minute to the next.
+double PlainReadSeconds(const bench::ScanFolder& scan)
+{
+    static std::vector<char> buffer(256 * 1024);
+    const auto begun = std::chrono::steady_clock::now();
+    const size_t ends = bench::CountLineEnds(scan.logs, buffer);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    Require(ends == scan.lines, "the plain read found another number of lines");
+    return seconds;
+}
+
+// (a)'s limit as a figure; `cold`, for the cold figures: every log written
+// anew and settled on disk before each read, as before each cold learning.
 void WalkLimit(benchmark::State& st, bool cold)
 {
     const bench::ScanFolder& scan = TheFixtures().scan;
-    std::vector<char> buffer(256 * 1024);
-    size_t ends = 0;
     for (auto _ : st) {
         if (cold) {
             st.PauseTiming();
             bench::RenewFiles(scan.logs, scan.folder);
             st.ResumeTiming();
         }
-        ends = bench::CountLineEnds(scan.logs, buffer);
-        benchmark::DoNotOptimize(ends);
+        benchmark::DoNotOptimize(PlainReadSeconds(scan));
     }
-    Require(ends == scan.lines, "the plain read found another number of lines");
     st.counters["lines/s"] = benchmark::Counter(double(scan.lines), benchmark::Counter::kIsIterationInvariantRate);
     st.counters["bytes/s"] = benchmark::Counter(double(scan.bytes), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -306,22 +315,6 @@ struct ProcessSpent {
     }
 };
 
-// The limit of (h), taken in the learning's own loop just before each
-// learning, so that both meet the machine as it is then (its speed moves
-// by more than the budget's margin from one minute to the next): the wall
-// time of WalkLimit's read of every log, `cold` of logs renewed first.
-double PlainReadSeconds(const bench::ScanFolder& scan, bool cold)
-{
-    static std::vector<char> buffer(256 * 1024);
-    if (cold)
-        bench::RenewFiles(scan.logs, scan.folder);
-    const auto begun = std::chrono::steady_clock::now();
-    const size_t ends = bench::CountLineEnds(scan.logs, buffer);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-    Require(ends == scan.lines, "the plain read found another number of lines");
-    return seconds;
-}
-
 // (h) The folder's clocks learnt over the walk's folder, 500 logs: one
 // pass over every log; its limit is (a)'s plain read of the same files.
 // The argument is the count of threads: 0 as the program chooses it, 2 as
@@ -334,7 +327,7 @@ void BM_LearnFolderClocks(benchmark::State& st)
     double read = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        read += PlainReadSeconds(scan, false);
+        read += PlainReadSeconds(scan);
         st.ResumeTiming();
         const ProcessSpent before = ProcessSpent::Now();
         review::FolderClocks clocks;
@@ -494,7 +487,8 @@ void BM_LearnFolderClocksCold(benchmark::State& st)
     double read = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        read += PlainReadSeconds(scan, true);
+        bench::RenewFiles(scan.logs, scan.folder);
+        read += PlainReadSeconds(scan);
         bench::RenewFiles(scan.logs, scan.folder);
         st.ResumeTiming();
         const ProcessSpent before = ProcessSpent::Now();
